@@ -1,0 +1,35 @@
+# drev_library(name DIR dir [DEPS ...]): one static library of every .cpp under dir.
+# Sources are globbed so that adding a class needs no edit here.
+function(drev_library name)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  if(NOT srcs)
+    # A layer with no sources yet still links as a dependency.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# drev_test(name DIR dir [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp under dir.
+function(drev_test name)
+  cmake_parse_arguments(T "" "DIR" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} drev_test_common GTest::gtest_main GTest::gmock)
+  # Fixtures find the source tree and the built data folder through these.
+  target_compile_definitions(${name} PRIVATE DREV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DREV_DATA_DIR="${DREV_DATA_DIR}")
+  set(props ENVIRONMENT DREV_NONINTERACTIVE=1)
+  if(T_LABELS)
+    list(APPEND props LABELS ${T_LABELS})
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
+endfunction()
