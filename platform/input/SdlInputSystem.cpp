@@ -36,8 +36,9 @@ SdlInputSystem::SdlInputSystem() {
   });
   if (VideoRunning()) {
     if (SDL_Window* focus = SDL_GetKeyboardFocus()) {
-      mHub.SetFocus(true);
       mWindowID = SDL_GetWindowID(focus);
+      mFocused.push_back(mWindowID);
+      mHub.SetFocus(true);
     }
   }
 }
@@ -96,10 +97,14 @@ void SdlInputSystem::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         mWindowID = event.window.windowID;
-        mHub.SetFocus(true);
+        if (std::find(mFocused.begin(), mFocused.end(), mWindowID) == mFocused.end()) mFocused.push_back(mWindowID);
+        if (!mHub.HasFocus()) mHub.SetFocus(true);
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        mWheelRemainder = 0;
-        mHub.SetFocus(false);
+        mFocused.erase(std::remove(mFocused.begin(), mFocused.end(), event.window.windowID), mFocused.end());
+        if (mFocused.empty() && mHub.HasFocus()) {
+          mWheelRemainder = 0;
+          mHub.SetFocus(false);
+        }
       }
       break;
     default:

@@ -8,6 +8,7 @@
 // between two reads is not seen; keyboard exclusivity changes nothing; the cursor outside the
 // window comes from SDL's global mouse state, which some display servers do not give.
 #include <cstdint>
+#include <vector>
 
 #include "platform/input/InputHub.h"
 #include "platform/input/InputSystem.h"
@@ -33,6 +34,9 @@ class SdlInputSystem : public InputSystem {
   InputHub mHub;
   double mWheelRemainder = 0;  // part of a notch not yet passed on (smooth-scrolling wheels)
   uint32_t mWindowID = 0;      // the window the mouse or focus was last seen in
+  // Windows that reported gaining focus and not yet losing it; kept per window so that the
+  // order in which two windows report the hand-over does not matter.
+  std::vector<uint32_t> mFocused;
 };
 
 }  // namespace plat

@@ -11,10 +11,11 @@ using plat::InputDeviceKind;
 
 namespace {
 
-SDL_Event Focus(bool gained) {
+SDL_Event Focus(bool gained, uint32_t window = 1) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = window;
   return e;
 }
 
@@ -175,6 +176,17 @@ TEST_F(SdlInputSystemTest, ForegroundDevicesStopWithTheFocus) {
   EXPECT_EQ(m.x, 0);
   EXPECT_EQ(m.buttons[0], 0);
   EXPECT_EQ(ReadKeys().keys[30], 0);
+}
+
+// The splash hands focus to the main window; either order of the two reports keeps it.
+TEST_F(SdlInputSystemTest, FocusMovingBetweenOurWindowsIsKept) {
+  input.HandleEvent(Focus(true, 2));
+  input.HandleEvent(Focus(false, 1));
+  EXPECT_TRUE(keyboard->IsAcquired());
+  input.HandleEvent(Focus(false, 2));
+  input.HandleEvent(Focus(true, 1));
+  EXPECT_FALSE(keyboard->IsAcquired());  // there was a moment without focus
+  EXPECT_TRUE(keyboard->Acquire());
 }
 
 TEST_F(SdlInputSystemTest, RelativeModeFollowsTheExclusiveMouse) {
