@@ -1,6 +1,7 @@
 #pragma once
 // The list of every live asset manager, in registration order, with the listing and purging
 // that the console offers.
+#include <string>
 #include <vector>
 
 namespace DREV {
@@ -20,6 +21,8 @@ class AssetRegistry {
 
   // Logs each manager's name and, per asset, its file name and reference count.
   void ResourceInfo() const;
+  // The lines ResourceInfo logs, in order.
+  std::vector<std::string> ResourceInfoLines() const;
   // Frees every asset that only its manager still holds.
   void PurgeAssets();
 
