@@ -19,6 +19,12 @@ class AssetRegistry {
   void Unregister(AssetManagerBase* manager);
   const std::vector<AssetManagerBase*>& GetManagers() const { return mManagers; }
 
+  // Console command names and descriptions of the two operations below.
+  static constexpr const char* ResourceInfoCommand = "ResourceInfo";
+  static constexpr const char* ResourceInfoDescription = "Displays Loaded Resources Filenames and Ref Counts";
+  static constexpr const char* PurgeAssetsCommand = "PurgeAssets";
+  static constexpr const char* PurgeAssetsDescription = "Purges all unsed assets";
+
   // Logs each manager's name and, per asset, its file name and reference count.
   void ResourceInfo() const;
   // The lines ResourceInfo logs, in order.
