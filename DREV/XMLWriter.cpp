@@ -11,10 +11,17 @@ namespace {
 
 template <class T>
 std::string ShortestText(T value) {
-  // The general format with the fewest digits that read back to the same value: 1024, 0.5,
-  // 0.1, 1e+10.
+  // The general format of five significant digits, with more digits only where five would
+  // not read back to the same value: 1024, 0.5, 1e+05, 123456, 0.33333334.
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+  auto sci = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* p = buf; p < sci.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') ++digits;
+  }
+  if (digits == 0) return std::string(buf, sci.ptr);  // inf, nan
+  int precision = digits > 5 ? digits : 5;
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
   return std::string(buf, r.ptr);
 }
 

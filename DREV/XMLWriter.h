@@ -1,6 +1,6 @@
 #pragma once
 // Writes the XML stream form: one element a line, indented by a tab a level, text escaped,
-// floats with the fewest digits that read back to the same value.
+// floats with five significant digits, or more where five would not read back exactly.
 #include <cstdio>
 #include <string>
 
