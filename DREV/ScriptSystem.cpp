@@ -374,17 +374,28 @@ void ScriptSystem::BindFunction(const std::string& name, Command* command) {
 // D: console commands.
 
 int ScriptSystem::EngineIndex(lua_State* L) {
-  // Each name gets a closure of its own, so D.Mes(D.GetName()) calls what it says.
+  // Each name gets a closure of its own, so D.Mes(D.GetName()) calls what it says. The cache
+  // holds them by the key as written and by its lower-cased form.
+  const int cache = lua_upvalueindex(1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, cache);
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
   PushLoweredKey(L, 2);
   lua_pushvalue(L, -1);
-  lua_rawget(L, lua_upvalueindex(1));
+  lua_rawget(L, cache);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     lua_pushvalue(L, -1);
     lua_pushcclosure(L, CallEngineFunction, 1);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, -2);
-    lua_rawset(L, lua_upvalueindex(1));
+    lua_rawset(L, cache);
+  }
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);
   }
   return 1;
 }
