@@ -1,7 +1,6 @@
 #include "DREV/AssetRegistry.h"
 
 #include <algorithm>
-#include <string>
 
 #include "DREV/AssetManagerBase.h"
 #include "DREV/Console.h"
@@ -20,14 +19,18 @@ void AssetRegistry::Unregister(AssetManagerBase* manager) {
 }
 
 void AssetRegistry::ResourceInfo() const {
-  Console& console = Console::Instance();
+  for (const std::string& line : ResourceInfoLines()) Console::Instance().Log(line, LOG_GENERAL);
+}
+
+std::vector<std::string> AssetRegistry::ResourceInfoLines() const {
+  std::vector<std::string> lines;
   for (const AssetManagerBase* manager : mManagers) {
-    console.Log(manager->GetName(), LOG_GENERAL);
+    lines.push_back(manager->GetName());
     for (const auto& [name, asset] : manager->GetMap()) {
-      console.Log(">>  Asset: " + name + " RefCount: " + std::to_string(asset->GetRefCount()),
-                  LOG_GENERAL);
+      lines.push_back(">>  Asset: " + name + " RefCount: " + std::to_string(asset->GetRefCount()));
     }
   }
+  return lines;
 }
 
 void AssetRegistry::PurgeAssets() {

@@ -4,6 +4,9 @@
 
 namespace DREV {
 
+// Packed into argument buffers and streams as four floats r, g, b, a.
+static_assert(sizeof(Color) == 16);
+
 namespace {
 
 // One channel as a byte: truncated, clamped (NaN counts as 0).

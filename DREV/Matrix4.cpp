@@ -6,6 +6,9 @@
 
 namespace DREV {
 
+// Uploaded to shaders as sixteen floats, row by row.
+static_assert(sizeof(Matrix4) == 64);
+
 Matrix4 Matrix4::operator*(const Matrix4& b) const {
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {

@@ -16,7 +16,7 @@ struct Matrix4 {
   Matrix4& operator*=(const Matrix4& b) { return *this = *this * b; }
   bool operator==(const Matrix4&) const = default;
 
-  Matrix4 Transpose() const;
+  [[nodiscard]] Matrix4 Transpose() const;
   // a x b for affine matrices: 3x3 parts and translations only, last column 0 0 0 1.
   static Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b);
   // this = this x b, affine.
@@ -58,7 +58,7 @@ struct Matrix4 {
   // Moves the origin along the matrix's own axes by v, in place.
   void Translate(const Vector3& v);
   // A copy moved along its own axes by v.
-  Matrix4 Translated(const Vector3& v) const;
+  [[nodiscard]] Matrix4 Translated(const Vector3& v) const;
 };
 
 // v x m with the translation row, no division.

@@ -7,6 +7,9 @@
 
 namespace DREV {
 
+// Packed into argument buffers and streams as four floats, w first.
+static_assert(sizeof(Quat) == 16);
+
 namespace {
 
 // acos that never sees a rounding error past +-1.

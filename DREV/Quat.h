@@ -18,14 +18,14 @@ struct Quat {
   // Unit length in place; a near-zero quaternion becomes the identity.
   void Normalize();
   // Conjugate over the squared length; all zero for a zero quaternion.
-  Quat Inverse() const;
+  [[nodiscard]] Quat Inverse() const;
   // Four-component dot product.
   static float Dot(const Quat& a, const Quat& b);
 
-  // v times the rotation matrix of q.
-  static Vector3 RotateVector(const Quat& q, const Vector3& v);
+  // v times the rotation matrix of q, returned (v itself is not changed).
+  [[nodiscard]] static Vector3 RotateVector(const Quat& q, const Vector3& v);
   // The opposite turn of RotateVector.
-  static Vector3 InverseRotateVector(const Quat& q, const Vector3& v);
+  [[nodiscard]] static Vector3 InverseRotateVector(const Quat& q, const Vector3& v);
   // The forward axis turned by q.
   static Vector3 GetDirection(const Quat& q);
   // An orientation whose direction is d: a turn about y, then the pitch about x.

@@ -5,6 +5,9 @@
 
 namespace DREV {
 
+// Packed into argument buffers and streams as three floats.
+static_assert(sizeof(Vector3) == 12);
+
 float Vector3::Length() const { return std::sqrt(x * x + y * y + z * z); }
 
 void Vector3::Normalize() {

@@ -21,9 +21,9 @@ struct Vector3 {
   // Divides by the length in place; a zero vector stays as it is.
   void Normalize();
   // Unit copy; a zero vector is copied as it is.
-  Vector3 Normalized() const;
+  [[nodiscard]] Vector3 Normalized() const;
   // Unit copy; (0, 0, 0) when the length is 0.
-  Vector3 NormalizedOrZero() const;
+  [[nodiscard]] Vector3 NormalizedOrZero() const;
   // Every component below 0.00001 in magnitude.
   bool IsNearZero() const;
   // from * (1 - t) + to * t.
