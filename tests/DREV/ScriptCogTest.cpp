@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CogTestSupport.h"
+#include "DREV/CogHooks.h"
 #include "DREV/ScriptSystem.h"
 #include "ScriptTestSupport.h"
 
@@ -83,6 +84,33 @@ TEST_F(ScriptCogTest, DestroyQueuesAndTheValueOutlivesTheCog) {
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], c.reported);
   }
+}
+
+// The engine forwards the cog manager's name globals to the script system like this.
+class ScriptGlobalsHooks : public CogHooks {
+ public:
+  void SetGlobalCog(const std::string& name, uint32_t cogID) override {
+    ScriptSystem::Instance().SetGlobalCogID(name, cogID);
+  }
+  void ClearGlobal(const std::string& name) override { ScriptSystem::Instance().ClearGlobal(name); }
+};
+
+TEST_F(ScriptCogTest, NamedCogsByGetCogNameAndAsGlobals) {
+  ScriptGlobalsHooks hooks;
+  CogManager::Instance().SetHooks(&hooks);
+  Cog* named = CogManager::Instance().Allocate("ScriptProbe");
+  ASSERT_NE(named, nullptr);
+  named->SetName("ScriptNamed");
+  named->Init();
+  ASSERT_TRUE(Run("D.TestReport(tostring(D.GetCogName('ScriptNamed').IsValid()) .. ' ' .. "
+                  "tostring(D.GetCogName('Nobody').IsValid()) .. ' ' .. tostring(ScriptNamed.IsValid()) .. ' ' .. "
+                  "tostring(D.AccessCog(ScriptNamed.GetID()).GetID() == ScriptNamed.GetID()))"));
+  named->Destroy();
+  CogManager::Instance().DestroyQueued();
+  ASSERT_TRUE(Run("D.TestReport(tostring(ScriptNamed))"));
+  CogManager::Instance().SetHooks(nullptr);
+  std::vector<std::string> expected = {"true false true true", "nil"};
+  EXPECT_EQ(Reports(), expected);
 }
 
 TEST_F(ScriptCogTest, ClearedGlobalIsNil) {
