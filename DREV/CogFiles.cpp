@@ -1,6 +1,7 @@
 #include "DREV/CogFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "DREV/BinaryLoader.h"
 #include "DREV/BinaryWriter.h"
@@ -35,7 +36,12 @@ void ReadPair(Stream& s, std::pair<std::string, std::string>& p, const char* fir
 bool WellFormed(const std::string& file, const char* root, std::vector<std::string>* compIDs = nullptr) {
   XMLReader reader;
   if (!reader.Open(file)) return true;  // the loader reports the failed open
-  std::vector<std::string> open;
+  struct Open {
+    std::string name;
+    long long declared;  // a list's "size", or -1
+    long long children;
+  };
+  std::vector<Open> open;
   bool sawRoot = false;
   bool ok = true;
   while (ok && reader.ReadNext()) {
@@ -51,10 +57,28 @@ bool WellFormed(const std::string& file, const char* root, std::vector<std::stri
       } else if (open.size() == 1) {
         ok = false;  // a second root element
       }
-      if (ok && compIDs && open.size() == 2 && name == "comp") compIDs->push_back(reader.GetAttribute("CompID"));
-      if (ok && !reader.IsEmpty()) open.push_back(name);
+      if (!ok) break;
+      if (!open.empty()) ++open.back().children;
+      if (compIDs && open.size() == 2 && name == "comp") compIDs->push_back(reader.GetAttribute("CompID"));
+      long long declared = -1;
+      if (name == "list") {
+        // A container holds exactly the entries its "size" promises.
+        const std::string* size = reader.FindAttribute("size");
+        declared = 0;
+        if (size) {
+          char* end = nullptr;
+          declared = std::strtoll(size->c_str(), &end, 10);
+          if (size->empty() || *end != 0 || declared < 0) ok = false;
+        }
+      }
+      if (reader.IsEmpty()) {
+        ok = ok && declared <= 0;
+      } else {
+        open.push_back({name, declared, 0});
+      }
     } else {
-      ok = !open.empty() && open.back() == name;
+      ok = !open.empty() && open.back().name == name &&
+           (open.back().declared < 0 || open.back().declared == open.back().children);
       if (ok) open.pop_back();
     }
   }
