@@ -102,7 +102,8 @@ void CogManager::RegisterArchetype(const std::string& name, Archetype* archetype
   } else {
     mArchetypes[name] = archetype;
   }
-  DropCachedImages(archetype->GetName());
+  // Images made from the composition registered under this name no longer fit its cogs.
+  DropCachedImages(name);
 }
 
 void CogManager::DropCachedImages(const std::string& composition) {
