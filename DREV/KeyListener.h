@@ -1,12 +1,13 @@
 #pragma once
-// Receives the main window's key codes: 1-4 arrows, 5 Delete, 6/7 Page Up/Down, 211 F11,
-// 212 F12, and typed characters as signed bytes (Enter 13, Backspace 8).
+// A receiver of keys from the main window (the console, the GUI, a focused text box).
 namespace DREV {
 
 class KeyListener {
  public:
-  virtual ~KeyListener() = default;
+  // Codes: 1-7 arrows, Delete and paging keys, 211 F11, 212 F12, 8 Backspace, 9 Tab,
+  // 13 Enter, 27 Escape, and typed characters as signed Windows-1252 bytes (128-255 as -128..-1).
   virtual void OnKey(int code) = 0;
+  virtual ~KeyListener() = default;
 };
 
 }  // namespace DREV
