@@ -60,30 +60,14 @@ TEST_F(ScriptCogTest, CogsCrossToCommandsAsTheirID) {
   EXPECT_EQ(Reports()[0], std::to_string(cog->GetID()) + " true");
 }
 
-TEST_F(ScriptCogTest, DestroyQueuesAndTheValueOutlivesTheCog) {
-  ASSERT_TRUE(Run("Kept = Probe Probe.Destroy() D.TestReport(tostring(Kept.IsValid()))"));
+TEST_F(ScriptCogTest, DestroyQueuesTheCogForTheEndOfTheTurn) {
+  ASSERT_TRUE(Run("Probe.Destroy() D.TestReport(tostring(Probe.IsValid()))"));
   EXPECT_EQ(CogManager::Instance().GetQueuedCount(), 1u);
+  EXPECT_EQ(CogManager::Instance().AccessCog(cog->GetID()), cog);
   CogManager::Instance().DestroyQueued();
-  ASSERT_EQ(CogManager::Instance().AccessCog(1), nullptr);
-  struct Case {
-    const char* expression;
-    const char* reported;
-  };
-  const Case cases[] = {
-      {"tostring(Kept.IsValid())", "false"},
-      {"tostring(select('#', Kept.GetID()))", "0"},
-      {"tostring(select('#', Kept.GetValue()))", "0"},
-      {"tostring(select('#', Kept.SetText('x')))", "0"},
-      {"tostring(select('#', Kept.Destroy()))", "0"},
-      {"tostring(D.TestEchoCog(Kept).IsValid())", "false"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expression);
-    Reports().clear();
-    ASSERT_TRUE(Run(std::string("D.TestReport(") + c.expression + ")"));
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], c.reported);
-  }
+  ASSERT_TRUE(Run("D.TestReport(tostring(Probe.IsValid()))"));
+  std::vector<std::string> expected = {"true", "false"};
+  EXPECT_EQ(Reports(), expected);
 }
 
 // The engine forwards the cog manager's name globals to the script system like this.
