@@ -293,6 +293,26 @@ TEST(QTreeBookkeeping, FreedNodesLeaveNoObjectPointingIntoThem) {
   EXPECT_FALSE(p->Filed);
 }
 
+TEST(QTreeBookkeeping, RebuildingUnfilesAndTheNextMoveFilesAgain) {
+  Tree t(1024, 5);
+  auto a = Sphere(100, 0, 700, 1);
+  auto b = Sphere(100, 0, 700, 1);
+  t.tree.BuildTree(1024);
+  for (const Positional* p : {a.get(), b.get()}) {
+    EXPECT_FALSE(p->Filed);
+    EXPECT_EQ(p->TreeNode, nullptr);
+    EXPECT_EQ(p->NodeIndex, -1);
+  }
+  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 0);
+  // A move within the cell it was in files it again.
+  b->SetPosition(101, 0, 700);
+  ASSERT_TRUE(b->Filed);
+  EXPECT_EQ(b->TreeNode, t.tree.GetNode(5, 3, 21));
+  EXPECT_EQ(b->NodeIndex, 0);
+  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 1);
+  ExpectConsistent(t.tree, {a.get(), b.get()});
+}
+
 TEST(QTreeVisibility, CornerObjectsAreMarkedWhereTheCellCentreIsOutOfView) {
   Tree t(1024, 5);
   // Just inside the corner of cell (3, 3) of level 5, reaching 0.1 over a diagonal plane that
