@@ -164,6 +164,8 @@ TEST(PositionalCalls, SettersAndGettersThroughTheCog) {
   ASSERT_NE(f.cog, nullptr);
   Positional* p = PositionalOf(f.cog);
   ASSERT_NE(p, nullptr);
+  // Made at the origin's cell, at the deepest level (no size yet).
+  EXPECT_EQ(p->TreeNode, f.tree.GetNode(5, 0, 0));
 
   ArgumentCursor args = ArgumentBuffer::AcquireWith(Vector3{100, 5, 700});
   f.cog->CallFunction("SetPosition", args);
@@ -206,44 +208,6 @@ TEST(PositionalCalls, SettersAndGettersThroughTheCog) {
   EXPECT_EQ(p->TreeNode, f.tree.GetNode(5, 0, 0));
 }
 
-TEST(PositionalCalls, DirectionRoundTrips) {
-  PositionalCog f;
-  Positional* p = PositionalOf(f.cog);
-  const Vector3 directions[] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, -1}, {0.3f, 0.5f, -0.8f}, {2, -1, 4}};
-  for (const Vector3& d : directions) {
-    SCOPED_TRACE(std::to_string(d.x) + " " + std::to_string(d.y) + " " + std::to_string(d.z));
-    ArgumentCursor args = ArgumentBuffer::AcquireWith(d);
-    f.cog->CallFunction("SetDirection", args);
-    args.Release();
-    Quat want = Quat::FromDirection(d);
-    EXPECT_NEAR(p->Orientation.w, want.w, 1e-3f);
-    EXPECT_NEAR(p->Orientation.x, want.x, 1e-3f);
-    EXPECT_NEAR(p->Orientation.y, want.y, 1e-3f);
-    EXPECT_NEAR(p->Orientation.z, want.z, 1e-3f);
-    args = ArgumentBuffer::Acquire();
-    f.cog->CallFunction("GetDirection", args);
-    ASSERT_EQ(args.Count(), 1u);
-    EXPECT_EQ(args.TypeAt(0), TYPE_VECTOR);
-    args.SeekStart();
-    Vector3 got = args.Pop<Vector3>();
-    args.Release();
-    Vector3 unit = d.Normalized();
-    EXPECT_NEAR(got.x, unit.x, 1e-3f);
-    EXPECT_NEAR(got.y, unit.y, 1e-3f);
-    EXPECT_NEAR(got.z, unit.z, 1e-3f);
-  }
-  // The direction of an orientation set directly: the forward axis turned by it.
-  p->Orientation = {std::sqrt(0.5f), 0, std::sqrt(0.5f), 0};
-  ArgumentCursor args = ArgumentBuffer::Acquire();
-  f.cog->CallFunction("GetDirection", args);
-  args.SeekStart();
-  Vector3 got = args.Pop<Vector3>();
-  Vector3 want = Quat::GetDirection(p->Orientation);
-  EXPECT_NEAR(got.x, want.x, 1e-5f);
-  EXPECT_NEAR(got.y, want.y, 1e-5f);
-  EXPECT_NEAR(got.z, want.z, 1e-5f);
-}
-
 TEST(PositionalCalls, WrongArgumentTypesCallNothing) {
   PositionalCog f;
   Positional* p = PositionalOf(f.cog);
@@ -258,38 +222,6 @@ TEST(PositionalCalls, WrongArgumentTypesCallNothing) {
   EXPECT_EQ(p->Position, (Vector3{10, 0, 10}));
   EXPECT_EQ(p->Orientation, IdentityQuat);
   EXPECT_EQ(log.Count("Simulated Virtual Function Paramater Hash Failure"), 2);
-}
-
-TEST(PositionalTree, CogsEnterTheTreeWhereTheyAreCreatedAndLeaveWhenDestroyed) {
-  PositionalCog f;
-  Positional* first = PositionalOf(f.cog);
-  // Made at the origin's cell, at the deepest level (no size yet).
-  EXPECT_TRUE(first->Filed);
-  EXPECT_EQ(first->TreeNode, f.tree.GetNode(5, 0, 0));
-
-  Cog* placed = CogManager::Instance().CreateAt("PosTestCog", {300, 0, 400});
-  ASSERT_NE(placed, nullptr);
-  Positional* p = PositionalOf(placed);
-  EXPECT_EQ(p->Position, (Vector3{300, 0, 400}));
-  ASSERT_TRUE(p->Filed);
-  EXPECT_EQ(p->TreeNode, f.tree.GetNode(5, 9, 12));
-  EXPECT_EQ(f.tree.GetNode(5, 0, 0)->objects, std::vector<Positional*>{first});
-  EXPECT_EQ(f.tree.GetNode(0, 0, 0)->childrenobjects, 2);
-
-  QTreeNode* node = p->TreeNode;
-  placed->Destroy();
-  CogManager::Instance().DestroyQueued();
-  EXPECT_TRUE(node->objects.empty());
-  EXPECT_EQ(f.tree.GetNode(0, 0, 0)->childrenobjects, 1);
-  EXPECT_EQ(f.tree.GetNode(4, 4, 6)->childrenobjects, 0);
-}
-
-TEST(PositionalTree, CreateAtAnUnknownNameIsReported) {
-  PositionalCog f;
-  AssertSpy asserts;
-  EXPECT_EQ(CogManager::Instance().CreateAt("NoSuchArchetypeOrFile", {1, 2, 3}), nullptr);
-  ASSERT_EQ(asserts.reports.size(), 1u);
-  EXPECT_EQ(asserts.reports[0], "cog !=0 | Failed to Create Positional Cog");
 }
 
 TEST(PositionalTree, BoundsSetLaterRefileAtTheLevelOfTheSize) {

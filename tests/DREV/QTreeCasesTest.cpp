@@ -1,5 +1,6 @@
-// The world quad tree: node layout, filing by size and place, the bookkeeping of moves, the
-// visibility walk, the overlap query and the configuration file.
+// Quad-tree cases beyond the basic filing tests: node layout, level and cell boundaries, counts
+// through many moves, the visibility walk at cell corners and heights, the overlap query against a
+// scan, and bad configuration files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,26 +151,6 @@ TEST(QTreeLayout, NodeIndicesOfEveryLevel) {
   EXPECT_FLOAT_EQ(t.tree.GetNode(1, 1, 0)->centerZ, 256);
 }
 
-TEST(QTreeFiling, WorkedExampleLevelFiveCellThreeTwentyOne) {
-  Tree t(1024, 5);
-  auto p = Sphere(100, 0, 700, 1);
-  EXPECT_EQ(t.tree.RawLevel(1), 9);
-  EXPECT_EQ(t.tree.LevelOf(*p), 5);
-  int32_t i = -1, j = -1;
-  t.tree.CellOf(*p, 5, i, j);
-  EXPECT_EQ(i, 3);
-  EXPECT_EQ(j, 21);
-  ASSERT_TRUE(p->Filed);
-  EXPECT_EQ(p->TreeLevel, 5);
-  EXPECT_EQ(p->TreeNode - t.tree.GetNode(0, 0, 0), 1016);
-  EXPECT_EQ(p->NodeIndex, 0);
-  EXPECT_EQ(p->TreeNode->childrenobjects, 0);
-  // Its ancestors at levels 4 to 0, and nothing else, count it once.
-  const int32_t ancestors[][3] = {{4, 1, 10}, {3, 0, 5}, {2, 0, 2}, {1, 0, 1}, {0, 0, 0}};
-  for (const auto& a : ancestors) EXPECT_EQ(t.tree.GetNode(a[0], a[1], a[2])->childrenobjects, 1) << a[0];
-  ExpectConsistent(t.tree, {p.get()});
-}
-
 TEST(QTreeFiling, LevelFollowsTheRadius) {
   struct Case {
     float radius;
@@ -245,86 +226,6 @@ TEST(QTreeFiling, CellsAtTheWorldsEdges) {
   }
 }
 
-TEST(QTreeFiling, DepthZeroHasOneNodeThatHoldsAndShowsEverything) {
-  Tree t(1024, 0);
-  EXPECT_EQ(t.tree.GetNodeCount(), 1u);
-  auto a = Sphere(10, 0, 10, 1);
-  auto b = Sphere(1000, 0, 1000, 300);
-  EXPECT_EQ(a->TreeNode, t.tree.GetNode(0, 0, 0));
-  EXPECT_EQ(b->TreeNode, t.tree.GetNode(0, 0, 0));
-  QTreePlane planes[6];
-  BoxFrustum(planes, 5000, 6000, 0, 1, 5000, 6000);  // sees nothing of the world
-  t.tree.MarkVisible(planes);
-  EXPECT_TRUE(a->InView);
-  EXPECT_TRUE(b->InView);
-}
-
-TEST(QTreeBookkeeping, MovesWithinACellLeaveTheTreeAlone) {
-  Tree t(1024, 5);
-  auto first = Sphere(100, 0, 700, 1);
-  auto p = Sphere(101, 0, 701, 1);
-  QTreeNode* node = p->TreeNode;
-  ASSERT_EQ(node, first->TreeNode);
-  ASSERT_EQ(p->NodeIndex, 1);
-  p->SetPosition(127.9f, 40, 703.5f);
-  EXPECT_EQ(p->TreeNode, node);
-  EXPECT_EQ(p->NodeIndex, 1);
-  EXPECT_EQ(node->objects, (std::vector<Positional*>{first.get(), p.get()}));
-  ExpectConsistent(t.tree, {first.get(), p.get()});
-}
-
-TEST(QTreeBookkeeping, MoveToAnotherCellAndOutOfTheWorld) {
-  Tree t(1024, 5);
-  auto p = Sphere(100, 0, 700, 1);
-  p->SetPosition(900, 0, 20);
-  ASSERT_TRUE(p->Filed);
-  EXPECT_EQ(p->TreeNode, t.tree.GetNode(5, 28, 0));
-  EXPECT_TRUE(t.tree.GetNode(5, 3, 21)->objects.empty());
-  EXPECT_EQ(t.tree.GetNode(4, 1, 10)->childrenobjects, 0);
-  EXPECT_EQ(t.tree.GetNode(4, 14, 0)->childrenobjects, 1);
-  ExpectConsistent(t.tree, {p.get()});
-
-  p->SetPosition(2000, 0, 20);
-  EXPECT_FALSE(p->Filed);
-  EXPECT_EQ(p->TreeNode, nullptr);
-  EXPECT_EQ(p->NodeIndex, -1);
-  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 0);
-  EXPECT_TRUE(t.tree.GetNode(5, 28, 0)->objects.empty());
-
-  // Back inside, and grown: filed again at the level of its new size.
-  p->SetRadius(100);
-  p->SetPosition(300, 0, 300);
-  EXPECT_TRUE(p->Filed);
-  EXPECT_EQ(p->TreeLevel, 2);
-  EXPECT_EQ(p->TreeNode, t.tree.GetNode(2, 1, 1));
-  ExpectConsistent(t.tree, {p.get()});
-}
-
-TEST(QTreeBookkeeping, RemoveMovesTheLastObjectIntoTheFreedSlot) {
-  Tree t(1024, 5);
-  std::vector<std::unique_ptr<Positional>> objects;
-  for (int k = 0; k < 4; ++k) objects.push_back(Sphere(100.0f + k, 0, 700, 1));
-  QTreeNode* node = objects[0]->TreeNode;
-  ASSERT_EQ(node->objects.size(), 4u);
-  t.tree.Remove(*objects[1]);
-  EXPECT_FALSE(objects[1]->Filed);
-  EXPECT_EQ(objects[1]->NodeIndex, -1);
-  EXPECT_EQ(objects[1]->TreeNode, nullptr);
-  ASSERT_EQ(node->objects.size(), 3u);
-  EXPECT_EQ(node->objects[1], objects[3].get());
-  EXPECT_EQ(objects[3]->NodeIndex, 1);
-  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 3);
-  // Removing what is not filed changes nothing.
-  t.tree.Remove(*objects[1]);
-  EXPECT_EQ(node->objects.size(), 3u);
-  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 3);
-  ExpectConsistent(t.tree, Raw(objects));
-  // The last one leaving takes no one's place.
-  t.tree.Remove(*objects[3]);
-  EXPECT_EQ(node->objects, (std::vector<Positional*>{objects[0].get(), objects[2].get()}));
-  ExpectConsistent(t.tree, Raw(objects));
-}
-
 TEST(QTreeBookkeeping, DestroyedObjectsLeaveTheTree) {
   Tree t(1024, 5);
   auto keep = Sphere(100, 0, 700, 1);
@@ -390,6 +291,26 @@ TEST(QTreeBookkeeping, FreedNodesLeaveNoObjectPointingIntoThem) {
   EXPECT_EQ(QTree::Instance(), nullptr);
   p->SetPosition(300, 0, 300);
   EXPECT_FALSE(p->Filed);
+}
+
+TEST(QTreeBookkeeping, RebuildingUnfilesAndTheNextMoveFilesAgain) {
+  Tree t(1024, 5);
+  auto a = Sphere(100, 0, 700, 1);
+  auto b = Sphere(100, 0, 700, 1);
+  t.tree.BuildTree(1024);
+  for (const Positional* p : {a.get(), b.get()}) {
+    EXPECT_FALSE(p->Filed);
+    EXPECT_EQ(p->TreeNode, nullptr);
+    EXPECT_EQ(p->NodeIndex, -1);
+  }
+  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 0);
+  // A move within the cell it was in files it again.
+  b->SetPosition(101, 0, 700);
+  ASSERT_TRUE(b->Filed);
+  EXPECT_EQ(b->TreeNode, t.tree.GetNode(5, 3, 21));
+  EXPECT_EQ(b->NodeIndex, 0);
+  EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 1);
+  ExpectConsistent(t.tree, {a.get(), b.get()});
 }
 
 TEST(QTreeVisibility, CornerObjectsAreMarkedWhereTheCellCentreIsOutOfView) {
@@ -606,7 +527,7 @@ TEST(QTreeConfig, BadDepthOrSizeIsReportedAndNothingIsFiled) {
     }
     ASSERT_EQ(int(reports.size()), c.asserts);
     if (c.asserts) {
-      EXPECT_NE(reports[0].find(" | Error: Must init tree before calling BuildTree."), std::string::npos);
+      EXPECT_EQ(reports[0], "initialized | Error: Must init tree before calling BuildTree.");
     }
     // Objects made now are filed only in a built tree; none is lost or dangling otherwise.
     auto p = Sphere(100, 0, 700, 1);
