@@ -10,6 +10,7 @@
 #include "DREV/EngineConfig.h"
 #include "DREV/ScriptSystem.h"
 #include "DREV/XMLWriter.h"
+#include "DREV/FreeCommand.h"
 #include "DREV/BoundCogFunction.h"
 #include "common/TempDir.h"
 #include "platform/sys/Clock.h"
@@ -196,35 +197,63 @@ TEST_F(EngineFixture, ADrevThatThrowsAtStartEndsWithoutTheLoop) {
   delete CoreEngine::Instance();
 }
 
+namespace {
+
+int gTurn = 0;
+std::vector<std::string> gMarks;
+int TestTurn() { return ++gTurn; }
+void TestMark(std::string mark) { gMarks.push_back(mark); }
+
+// Runs turns as the loop does, but never more than max of them.
+int RunTurns(CoreEngine& engine, int max) {
+  int n = 0;
+  while (n < max && engine.Turn()) ++n;
+  return n;
+}
+
+}  // namespace
+
 TEST_F(EngineFixture, TurnsRunUntilExitFromAScript) {
   Write("Scripts/Start.lua",
         "Turns = 0\n"
         "function DUpdate() Turns = Turns + 1; if Turns == 5 then D.exit() end end\n");
   auto* engine = new CoreEngine(nullptr, Recorders());
   engine->Start();
-  engine->Loop();
-  EXPECT_EQ(Of("update").size(), 5u * 6u);
+  EXPECT_EQ(RunTurns(*engine, 50), 4);  // the fifth turn ends the loop
+  Names updates = Of("update");
+  ASSERT_EQ(updates.size(), 5u * 6u);
   // Graphics and Physics first (timed), then Logic, Audio, IO, Network.
-  EXPECT_EQ(Names(Of("update").begin(), Of("update").begin() + 6),
+  EXPECT_EQ(Names(updates.begin(), updates.begin() + 6),
             (Names{"Graphics", "Physics", "Logic", "Audio", "IO", "Network"}));
-  EXPECT_TRUE(Logged("Control Loop Terminated"));
   delete engine;
 }
 
 TEST_F(EngineFixture, RestartsAskedForInATurnRunAtItsEnd) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    Console::Instance().AddCommand("TestTurn", MakeCommand(&TestTurn), "");
+    Console::Instance().AddCommand("TestMark", MakeCommand(&TestMark), "");
+  }
+  gTurn = 0;
+  gMarks.clear();
   Write("Scripts/Start.lua",
-        "Turns = (Turns or 0) + 1\n"
+        "D.TestMark('start')\n"
         "function DUpdate()\n"
-        "  Frames = (Frames or 0) + 1\n"
-        "  if Frames == 2 then D.SoftRestart() end\n"
-        "  if Frames == 3 then D.exit() end\n"
+        "  local t = D.TestTurn()\n"
+        "  if t == 2 then D.SoftRestart(); D.TestMark('after soft') end\n"
+        "  if t == 4 then D.restart(); D.TestMark('after hard') end\n"
+        "  if t == 6 then D.exit() end\n"
         "end\n");
   auto* engine = new CoreEngine(nullptr, Recorders());
   engine->Start();
-  engine->Loop();
-  // Soft restart closed the Lua state, so the counters started over and the loop went on.
+  size_t mark = Calls().size();
+  EXPECT_EQ(RunTurns(*engine, 50), 5);
+  // Each restart ran after the rest of its turn, and started the scripts again.
+  EXPECT_EQ(gMarks, (Names{"start", "after soft", "start", "after hard", "start"}));
   EXPECT_TRUE(Logged("Soft Restarting"));
-  EXPECT_TRUE(engine->IsRunning() == false);
+  EXPECT_TRUE(Logged("Hard Restarting"));
+  EXPECT_EQ(Of("init", mark), (Names{"Audio", "Network", "Physics", "IO", "Graphics", "Logic"}));
   delete engine;
 }
 
@@ -296,7 +325,9 @@ TEST_F(EngineFixture, TimedMessagesFireByGameTime) {
       engine->ProcessTimedMessages();
     }
     EXPECT_EQ(gPings, k.expected) << k.what;
-    if (k.killed) EXPECT_EQ(engine->TimedMessageCount(), 0u) << k.what;
+    if (k.killed) {
+      EXPECT_EQ(engine->TimedMessageCount(), 0u) << k.what;
+    }
     m.DestroyAll();
   }
   // Destroying every cog forgets their timed messages.
