@@ -123,6 +123,60 @@ TEST_P(GLDeviceTest, CullModesRemoveTheNamedWinding) {
   }
 }
 
+TEST_P(GLDeviceTest, IndexedDrawFromBuffersWithPackedColours) {
+  struct V {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+  };
+  auto decl = device->CreateVertexDeclaration(StandardDeclElements(3));
+  auto vb = device->CreateVertexBuffer(sizeof(V) * 8, USAGE_DYNAMIC | USAGE_WRITEONLY, GfxPool::Default);
+  auto ib = device->CreateIndexBuffer(6 * 2, USAGE_NONE, GfxFormat::Index16, GfxPool::Managed);
+  const uint32_t teal = PackARGB(255, 0, 128, 255);
+  V quad[4] = {{-1, 1, 0.5f, teal, 0, 0}, {1, 1, 0.5f, teal, 1, 0}, {-1, -1, 0.5f, teal, 0, 1},
+               {1, -1, 0.5f, teal, 1, 1}};
+  // A first run discards, the second appends behind it without waiting.
+  void* p = vb->Lock(0, sizeof quad, LOCK_DISCARD);
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0, sizeof quad);
+  vb->Unlock();
+  p = vb->Lock(sizeof quad, sizeof quad, LOCK_NOOVERWRITE);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, quad, sizeof quad);
+  vb->Unlock();
+  uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(ib->Lock(0, 0, LOCK_NONE), idx, sizeof idx);
+  ib->Unlock();
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetVertexDeclaration(decl.get());
+  device->SetStreamSource(vb.get(), 0, sizeof(V));
+  device->SetIndices(ib.get());
+  ASSERT_TRUE(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2));
+  EXPECT_EQ(Pixel(10, 50), 0x0080FFFFu);
+  EXPECT_EQ(Pixel(50, 10), 0x0080FFFFu);
+}
+
+TEST_P(GLDeviceTest, PointSpritesScaleWithDistance) {
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+  ColorVertex pt{0, 0, 0.5f, PackARGB(255, 255, 255, 0)};
+  device->SetRenderState(RenderState::PointSize, FloatBits(8.0f));
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &pt, sizeof pt));
+  EXPECT_EQ(Pixel(32 + 2, 32 + 2), 0xFFFF00FFu);
+  EXPECT_EQ(Pixel(32 + 8, 32), 0x000000FFu);
+  // Size 0.25 at distance 0.5 on a 64-pixel viewport with factors (0, 0, 1): 32 pixels.
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetRenderState(RenderState::PointSpriteEnable, 1);
+  device->SetRenderState(RenderState::PointScaleEnable, 1);
+  device->SetRenderState(RenderState::PointSize, FloatBits(0.25f));
+  device->SetRenderState(RenderState::PointScaleA, FloatBits(0.0f));
+  device->SetRenderState(RenderState::PointScaleB, FloatBits(0.0f));
+  device->SetRenderState(RenderState::PointScaleC, FloatBits(1.0f));
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &pt, sizeof pt));
+  EXPECT_EQ(Pixel(32 + 12, 32 - 12), 0xFFFF00FFu);
+  EXPECT_EQ(Pixel(32 + 20, 32), 0x000000FFu);
+}
+
 TEST_P(GLDeviceTest, DepthAndAlphaTest) {
   device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, PackARGB(255, 0, 0, 0), 1.0f, 0);
   device->SetRenderState(RenderState::ZEnable, 1);
