@@ -664,6 +664,8 @@ bool GLDevice::StretchRect(Surface* src, const GfxRect* srcRect, Surface* dst, c
   if (!src || !dst || src == dst || !ResolveRect(src, srcRect, &s) || !ResolveRect(dst, dstRect, &d)) return false;
   // A multisampled back buffer can only be drawn into, never blitted into.
   if (dst->IsBackBuffer() && m.samples > 0) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLuint readFbo = ReadFbo(m, src);
   GLuint drawFbo = DrawFbo(m, dst);
   glDisable(GL_SCISSOR_TEST);

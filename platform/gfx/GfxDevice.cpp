@@ -384,7 +384,6 @@ bool GfxDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigne
     uint64_t end = mStreamOffset + (uint64_t(first) + numVertices - 1) * mStreamStride + layout->Stride();
     if (end > mStream->Length()) return false;
   }
-  (void)numVertices;
   return DrawBackend(type, count, 0, baseVertex, count, startIndex);
 }
 
