@@ -28,11 +28,22 @@ struct ScreenVertex {
   float u, v;
 };
 
+// One hidden window for the whole run: the GL driver stays loaded between tests, which keeps
+// them fast and its own allocations reachable for the leak checker.
+SDL_Window* SharedWindow() {
+  static SDL_Window* window = [] {
+    SDL_Window* w = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+      w = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return w;
+  }();
+  return window;
+}
+
 class GLDeviceTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SharedWindow();
     ASSERT_NE(window, nullptr) << SDL_GetError();
     PresentParams p;
     p.backBufferWidth = kW;
@@ -44,11 +55,7 @@ class GLDeviceTest : public ::testing::TestWithParam<bool> {
     ASSERT_NE(device, nullptr) << error;
     device->SetRenderState(RenderState::ZEnable, 0);
   }
-  void TearDown() override {
-    device.reset();
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  void TearDown() override { device.reset(); }
   // RGBA of one back-buffer pixel, (0, 0) the top left.
   uint32_t Pixel(int x, int y, Surface* s = nullptr) {
     if (!s) s = device->GetBackBuffer();
