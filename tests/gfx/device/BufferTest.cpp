@@ -87,6 +87,7 @@ TEST(Buffers, IndexedDrawsStayInsideBothBuffers) {
   EXPECT_FALSE(d.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2));  // past the indices
   EXPECT_FALSE(d.DrawIndexedPrimitive(PrimitiveType::TriangleList, 1, 0, 4, 0, 2));  // past the vertices
   EXPECT_FALSE(d.DrawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 2));
+  EXPECT_FALSE(d.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 0, 0, 2));  // no vertex range
   EXPECT_EQ(d.CountCalls("DrawIndexedPrimitive TriangleList 0 0 6"), 1);
   EXPECT_EQ(d.CreateIndexBuffer(12, USAGE_NONE, GfxFormat::A8R8G8B8, GfxPool::Managed), nullptr);
 }

@@ -50,6 +50,19 @@ TEST(Textures, PngRoundTripThroughLoaderAndLock) {
   EXPECT_EQ(tex->LockRect(0, &outside, LOCK_NONE, &pitch), nullptr);
 }
 
+TEST(Textures, BottomUpTgaDecodesTopRowFirst) {
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x08};
+  // Stored bottom row first, B, G, R, A: blue, white, then red, green.
+  const uint8_t rows[] = {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+  tga.insert(tga.end(), rows, rows + sizeof rows);
+  DecodedImage img;
+  std::string err;
+  ASSERT_TRUE(DecodeImage(tga.data(), tga.size(), &img, &err)) << err;
+  const std::vector<uint8_t>& px = img.faces[0].rgba;
+  EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ((std::vector<uint8_t>(px.begin() + 8, px.begin() + 12)), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
 TEST(Textures, LoaderFailuresSayWhy) {
   RecordingDevice d;
   std::string err;
