@@ -184,6 +184,33 @@ TEST_P(GLDeviceTest, PointSpritesScaleWithDistance) {
   EXPECT_EQ(Pixel(32 + 20, 32), 0x000000FFu);
 }
 
+TEST_P(GLDeviceTest, TwoSidedStencilSeparatesTheWindings) {
+  device->Clear(CLEAR_TARGET | CLEAR_STENCIL, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetRenderState(RenderState::CullMode, CULL_NONE);
+  device->SetRenderState(RenderState::StencilEnable, 1);
+  device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
+  device->SetRenderState(RenderState::StencilRef, 5);
+  device->SetRenderState(RenderState::StencilPass, STENCILOP_INCRSAT);
+  device->SetRenderState(RenderState::CCWStencilPass, STENCILOP_REPLACE);
+  device->SetRenderState(RenderState::ColorWriteEnable, 0);
+  DrawTriangle(0xFFFFFFFFu, true);  // upper left, clockwise: 1
+  const uint32_t w = 0xFFFFFFFFu;
+  ColorVertex lowerRightCcw[3] = {{1, 1, 0.5f, w}, {-1, -1, 0.5f, w}, {1, -1, 0.5f, w}};  // 5
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, lowerRightCcw, sizeof(ColorVertex)));
+  device->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+  device->SetRenderState(RenderState::TwoSidedStencilMode, 0);
+  device->SetRenderState(RenderState::StencilPass, STENCILOP_KEEP);
+  device->SetRenderState(RenderState::StencilFunc, CMP_EQUAL);
+  ColorVertex full[4] = {{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}};
+  for (uint32_t ref : {1u, 5u}) {
+    for (ColorVertex& v : full) v.color = ref == 1 ? PackARGB(255, 255, 0, 0) : PackARGB(255, 0, 255, 0);
+    device->SetRenderState(RenderState::StencilRef, ref);
+    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, full, sizeof(ColorVertex));
+  }
+  EXPECT_EQ(Pixel(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(60, 60), 0x00FF00FFu);
+}
+
 TEST_P(GLDeviceTest, DepthAndAlphaTest) {
   device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, PackARGB(255, 0, 0, 0), 1.0f, 0);
   device->SetRenderState(RenderState::ZEnable, 1);
