@@ -63,6 +63,27 @@ TEST(Textures, BottomUpTgaDecodesTopRowFirst) {
   EXPECT_EQ((std::vector<uint8_t>(px.begin() + 8, px.begin() + 12)), (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
+TEST(Textures, ResizeScalesAndRefusesEmptySizes) {
+  Image flat;
+  flat.width = 4;
+  flat.height = 2;
+  flat.rgba.assign(4 * 2 * 4, 0);
+  for (size_t i = 0; i < flat.rgba.size(); i += 4) {
+    flat.rgba[i] = 200;
+    flat.rgba[i + 3] = 255;
+  }
+  Image out;
+  ASSERT_TRUE(ResizeImage(flat, 16, 16, &out));
+  EXPECT_EQ(out.width, 16u);
+  EXPECT_EQ(out.rgba.size(), 16u * 16 * 4);
+  EXPECT_EQ(out.rgba[0], 200);
+  EXPECT_EQ(out.rgba[(16 * 16 - 1) * 4], 200);
+  EXPECT_FALSE(ResizeImage(flat, 0, 16, &out));
+  Image broken = flat;
+  broken.rgba.pop_back();
+  EXPECT_FALSE(ResizeImage(broken, 8, 8, &out));
+}
+
 TEST(Textures, LoaderFailuresSayWhy) {
   RecordingDevice d;
   std::string err;
