@@ -284,6 +284,19 @@ TEST_P(GLDeviceTest, TwoPassEffectBlendsAndRestoresStates) {
   EXPECT_EQ(Pixel(4, 4), 0x0000FFFFu);
 }
 
+TEST_P(GLDeviceTest, ResourcesMayOutliveTheDevice) {
+  auto vb = device->CreateVertexBuffer(64, USAGE_NONE, GfxPool::Managed);
+  auto rt = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, GfxPool::Default);
+  ASSERT_TRUE(device->SetRenderTarget(0, rt->GetSurfaceLevel(0)));
+  std::string errors;
+  auto fx = Effect::Create(*device, kTwoPassEffect, "two.fx", nullptr, &errors);
+  ASSERT_NE(fx, nullptr) << errors;
+  device.reset();
+  fx.reset();
+  rt.reset();
+  vb.reset();
+}
+
 TEST_P(GLDeviceTest, CompileErrorReturnsTheGlslLog) {
   const char* bad = "vertex VS %{ void main() { gl_Position = undefinedThing; } %}\n"
                     "fragment PS %{ void main() { outColor = vec4(1.0); } %}\n"
