@@ -114,6 +114,26 @@ TEST_P(GLDeviceTest, TexturedScreenQuadKeepsTheTopRowAtTheTop) {
   EXPECT_EQ(Pixel(56, 56), 0xFFFFFFFFu);
 }
 
+TEST_P(GLDeviceTest, ANewTextureInAFreedTexturesPlaceIsBound) {
+  const uint32_t white = 0xFFFFFFFFu;
+  ScreenVertex q[4] = {{0, 0, 0.5f, 1, white, 0, 0},
+                       {float(kW), 0, 0.5f, 1, white, 1, 0},
+                       {0, float(kH), 0.5f, 1, white, 0, 1},
+                       {float(kW), float(kH), 0.5f, 1, white, 1, 1}};
+  device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
+  device->SetRenderState(RenderState::CullMode, CULL_NONE);
+  for (uint8_t g : {uint8_t(0), uint8_t(255)}) {
+    Image img;
+    img.width = img.height = 1;
+    img.rgba = {uint8_t(255 - g), g, 0, 255};
+    auto tex = device->CreateTextureFromImage(img, false);
+    device->SetTexture(0, tex.get());
+    ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q, sizeof(ScreenVertex)));
+    EXPECT_EQ(Pixel(20, 20), g ? 0x00FF00FFu : 0xFF0000FFu);
+    device->SetTexture(0, nullptr);
+  }
+}
+
 TEST_P(GLDeviceTest, CullModesRemoveTheNamedWinding) {
   struct Case {
     uint32_t cull;
