@@ -344,7 +344,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
 
   if (!m.MakeBackBuffer(params.backBufferWidth, params.backBufferHeight, params.SampleCount(), error))
     return nullptr;
-  d->SetBackBufferSurface(std::make_unique<Surface>(params.backBufferWidth, params.backBufferHeight, nullptr));
+  d->SetBackBufferSize(params.backBufferWidth, params.backBufferHeight);
   d->ResetStates();
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   return d;
@@ -353,7 +353,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
 bool GLDevice::ResetBackend(const PresentParams& p) {
   Impl& m = *mImpl;
   if (!m.MakeBackBuffer(p.backBufferWidth, p.backBufferHeight, p.SampleCount(), nullptr)) return false;
-  SetBackBufferSurface(std::make_unique<Surface>(p.backBufferWidth, p.backBufferHeight, nullptr));
+  SetBackBufferSize(p.backBufferWidth, p.backBufferHeight);
   SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
   m.InvalidateBindings();
   return true;

@@ -104,10 +104,14 @@ void GfxDevice::ResetStates() {
                        0.0f, 1.0f};
 }
 
-void GfxDevice::SetBackBufferSurface(std::unique_ptr<Surface> s) {
-  bool wasCurrent = mRenderTarget == mBackBuffer.get();
-  mBackBuffer = std::move(s);
-  if (wasCurrent || !mRenderTarget) mRenderTarget = mBackBuffer.get();
+void GfxDevice::SetBackBufferSize(unsigned w, unsigned h) {
+  if (!mBackBuffer) {
+    mBackBuffer = std::make_unique<Surface>(w, h, nullptr);
+  } else {
+    mBackBuffer->mWidth = w;
+    mBackBuffer->mHeight = h;
+  }
+  if (!mRenderTarget) mRenderTarget = mBackBuffer.get();
 }
 
 bool GfxDevice::BeginScene() {

@@ -5,7 +5,9 @@
 // against the bound buffers, and leaves drawing, resources and presentation to a backend:
 // GLDevice on OpenGL 3.3 or RecordingDevice for tests without a display.
 // Limits: one vertex stream, one render target, A8R8G8B8 textures only (compressed formats are
-// decoded at load), no lighting (unlit colour x texture), no user clip planes or fog.
+// decoded at load), no lighting (unlit colour x texture), no user clip planes or fog. Surfaces
+// and bound objects are plain pointers, not counted references: the back buffer's surface lives
+// as long as the device, a texture's surface as long as its texture.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -157,7 +159,8 @@ class GfxDevice {
   static bool ResolveRect(const Surface* s, const GfxRect* in, GfxRect* out);
   void ResetStates();
   std::shared_ptr<ResourceCounter> Counter() const { return mCounter; }
-  void SetBackBufferSurface(std::unique_ptr<Surface> s);
+  // Sizes the back buffer's surface; the object stays the same across resets.
+  void SetBackBufferSize(unsigned w, unsigned h);
   void SetParams(const PresentParams& p) { mParams = p; }
   DeviceCaps& MutableCaps() { return mCaps; }
 

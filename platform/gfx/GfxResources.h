@@ -81,7 +81,7 @@ class Surface {
   bool IsBackBuffer() const { return mOwner == nullptr; }
 
  private:
-  friend class DeviceBase;
+  friend class GfxDevice;
   unsigned mWidth, mHeight;
   Texture* mOwner;
 };

@@ -159,7 +159,7 @@ int RecordingDevice::CountCalls(const std::string& prefix) const {
 
 bool RecordingDevice::ResetBackend(const PresentParams& p) {
   mBackPixels.assign(size_t(p.backBufferWidth) * p.backBufferHeight * 4, 0);
-  SetBackBufferSurface(std::make_unique<Surface>(p.backBufferWidth, p.backBufferHeight, nullptr));
+  SetBackBufferSize(p.backBufferWidth, p.backBufferHeight);
   Log("Reset " + std::to_string(p.backBufferWidth) + "x" + std::to_string(p.backBufferHeight) + " samples " +
       std::to_string(p.SampleCount()) + (p.vsync ? " vsync" : ""));
   return true;

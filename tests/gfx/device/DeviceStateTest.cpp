@@ -135,8 +135,10 @@ TEST(DeviceState, ResetIsRefusedWhileDefaultPoolObjectsLive) {
   EXPECT_EQ(d.Reset(p), GfxResult::InvalidCall);  // the state block still lives
   block.reset();
   d.SetRenderState(RenderState::FillMode, FILL_WIREFRAME);
+  Surface* back = d.GetBackBuffer();
   ASSERT_EQ(d.Reset(p), GfxResult::Ok);
-  EXPECT_EQ(d.GetBackBuffer()->Width(), 1024u);
+  EXPECT_EQ(d.GetBackBuffer(), back);  // a kept pointer stays valid
+  EXPECT_EQ(back->Width(), 1024u);
   EXPECT_EQ(d.Params().SampleCount(), 2u);
   EXPECT_EQ(d.GetRenderState(RenderState::FillMode), uint32_t(FILL_SOLID));  // states back to defaults
   EXPECT_EQ(d.GetRenderTarget(0), d.GetBackBuffer());
