@@ -321,7 +321,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
   std::string log;
-  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, m.ctx, &log);
+  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, m.ctx, nullptr, &log);
   if (!m.fixed) {
     if (error) *error = "the fixed pipeline program does not build:\n" + log;
     return nullptr;
@@ -452,7 +452,7 @@ std::unique_ptr<CubeTexture> GLDevice::CreateCubeTextureFromImages(const Image* 
 
 std::unique_ptr<ShaderProgram> GLDevice::CreateProgram(const std::string& vs, const std::string& fs,
                                                        std::string* log) {
-  return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, log);
+  return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, Counter(), log);
 }
 
 // Applies the device's sticky state to GL before a draw.
