@@ -225,7 +225,7 @@ void CoreEngine::Loop() {
   if (mWindow) mWindow->ShowMain();
   // Start-up time is not a frame: both clocks count from here.
   mTimer.Update();
-  mGameClock.SetPaused(mGameClock.IsPaused());
+  mGameClock.RestartCounter();
   while (Turn()) {
   }
   Init("Control Loop Terminated");
