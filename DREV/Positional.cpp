@@ -1,7 +1,5 @@
 #include "DREV/Positional.h"
 
-#include <cmath>
-
 #include "DREV/Archetype.h"
 #include "DREV/BoundComponentMethod.h"
 #include "DREV/QTree.h"
@@ -10,73 +8,6 @@
 namespace DREV {
 
 namespace {
-
-// The rotation matrix of a quaternion of any length (upper 3 x 3 part), rows first.
-void RotationOf(const Quat& q, float m[3][3]) {
-  float w = q.w, x = q.x, y = q.y, z = q.z;
-  m[0][0] = w * w + x * x - y * y - z * z;
-  m[0][1] = 2 * (x * y - w * z);
-  m[0][2] = 2 * (x * z + w * y);
-  m[1][0] = 2 * (x * y + w * z);
-  m[1][1] = w * w - x * x + y * y - z * z;
-  m[1][2] = 2 * (y * z - w * x);
-  m[2][0] = 2 * (x * z - w * y);
-  m[2][1] = 2 * (y * z + w * x);
-  m[2][2] = w * w - x * x - y * y + z * z;
-}
-
-// v as a row vector times the rotation.
-Vector3 Rotate(const Quat& q, const Vector3& v) {
-  float m[3][3];
-  RotationOf(q, m);
-  return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-          v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
-}
-
-// The rotation times v as a column vector: the opposite turn.
-Vector3 InverseRotate(const Quat& q, const Vector3& v) {
-  float m[3][3];
-  RotationOf(q, m);
-  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
-// a * b: turning by it equals turning by b, then by a.
-Quat Multiply(const Quat& a, const Quat& b) {
-  Quat r;
-  r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
-  r.x = b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y;
-  r.y = b.w * a.y + b.y * a.w + b.z * a.x - b.x * a.z;
-  r.z = b.w * a.z + b.z * a.w + b.x * a.y - b.y * a.x;
-  return r;
-}
-
-Vector3 Normalized(Vector3 v) {
-  float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (len > 0) v.x /= len, v.y /= len, v.z /= len;
-  return v;
-}
-
-float Dot3(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-float SafeAcos(float c) { return std::acos(c > 1 ? 1 : (c < -1 ? -1 : c)); }
-
-constexpr Vector3 kForward{0, 0, -1};
-
-// An orientation whose forward axis points along d: a turn about y, then one about x.
-Quat FromDirection(const Vector3& d) {
-  Vector3 h = Normalized({d.x, 0, d.z});
-  float a = SafeAcos(Dot3(h, kForward)) / 2;
-  if (h.x < 0) a = -a;
-  Quat q1{std::cos(a), 0, std::sin(a), 0};
-  Vector3 v = InverseRotate(q1, d);
-  v.x = 0;
-  v = Normalized(v);
-  float b = SafeAcos(Dot3(v, kForward)) / 2;
-  if (v.y < 0) b = -b;
-  Quat q2{std::cos(b), std::sin(b) * kForward.z, 0, -std::sin(b) * kForward.x};
-  return Multiply(q1, q2);
-}
 
 PositionalFactory gPositionalFactory;
 
@@ -158,12 +89,7 @@ Vector3 Positional::GetWorldSphereCenter() const {
   return {Position.x + mSphereCenter.x, Position.y + mSphereCenter.y, Position.z + mSphereCenter.z};
 }
 
-Vector3 Positional::GetBoxSize() const {
-  const Vector3& mn = mLocalBox.min;
-  const Vector3& mx = mLocalBox.max;
-  return {((mx.x + mn.x) * 0.5f - mn.x) * 2, ((mx.y + mn.y) * 0.5f - mn.y) * 2,
-          ((mx.z + mn.z) * 0.5f - mn.z) * 2};
-}
+Vector3 Positional::GetBoxSize() const { return mLocalBox.GetSize(); }
 
 bool Positional::Intersects(const Positional& a, const Positional& b) {
   bool aBox = a.BoundingType == 1;
@@ -198,8 +124,8 @@ bool Positional::Intersects(const Positional& a, const Positional& b) {
   return dx * dx + dy * dy + dz * dz < sum * sum;
 }
 
-void Positional::FnSetDirection(Vector3 d) { Orientation = FromDirection(d); }
+void Positional::FnSetDirection(Vector3 d) { Orientation = Quat::FromDirection(d); }
 
-Vector3 Positional::FnGetDirection() { return Rotate(Orientation, kForward); }
+Vector3 Positional::FnGetDirection() { return Quat::GetDirection(Orientation); }
 
 }  // namespace DREV

@@ -3,20 +3,17 @@
 // visibility, and its filing in the quad tree.
 #include <cstdint>
 
+#include "DREV/BoundingBox.h"
 #include "DREV/CompID.h"
 #include "DREV/Component.h"
 #include "DREV/ComponentFactory.h"
+#include "DREV/Matrix4.h"
 #include "DREV/Quat.h"
 #include "DREV/Vector3.h"
 
 namespace DREV {
 
 struct QTreeNode;
-
-struct PositionalBox {
-  Vector3 min;
-  Vector3 max;
-};
 
 class Positional : public Component {
  public:
@@ -39,8 +36,8 @@ class Positional : public Component {
   Vector3 GetBoxSize() const;
   static bool Intersects(const Positional& a, const Positional& b);
 
-  const PositionalBox& GetLocalBox() const { return mLocalBox; }
-  void SetLocalBox(const PositionalBox& box) { mLocalBox = box; }
+  const BoundingBox& GetLocalBox() const { return mLocalBox; }
+  void SetLocalBox(const BoundingBox& box) { mLocalBox = box; }
   const Vector3& GetLocalSphereCenter() const { return mSphereCenter; }
   void SetLocalSphereCenter(const Vector3& c) { mSphereCenter = c; }
   float GetRadius() const { return mRadius; }
@@ -59,7 +56,7 @@ class Positional : public Component {
   Vector3 Position;
   Vector3 Velocity;
   Quat Orientation;
-  float WorldMatrix[16] = {};  // written and read by the drawing components
+  Matrix4 WorldMatrix;  // written and read by the drawing components
   int32_t TreeLevel = 0;
   int32_t TreeCellI = 0;
   int32_t TreeCellJ = 0;
@@ -72,7 +69,7 @@ class Positional : public Component {
   uint32_t BoundingType = 0;  // 1 box, anything else sphere
 
  private:
-  PositionalBox mLocalBox;
+  BoundingBox mLocalBox;
   Vector3 mSphereCenter;
   float mRadius = 0;
 };

@@ -210,7 +210,7 @@ bool QTree::IsInSameNode(const Positional& object) const {
 
 void QTree::GrowExtent(const Positional& object) {
   if (!object.Filed) return;
-  const PositionalBox& box = object.GetLocalBox();
+  const BoundingBox& box = object.GetLocalBox();
   float local = std::fabs(object.GetLocalSphereCenter().y) + object.GetRadius();
   local = std::fmax(local, std::fmax(std::fabs(box.min.y), std::fabs(box.max.y)));
   float reach = std::fabs(object.Position.y) + local;
@@ -261,10 +261,10 @@ namespace {
 // Outside when the whole region the node's objects can occupy is behind one plane: their
 // centres lie up to one and a half cells from the cell's centre (positions just below 0 land
 // in cell 0), they reach half a cell further, and up to extentY above or below 0.
-bool InFrustum(const QTreePlane planes[6], const QTreeNode& n, float s) {
+bool InFrustum(const Plane planes[6], const QTreeNode& n, float s) {
   float e = 2 * s;
   for (int p = 0; p < 6; ++p) {
-    const QTreePlane& q = planes[p];
+    const Plane& q = planes[p];
     float reach = q.a * n.centerX + q.c * n.centerZ + q.d + (std::fabs(q.a) + std::fabs(q.c)) * e +
                   std::fabs(q.b) * n.extentY;
     if (reach < 0) return false;
@@ -273,12 +273,12 @@ bool InFrustum(const QTreePlane planes[6], const QTreeNode& n, float s) {
 }
 }  // namespace
 
-void QTree::MarkVisible(const QTreePlane planes[6]) {
+void QTree::MarkVisible(const Plane planes[6]) {
   Walk([](QTreeNode& n) { for (Positional* p : n.objects) p->InView = true; },
        [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });
 }
 
-std::vector<Positional*> QTree::CollectVisible(const QTreePlane planes[6]) {
+std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
   std::vector<Positional*> out;
   Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
        [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DREV/Plane.h"
+
 namespace DREV {
 
 class Positional;
@@ -21,11 +23,6 @@ struct QTreeNode {
   std::vector<Positional*> objects;
   int32_t childrenobjects = 0;  // objects filed below this node, not in it
   float extentY = 0;            // how far above or below 0 its objects (and those below) reach
-};
-
-// One frustum plane a x + b y + c z + d = 0, positive inside.
-struct QTreePlane {
-  float a = 0, b = 0, c = 0, d = 0;
 };
 
 // The configuration record as stored: a float and a 32-bit integer.
@@ -61,8 +58,9 @@ class QTree {
   // Widens the height the object's node and its ancestors cover to include the object.
   void GrowExtent(const Positional& object);
 
-  void MarkVisible(const QTreePlane planes[6]);
-  std::vector<Positional*> CollectVisible(const QTreePlane planes[6]);
+  // Frustum planes are positive inside.
+  void MarkVisible(const Plane planes[6]);
+  std::vector<Positional*> CollectVisible(const Plane planes[6]);
   std::vector<Positional*> FindIntersecting(const Positional& query);
 
   bool IsBuilt() const { return mBuilt; }

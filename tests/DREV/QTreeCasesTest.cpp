@@ -81,7 +81,7 @@ std::vector<Positional*> Raw(const std::vector<std::unique_ptr<Positional>>& v) 
 }
 
 // Six planes positive inside: the box [x0, x1] x [y0, y1] x [z0, z1].
-void BoxFrustum(QTreePlane out[6], float x0, float x1, float y0, float y1, float z0, float z1) {
+void BoxFrustum(Plane out[6], float x0, float x1, float y0, float y1, float z0, float z1) {
   out[0] = {1, 0, 0, -x0};
   out[1] = {-1, 0, 0, x1};
   out[2] = {0, 1, 0, -y0};
@@ -91,10 +91,10 @@ void BoxFrustum(QTreePlane out[6], float x0, float x1, float y0, float y1, float
 }
 
 // The camera's own test: a sphere is culled when it lies wholly behind one plane.
-bool SphereOutside(const QTreePlane planes[6], const Positional& p) {
+bool SphereOutside(const Plane planes[6], const Positional& p) {
   Vector3 c = p.GetWorldSphereCenter();
   for (int k = 0; k < 6; ++k) {
-    const QTreePlane& q = planes[k];
+    const Plane& q = planes[k];
     if (q.a * c.x + q.b * c.y + q.c * c.z + q.d <= -p.GetRadius()) return true;
   }
   return false;
@@ -105,7 +105,7 @@ void ClearInView(const std::vector<Positional*>& objects) {
 }
 
 // Every object the camera would draw must have been marked by the tree.
-void ExpectEveryDrawableMarked(QTree& tree, const QTreePlane planes[6], const std::vector<Positional*>& objects,
+void ExpectEveryDrawableMarked(QTree& tree, const Plane planes[6], const std::vector<Positional*>& objects,
                                int* marked = nullptr) {
   ClearInView(objects);
   tree.MarkVisible(planes);
@@ -183,7 +183,7 @@ TEST(QTreeFiling, ObjectsWiderThanTheWorldLiveAtTheRoot) {
   EXPECT_EQ(big->TreeNode, t.tree.GetNode(0, 0, 0));
   EXPECT_EQ(t.tree.GetNode(0, 0, 0)->childrenobjects, 0);
   // Seen from any frustum that reaches it, and found by any query inside it.
-  QTreePlane planes[6];
+  Plane planes[6];
   BoxFrustum(planes, 10, 20, -5, 5, 990, 1000);
   t.tree.MarkVisible(planes);
   EXPECT_TRUE(big->InView);
@@ -320,7 +320,7 @@ TEST(QTreeVisibility, CornerObjectsAreMarkedWhereTheCellCentreIsOutOfView) {
   auto corner = Sphere(96.01f, 0, 96.01f, 15.9f);
   ASSERT_EQ(corner->TreeNode, t.tree.GetNode(5, 3, 3));
   const float r2 = std::sqrt(0.5f);
-  QTreePlane planes[6];
+  Plane planes[6];
   BoxFrustum(planes, -5000, 5000, -5000, 5000, -5000, 5000);
   planes[0] = {-r2, 0, -r2, (96.01f + 96.01f) * r2 - 15.8f};
   ASSERT_LT(planes[0].a * 112 + planes[0].c * 112 + planes[0].d, -32);
@@ -357,8 +357,8 @@ TEST(QTreeVisibility, EveryObjectTheCameraDrawsIsMarkedAtCellCorners) {
   std::uniform_real_distribution<float> offset(-20, 20), dir(-1, 1);
   int markedTotal = 0, drawableTotal = 0;
   for (int round = 0; round < 200; ++round) {
-    QTreePlane planes[6];
-    for (QTreePlane& q : planes) {
+    Plane planes[6];
+    for (Plane& q : planes) {
       float a = dir(rng), b = round % 2 ? dir(rng) * 0.5f : 0, c = dir(rng);
       float len = std::sqrt(a * a + b * b + c * c);
       if (len < 1e-3f) a = 1, len = 1;
@@ -380,7 +380,7 @@ TEST(QTreeVisibility, CollectVisibleGivesWhatMarkVisibleMarks) {
   Tree t(1024, 5);
   std::vector<std::unique_ptr<Positional>> objects;
   for (int k = 0; k < 40; ++k) objects.push_back(Sphere(25.0f * k, 0, 1000 - 25.0f * k, 1.0f + k));
-  QTreePlane planes[6];
+  Plane planes[6];
   BoxFrustum(planes, 0, 400, -10, 10, 0, 1024);
   auto collected = t.tree.CollectVisible(planes);
   auto raw = Raw(objects);
@@ -532,7 +532,7 @@ TEST(QTreeConfig, BadDepthOrSizeIsReportedAndNothingIsFiled) {
     // Objects made now are filed only in a built tree; none is lost or dangling otherwise.
     auto p = Sphere(100, 0, 700, 1);
     EXPECT_EQ(p->Filed, c.built);
-    QTreePlane planes[6];
+    Plane planes[6];
     BoxFrustum(planes, 0, 1024, -10, 10, 0, 1024);
     tree.MarkVisible(planes);
     EXPECT_EQ(p->InView, c.built);

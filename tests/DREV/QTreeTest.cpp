@@ -27,7 +27,7 @@ void Place(Positional& p, float radius, float x, float z, float y = 0) {
   p.SetPosition(x, y, z);
 }
 
-const QTreePlane kAll{0, 0, 0, 1e9f};
+const Plane kAll{0, 0, 0, 1e9f};
 
 }  // namespace
 
@@ -151,7 +151,7 @@ TEST(QTreeVisibility, DepthZeroKeepsEverythingAtTheRootInView) {
   Positional p;
   Place(p, 1, 900, 900);
   EXPECT_EQ(p.TreeNode, t.tree.GetNode(0, 0, 0));
-  QTreePlane none[6] = {{0, 0, 0, -1}, kAll, kAll, kAll, kAll, kAll};
+  Plane none[6] = {{0, 0, 0, -1}, kAll, kAll, kAll, kAll, kAll};
   t.tree.MarkVisible(none);
   EXPECT_TRUE(p.InView);
 }
@@ -163,13 +163,13 @@ TEST(QTreeVisibility, CellsBehindAPlaneAreCulledAndHeightIsCovered) {
   Place(far, 1, 900, 100);
   Place(high, 1, 300, 300, 2500);
   // Inside when x <= 512, and (a second test) when y >= 2000.
-  QTreePlane left[6] = {{-1, 0, 0, 512}, kAll, kAll, kAll, kAll, kAll};
+  Plane left[6] = {{-1, 0, 0, 512}, kAll, kAll, kAll, kAll, kAll};
   t.tree.MarkVisible(left);
   EXPECT_TRUE(near.InView);
   EXPECT_FALSE(far.InView);
   EXPECT_TRUE(high.InView);
   near.InView = high.InView = false;
-  QTreePlane above[6] = {{0, 1, 0, -2000}, kAll, kAll, kAll, kAll, kAll};
+  Plane above[6] = {{0, 1, 0, -2000}, kAll, kAll, kAll, kAll, kAll};
   t.tree.MarkVisible(above);
   EXPECT_TRUE(high.InView);  // a cell test at height 0 alone would lose it
   EXPECT_EQ(t.tree.CollectVisible(left).size(), 2u);
