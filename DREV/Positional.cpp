@@ -1,5 +1,10 @@
 #include "DREV/Positional.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
 #include "DREV/Archetype.h"
 #include "DREV/BoundComponentMethod.h"
 #include "DREV/QTree.h"
@@ -90,6 +95,31 @@ Vector3 Positional::GetWorldSphereCenter() const {
 }
 
 Vector3 Positional::GetBoxSize() const { return mLocalBox.GetSize(); }
+
+namespace {
+// The largest magnitude of the values; infinity when one is not a number.
+float Reach(std::initializer_list<float> values) {
+  float r = 0;
+  for (float v : values) {
+    if (std::isnan(v)) return std::numeric_limits<float>::infinity();
+    r = std::max(r, std::fabs(v));
+  }
+  return r;
+}
+}  // namespace
+
+float Positional::GetTreeRadius() const {
+  // Both volumes count whatever the bounding type: the overlap test of a box uses its box,
+  // sphere tests (culling, physics) use the sphere.
+  float sphere = Reach({mSphereCenter.x, mSphereCenter.z}) + Reach({mRadius});
+  float box = Reach({mLocalBox.min.x, mLocalBox.max.x, mLocalBox.min.z, mLocalBox.max.z});
+  return std::max(sphere, box);
+}
+
+float Positional::GetHeightReach() const {
+  float local = std::max(Reach({mSphereCenter.y}) + Reach({mRadius}), Reach({mLocalBox.min.y, mLocalBox.max.y}));
+  return Reach({Position.y}) + local;
+}
 
 bool Positional::Intersects(const Positional& a, const Positional& b) {
   bool aBox = a.BoundingType == 1;

@@ -34,6 +34,11 @@ class Positional : public Component {
   void GetWorldSphere(float out[4]) const;
   Vector3 GetWorldSphereCenter() const;
   Vector3 GetBoxSize() const;
+  // Radius about the position, in x and z, that holds the local box and the sphere both: what
+  // the quad tree files and queries by. Bounds that are not finite reach without limit.
+  float GetTreeRadius() const;
+  // How far above or below height 0 the box and the sphere reach (without limit when not finite).
+  float GetHeightReach() const;
   static bool Intersects(const Positional& a, const Positional& b);
 
   const BoundingBox& GetLocalBox() const { return mLocalBox; }

@@ -142,15 +142,22 @@ QTreeNode* QTree::GetNode(int32_t level, int32_t i, int32_t j) {
 int32_t QTree::RawLevel(float radius) const {
   if (!(radius > 0) || !(mWorldSize > 0)) return -1;
   double l = std::floor(std::log10(double(mWorldSize) / double(radius)) * 3.3219283) - 1;
-  if (!std::isfinite(l) || l > 1e6) return std::numeric_limits<int32_t>::max();
-  if (l < -1e6) return -1;
-  return static_cast<int32_t>(l);
+  if (l < -1e6) return -1;  // an unbounded radius
+  if (!(l <= 1e6)) return std::numeric_limits<int32_t>::max();
+  int32_t level = static_cast<int32_t>(l);
+  // The rounded factor can pick one level too deep just above a power of two: the cell's edge
+  // must hold the whole diameter.
+  if (level >= 0 && level < 62 && double(mWorldSize) / double(int64_t(1) << level) < 2.0 * double(radius)) {
+    --level;
+  }
+  return level;
 }
 
 int32_t QTree::LevelOf(const Positional& object) const {
-  int32_t l = RawLevel(object.GetRadius());
+  float radius = object.GetTreeRadius();
+  int32_t l = RawLevel(radius);
   // Wider than a level-0 cell: only the root holds it whole. Too small or radius 0: deepest.
-  if (l < 0 && object.GetRadius() > 0) return 0;
+  if (l < 0 && radius > 0) return 0;
   return (l >= 0 && l <= mDepth) ? l : mDepth;
 }
 
@@ -210,10 +217,7 @@ bool QTree::IsInSameNode(const Positional& object) const {
 
 void QTree::GrowExtent(const Positional& object) {
   if (!object.Filed) return;
-  const BoundingBox& box = object.GetLocalBox();
-  float local = std::fabs(object.GetLocalSphereCenter().y) + object.GetRadius();
-  local = std::fmax(local, std::fmax(std::fabs(box.min.y), std::fabs(box.max.y)));
-  float reach = std::fabs(object.Position.y) + local;
+  float reach = object.GetHeightReach();
   if (!std::isfinite(reach)) reach = std::numeric_limits<float>::max();
   // The node and its ancestors: an ancestor's test must not cut off a descendant's objects.
   int32_t i = object.TreeCellI, j = object.TreeCellJ;
@@ -258,11 +262,15 @@ void QTree::WalkChildren(int32_t level, int32_t i, int32_t j, Visit& visit, Near
 }
 
 namespace {
-// Outside when the whole region the node's objects can occupy is behind one plane: their
-// centres lie up to one and a half cells from the cell's centre (positions just below 0 land
-// in cell 0), they reach half a cell further, and up to extentY above or below 0.
+// How far from a node's centre, in x and in z, the bounds of the objects filed in it and below
+// it reach for a cell edge s: positions lie up to one and a half cells away (positions up to a
+// cell below 0 land in cell 0), and the tree radius that chose the level is at most half a cell.
+float NodeReach(float s) { return 2 * s; }
+
+// Outside when the whole region the node's objects can occupy is behind one plane: within
+// NodeReach in x and z, and up to extentY above or below 0.
 bool InFrustum(const Plane planes[6], const QTreeNode& n, float s) {
-  float e = 2 * s;
+  float e = NodeReach(s);
   for (int p = 0; p < 6; ++p) {
     const Plane& q = planes[p];
     float reach = q.a * n.centerX + q.c * n.centerZ + q.d + (std::fabs(q.a) + std::fabs(q.c)) * e +
@@ -287,11 +295,13 @@ std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
 
 std::vector<Positional*> QTree::FindIntersecting(const Positional& query) {
   std::vector<Positional*> out;
-  float r = query.GetRadius();
+  float r = query.GetTreeRadius();
   float qx = query.Position.x, qz = query.Position.z;
+  // Touching counts (boxes that touch intersect).
   Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
        [&](const QTreeNode& n, float s) {
-         return std::fabs(qx - n.centerX) < r + s && std::fabs(qz - n.centerZ) < r + s;
+         float reach = r + NodeReach(s);
+         return std::fabs(qx - n.centerX) <= reach && std::fabs(qz - n.centerZ) <= reach;
        });
   for (size_t k = 0; k < out.size();) {
     if (!Positional::Intersects(*out[k], query)) {

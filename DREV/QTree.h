@@ -48,6 +48,8 @@ class QTree {
   void FreeNodes();
 
   QTreeNode* GetNode(int32_t level, int32_t i, int32_t j);
+  // The level whose cell edge holds the diameter of the object's tree radius (its whole
+  // bounds); the root for wider objects, the deepest level for smaller ones and radius 0.
   int32_t LevelOf(const Positional& object) const;
   void CellOf(const Positional& object, int32_t level, int32_t& i, int32_t& j) const;
   bool Insert(Positional& object);

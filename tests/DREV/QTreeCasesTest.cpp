@@ -3,8 +3,10 @@
 // scan, and bad configuration files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -90,6 +92,42 @@ void BoxFrustum(Plane out[6], float x0, float x1, float y0, float y1, float z0, 
   out[5] = {0, 0, -1, z1};
 }
 
+// A bounding volume about a position: a box or a sphere, either of which may lie off the position.
+struct Volume {
+  bool box;
+  Vector3 at;
+  float radius;
+  Vector3 center;  // local sphere centre
+  Vector3 min, max;  // local box
+};
+
+Volume Ball(Vector3 at, float radius, Vector3 center = {}) { return {false, at, radius, center, {}, {}}; }
+Volume Crate(Vector3 at, Vector3 min, Vector3 max, float radius = 0) { return {true, at, radius, {}, min, max}; }
+
+void Shape(Positional& p, const Volume& v) {
+  p.BoundingType = v.box ? 1 : 0;
+  p.SetRadius(v.radius);
+  p.SetLocalSphereCenter(v.center);
+  p.SetLocalBox({v.min, v.max});
+}
+
+// An object of the world, filed where it stands.
+std::unique_ptr<Positional> Filed(const Volume& v) {
+  auto p = std::make_unique<Positional>();
+  Shape(*p, v);
+  p->SetPosition(v.at.x, v.at.y, v.at.z);
+  return p;
+}
+
+// A query that is not itself in the tree.
+std::unique_ptr<Positional> Probe(const Volume& v) {
+  auto p = std::make_unique<Positional>();
+  if (QTree* tree = QTree::Instance()) tree->Remove(*p);
+  Shape(*p, v);
+  p->Position = v.at;
+  return p;
+}
+
 // The camera's own test: a sphere is culled when it lies wholly behind one plane.
 bool SphereOutside(const Plane planes[6], const Positional& p) {
   Vector3 c = p.GetWorldSphereCenter();
@@ -98,6 +136,24 @@ bool SphereOutside(const Plane planes[6], const Positional& p) {
     if (q.a * c.x + q.b * c.y + q.c * c.z + q.d <= -p.GetRadius()) return true;
   }
   return false;
+}
+
+// A box is culled when all its corners lie behind one plane.
+bool BoxOutside(const Plane planes[6], const Positional& p) {
+  float w[6];
+  p.GetWorldBox(w);
+  for (int k = 0; k < 6; ++k) {
+    const Plane& q = planes[k];
+    float best = q.d + std::max(q.a * w[0], q.a * w[3]) + std::max(q.b * w[1], q.b * w[4]) +
+                 std::max(q.c * w[2], q.c * w[5]);
+    if (best < 0) return true;
+  }
+  return false;
+}
+
+// What a drawing component could draw: its sphere, or its box when it has one, in view.
+bool Drawable(const Plane planes[6], const Positional& p) {
+  return !SphereOutside(planes, p) || (p.BoundingType == 1 && !BoxOutside(planes, p));
 }
 
 void ClearInView(const std::vector<Positional*>& objects) {
@@ -112,7 +168,7 @@ void ExpectEveryDrawableMarked(QTree& tree, const Plane planes[6], const std::ve
   int n = 0;
   for (const Positional* p : objects) {
     n += p->InView;
-    if (p->Filed && !SphereOutside(planes, *p)) {
+    if (p->Filed && Drawable(planes, *p)) {
       EXPECT_TRUE(p->InView) << "object at " << p->Position.x << " " << p->Position.y << " " << p->Position.z
                              << " radius " << p->GetRadius() << " level " << p->TreeLevel;
     }
@@ -170,6 +226,38 @@ TEST(QTreeFiling, LevelFollowsTheRadius) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radius);
     auto p = Sphere(500, 0, 500, c.radius);
+    EXPECT_EQ(t.tree.LevelOf(*p), c.level);
+    EXPECT_TRUE(p->Filed);
+    EXPECT_EQ(p->TreeLevel, c.level);
+  }
+}
+
+TEST(QTreeFiling, LevelHoldsTheWholeBoundsInXAndZ) {
+  struct Case {
+    const char* name;
+    Volume v;
+    int32_t level;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"box of radius 0", Crate({500, 0, 500}, {-100, -1, -100}, {100, 1, 100}), 2},
+      {"box wider than its radius in x", Crate({500, 0, 500}, {-1, -1, -1}, {100, 1, 1}, 2), 2},
+      {"box wider in z", Crate({500, 0, 500}, {-1, -1, -100}, {1, 1, 1}, 2), 2},
+      {"tall box: height does not count", Crate({500, 0, 500}, {-1, -500, -1}, {1, 500, 1}), 5},
+      {"sphere off its position", Ball({500, 0, 500}, 5, {100, 0, 0}), 2},
+      {"sphere above its position", Ball({500, 0, 500}, 5, {0, 300, 0}), 5},
+      {"sphere exactly half a cell wide", Ball({500, 0, 500}, 16), 5},
+      {"sphere a hair wider", Ball({500, 0, 500}, std::nextafter(16.0f, 17.0f)), 4},
+      {"negative radius", Ball({500, 0, 500}, -100), 2},
+      {"unbounded radius", Ball({500, 0, 500}, inf), 0},
+      {"radius not a number", Ball({500, 0, 500}, nan), 0},
+      {"box not a number", Crate({500, 0, 500}, {nan, 0, 0}, {1, 1, 1}), 0},
+  };
+  Tree t(1024, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = Filed(c.v);
     EXPECT_EQ(t.tree.LevelOf(*p), c.level);
     EXPECT_TRUE(p->Filed);
     EXPECT_EQ(p->TreeLevel, c.level);
@@ -345,6 +433,10 @@ TEST(QTreeVisibility, EveryObjectTheCameraDrawsIsMarkedAtCellCorners) {
       for (float n : nudges) {
         objects.push_back(Sphere(c * s + n, 0, c * s - n, RadiusForLevel(level)));
         objects.push_back(Sphere(c * s - n, 60.0f * level, (c - 1) * s + n, RadiusForLevel(level)));
+        // Bounds off the position: a box of radius 0 and a sphere whose centre lies aside.
+        float h = RadiusForLevel(level);
+        objects.push_back(Filed(Crate({c * s + n, 30, (c - 1) * s - n}, {-h, -5, -h * 0.5f}, {h * 0.5f, 5, h})));
+        objects.push_back(Filed(Ball({(c - 1) * s - n, 0, c * s + n}, h * 0.5f, {h * 0.5f, 20, -h * 0.3f})));
       }
     }
   }
@@ -369,7 +461,7 @@ TEST(QTreeVisibility, EveryObjectTheCameraDrawsIsMarkedAtCellCorners) {
     int marked = 0;
     ExpectEveryDrawableMarked(t.tree, planes, raw, &marked);
     markedTotal += marked;
-    for (const Positional* p : raw) drawableTotal += !SphereOutside(planes, *p);
+    for (const Positional* p : raw) drawableTotal += Drawable(planes, *p);
   }
   // The walk culls: far fewer objects are marked than exist.
   EXPECT_LT(markedTotal, 200 * int(raw.size()));
@@ -405,11 +497,20 @@ std::set<Positional*> BruteForce(const std::vector<Positional*>& objects, const 
   return out;
 }
 
-// A box that lies within the sphere of the given radius around the position.
-void GiveBox(Positional& p, float radius) {
-  float h = radius * 0.5f;
-  p.BoundingType = 1;
-  p.SetLocalBox({{-h, -h, -h * 0.5f}, {h * 0.8f, h, h}});
+// Bounds of every kind: spheres on and off the position, boxes within the radius, wider than it
+// and of radius 0; positions from a cell below 0 to the far edge, a few wider than a cell.
+Volume RandomVolume(std::mt19937& rng, int k) {
+  std::uniform_real_distribution<float> coord(-31, 1023), height(-20, 20), unit(0, 1), side(-60, 60);
+  Vector3 at{coord(rng), height(rng), coord(rng)};
+  float r = k % 50 == 0 ? 300 + 400 * unit(rng) : 0.5f + 40 * unit(rng) * unit(rng);
+  float h = r * 0.5f;
+  switch (k % 5) {
+    case 0: return Ball(at, r);
+    case 1: return Ball(at, r, {side(rng), side(rng) * 0.2f, side(rng)});
+    case 2: return Crate(at, {-h, -h, -h * 0.5f}, {h * 0.8f, h, h}, r);
+    case 3: return Crate(at, {-r * unit(rng), -2, -r * unit(rng)}, {r * unit(rng), 2, r * unit(rng)});
+    default: return Crate(at, {-r, -h, -side(rng) - 61}, {side(rng) + 61, h, r}, r * 0.3f);
+  }
 }
 
 }  // namespace
@@ -417,13 +518,8 @@ void GiveBox(Positional& p, float radius) {
 TEST(QTreeQuery, FindIntersectingMatchesAScanOfEveryObject) {
   Tree t(1024, 5);
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> coord(0, 1023), height(-20, 20), unit(0, 1);
   std::vector<std::unique_ptr<Positional>> objects;
-  for (int k = 0; k < 400; ++k) {
-    float r = k % 50 == 0 ? 300 + 400 * unit(rng) : 0.5f + 40 * unit(rng) * unit(rng);
-    objects.push_back(Sphere(coord(rng), height(rng), coord(rng), r));
-    if (k % 3 == 0) GiveBox(*objects.back(), r);
-  }
+  for (int k = 0; k < 400; ++k) objects.push_back(Filed(RandomVolume(rng, k)));
   auto raw = Raw(objects);
   for (int q = 0; q < 200; ++q) {
     SCOPED_TRACE(q);
@@ -431,10 +527,7 @@ TEST(QTreeQuery, FindIntersectingMatchesAScanOfEveryObject) {
     Positional* query;
     if (q % 4 == 0) {
       // A probe that is not itself filed.
-      outside = std::make_unique<Positional>();
-      t.tree.Remove(*outside);
-      outside->Position = {coord(rng), 0, coord(rng)};
-      outside->SetRadius(5 + 60 * unit(rng));
+      outside = Probe(RandomVolume(rng, q / 4));
       query = outside.get();
     } else {
       query = raw[size_t(q) % raw.size()];
@@ -446,6 +539,59 @@ TEST(QTreeQuery, FindIntersectingMatchesAScanOfEveryObject) {
     if (query->Filed) {
       EXPECT_TRUE(got.count(query));
     }
+  }
+}
+
+TEST(QTreeQuery, OverlapsAtCellEdgesAndOfWholeBoundsAreFound) {
+  struct Case {
+    const char* name;
+    Volume object, query;
+  };
+  const Case cases[] = {
+      // Truncation files x = -28 in cell 0, one and a half cells from that cell's centre.
+      {"object just below 0", Ball({-28, 0, 500}, 15), Ball({-40, 0, 500}, 5)},
+      {"object just below 0 in z", Ball({500, 0, -30}, 15), Ball({500, 0, -44}, 3)},
+      // Boxes that only touch, the object's reaching half a cell past its cell's edge.
+      {"boxes touching at a cell edge", Crate({64, 0, 500}, {-16, -1, -1}, {16, 1, 1}, 16),
+       Crate({32, 0, 500}, {-16, -1, -1}, {16, 1, 1}, 16)},
+      {"box of radius 0", Crate({500, 0, 500}, {-100, -1, -100}, {100, 1, 100}), Ball({590, 0, 500}, 5)},
+      {"sphere off its position", Ball({500, 0, 500}, 5, {100, 0, 0}), Ball({600, 0, 500}, 5)},
+      {"query box of radius 0", Ball({590, 0, 500}, 5), Crate({500, 0, 500}, {-100, -1, -100}, {100, 1, 100})},
+      {"query sphere off its position", Ball({500, 0, 420}, 5), Ball({500, 0, 500}, 5, {0, 0, -80})},
+  };
+  Tree t(1024, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = Filed(c.object);
+    auto query = Probe(c.query);
+    ASSERT_TRUE(object->Filed);
+    ASSERT_TRUE(Positional::Intersects(*object, *query));
+    auto found = t.tree.FindIntersecting(*query);
+    EXPECT_EQ(found, std::vector<Positional*>{object.get()});
+  }
+}
+
+TEST(QTreeVisibility, ObjectsAreMarkedWhereverTheirBoundsReach) {
+  struct Case {
+    const char* name;
+    Volume object;
+  };
+  // The view holds x from 580 to 700 only.
+  const Case cases[] = {
+      {"box of radius 0", Crate({500, 0, 500}, {-100, -1, -100}, {100, 1, 100})},
+      {"box wider than its radius", Crate({500, 0, 500}, {-100, -1, -1}, {100, 1, 1}, 2)},
+      {"sphere off its position", Ball({500, 0, 500}, 5, {100, 0, 0})},
+      {"sphere off its position below 0", Ball({-20, 0, 500}, 5, {605, 0, 0})},
+  };
+  Tree t(1024, 5);
+  Plane planes[6];
+  BoxFrustum(planes, 580, 700, -50, 50, 0, 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = Filed(c.object);
+    ASSERT_TRUE(object->Filed);
+    ExpectEveryDrawableMarked(t.tree, planes, {object.get()});
+    EXPECT_TRUE(object->InView);
   }
 }
 
