@@ -7,6 +7,7 @@
 #include "DREV/Console.h"
 #include "DREV/Positional.h"
 #include "DREV/Serialization.h"
+#include "DREV/TextUtil.h"
 #include "DREV/XMLLoader.h"
 
 namespace DREV {
@@ -14,6 +15,8 @@ namespace DREV {
 namespace {
 
 QTree* gInstance = nullptr;
+
+constexpr int32_t kUnreadDepth = std::numeric_limits<int32_t>::min();
 
 size_t NodeCountFor(int32_t depth) { return ((size_t(1) << (2 * (depth + 1))) - 1) / 3; }
 
@@ -39,19 +42,41 @@ QTree::~QTree() {
 QTree* QTree::Instance() { return gInstance; }
 
 bool QTree::Init(const std::string& file) {
+  // A field the loader does not reach keeps its mark.
+  QTreeConfig read{std::numeric_limits<float>::quiet_NaN(), kUnreadDepth};
   XMLLoader loader(file);
-  if (!loader.IsValid()) return false;
-  if (loader.StartElement("serializable", nullptr, false, kQTreeConfigRecordSize, &mConfig)) {
-    SerializeLeaf(loader, "WorldCubeSize", mConfig.WorldCubeSize);
-    SerializeLeaf(loader, "QuadTreeDepth", mConfig.QuadTreeDepth);
+  bool opened = loader.IsValid();
+  if (opened && loader.StartElement("serializable", nullptr, false, kQTreeConfigRecordSize, &read)) {
+    SerializeLeaf(loader, "WorldCubeSize", read.WorldCubeSize);
+    SerializeLeaf(loader, "QuadTreeDepth", read.QuadTreeDepth);
     loader.EndElement("serializable", false);
   }
-  bool ok = loader.IsValid();
   loader.Close();
-  if (!ok) return false;
-  SetDepth(mConfig.QuadTreeDepth);
-  BuildTree(mConfig.WorldCubeSize);
-  return mBuilt;
+  mConfig = read;
+  bool ok = true;
+  if (!opened || std::isnan(read.WorldCubeSize) || read.QuadTreeDepth == kUnreadDepth) {
+    // The loader has reported it. In a record with a field missing the other may have been
+    // read from the wrong element, so none of it is used.
+    Console::Instance().Log("Quad tree configuration incomplete in " + file + ": using WorldCubeSize " +
+                                ToString(kDefaultWorldCubeSize) + " and QuadTreeDepth " +
+                                std::to_string(kDefaultQuadTreeDepth),
+                            LOG_ERROR);
+    read = {kDefaultWorldCubeSize, kDefaultQuadTreeDepth};
+    ok = false;
+  }
+  // A refused value is reported and the default takes its place: the game always gets a tree.
+  if (!SetDepth(read.QuadTreeDepth)) {
+    Console::Instance().Log("Using the default QuadTreeDepth: " + std::to_string(kDefaultQuadTreeDepth), LOG_ERROR);
+    SetDepth(kDefaultQuadTreeDepth);
+    ok = false;
+  }
+  BuildTree(read.WorldCubeSize);
+  if (!mBuilt) {
+    Console::Instance().Log("Using the default WorldCubeSize: " + ToString(kDefaultWorldCubeSize), LOG_ERROR);
+    BuildTree(kDefaultWorldCubeSize);
+    ok = false;
+  }
+  return ok && mBuilt;
 }
 
 bool QTree::SetDepth(int32_t depth) {

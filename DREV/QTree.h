@@ -25,6 +25,10 @@ struct QTreeNode {
   float extentY = 0;            // how far above or below 0 its objects (and those below) reach
 };
 
+// What Init falls back to for a configuration it cannot use: the shipped game world.
+constexpr float kDefaultWorldCubeSize = 1024;
+constexpr int32_t kDefaultQuadTreeDepth = 5;
+
 // The configuration record as stored: a float and a 32-bit integer.
 constexpr int kQTreeConfigRecordSize = 8;
 
@@ -42,6 +46,8 @@ class QTree {
   static QTree* Instance();
 
   // Reads the configuration file ("Config/QTree.xml" by default), then SetDepth and BuildTree.
+  // A missing file or field, or a refused value, is reported and the default is used instead:
+  // the tree is built either way, and the answer is whether the file's values were used.
   bool Init(const std::string& file = "Config/QTree.xml");
   bool SetDepth(int32_t depth);
   void BuildTree(float size);

@@ -607,16 +607,6 @@ TEST(QTreeQuery, ObjectsOutsideTheWorldAreNeverFound) {
 
 namespace {
 
-struct ConfigCase {
-  const char* name;
-  const char* size;
-  const char* depth;
-  bool built;
-  int32_t depthAfter;
-  const char* logged;  // error logged, or null
-  int asserts;
-};
-
 std::string ConfigText(const char* size, const char* depth) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n") +
          "\t\t<real name=\"WorldCubeSize\">" + size + "</real>\n\t\t<int name=\"QuadTreeDepth\">" + depth +
@@ -630,6 +620,33 @@ bool Logged(const std::string& message) {
   return false;
 }
 
+// Records assertion reports as "expression | message" and carries on.
+struct Reports {
+  Reports() {
+    SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
+      list.push_back(e + " | " + m);
+      return false;
+    });
+  }
+  ~Reports() { SetAssertHandler(nullptr); }
+  std::vector<std::string> list;
+};
+
+// After Init, whatever the file held: a tree of the expected shape that files, marks and finds.
+void ExpectWorkingTree(QTree& tree, float size, int32_t depth) {
+  EXPECT_TRUE(tree.IsBuilt());
+  EXPECT_FLOAT_EQ(tree.GetWorldSize(), size);
+  EXPECT_EQ(tree.GetDepth(), depth);
+  auto p = Sphere(100, 0, 700, 1);
+  EXPECT_TRUE(p->Filed);
+  EXPECT_EQ(p->TreeLevel, depth);
+  Plane planes[6];
+  BoxFrustum(planes, 0, 1024, -10, 10, 0, 1024);
+  tree.MarkVisible(planes);
+  EXPECT_TRUE(p->InView);
+  EXPECT_EQ(tree.FindIntersecting(*p), std::vector<Positional*>{p.get()});
+}
+
 }  // namespace
 
 TEST(QTreeConfig, ShippedFileBuildsTheGameWorld) {
@@ -641,79 +658,89 @@ TEST(QTreeConfig, ShippedFileBuildsTheGameWorld) {
   EXPECT_EQ(QTree::Instance(), &tree);
 }
 
-TEST(QTreeConfig, BadDepthOrSizeIsReportedAndNothingIsFiled) {
-  const ConfigCase cases[] = {
-      {"depth 0", "1024", "0", true, 0, nullptr, 0},
-      {"depth 8", "2048", "8", true, 8, nullptr, 0},
-      {"depth 16", "1024", "16", false, 0, "QuadTreeDepth out of range (0 to 15): 16", 1},
-      {"negative depth", "1024", "-1", false, 0, "QuadTreeDepth out of range (0 to 15): -1", 1},
-      {"huge depth", "1024", "2147483647", false, 0, "QuadTreeDepth out of range (0 to 15): 2147483647", 1},
-      {"depth past memory", "1024", "15", false, 0, "QuadTreeDepth too deep for memory: 15", 1},
-      {"zero size", "0", "5", false, 5, "WorldCubeSize must be a positive number", 0},
-      {"negative size", "-1024", "5", false, 5, "WorldCubeSize must be a positive number", 0},
+TEST(QTreeConfig, BadDepthOrSizeIsReportedAndTheDefaultTakesItsPlace) {
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* depth;
+    bool ok;  // the file's values were used
+    float sizeAfter;
+    int32_t depthAfter;
+    const char* logged[2];  // errors logged
+  };
+  const char* kDepthDefault = "Using the default QuadTreeDepth: 5";
+  const char* kSizeDefault = "Using the default WorldCubeSize: 1024";
+  const Case cases[] = {
+      {"depth 0", "1024", "0", true, 1024, 0, {}},
+      {"depth 8", "2048", "8", true, 2048, 8, {}},
+      {"depth 16", "2048", "16", false, 2048, 5, {"QuadTreeDepth out of range (0 to 15): 16", kDepthDefault}},
+      {"negative depth", "1024", "-1", false, 1024, 5, {"QuadTreeDepth out of range (0 to 15): -1", kDepthDefault}},
+      {"huge depth", "1024", "2147483647", false, 1024, 5,
+       {"QuadTreeDepth out of range (0 to 15): 2147483647", kDepthDefault}},
+      {"depth past memory", "1024", "15", false, 1024, 5, {"QuadTreeDepth too deep for memory: 15", kDepthDefault}},
+      {"zero size", "0", "4", false, 1024, 4, {"WorldCubeSize must be a positive number", kSizeDefault}},
+      {"negative size", "-1024", "4", false, 1024, 4, {"WorldCubeSize must be a positive number", kSizeDefault}},
+      {"unbounded size", "inf", "4", false, 1024, 4, {"WorldCubeSize must be a positive number", kSizeDefault}},
+      {"both bad", "-1", "99", false, 1024, 5, {kDepthDefault, kSizeDefault}},
   };
   drevtest::TempDir dir;
-  for (const ConfigCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file = dir.File(std::string(c.name) + ".xml");
     std::ofstream(file, std::ios::binary) << ConfigText(c.size, c.depth);
-    std::vector<std::string> reports;
-    SetAssertHandler([&](const std::string& e, const std::string&, const std::string& m) {
-      reports.push_back(e + " | " + m);
-      return false;
-    });
     QTree tree;
-    bool ok = tree.Init(file);
-    SetAssertHandler(nullptr);
-    EXPECT_EQ(ok, c.built);
-    EXPECT_EQ(tree.IsBuilt(), c.built);
-    EXPECT_EQ(tree.GetDepth(), c.depthAfter);
-    if (c.logged) {
-      EXPECT_TRUE(Logged(c.logged));
+    bool ok;
+    {
+      // No report: a refused depth must not reach the unbuilt-tree assertion, whose "Exit"
+      // would end the program at start-up.
+      Reports reports;
+      ok = tree.Init(file);
+      EXPECT_EQ(reports.list, std::vector<std::string>{});
     }
-    ASSERT_EQ(int(reports.size()), c.asserts);
-    if (c.asserts) {
-      EXPECT_EQ(reports[0], "initialized | Error: Must init tree before calling BuildTree.");
+    EXPECT_EQ(ok, c.ok);
+    for (const char* message : c.logged) {
+      if (message) {
+        EXPECT_TRUE(Logged(message)) << message;
+      }
     }
-    // Objects made now are filed only in a built tree; none is lost or dangling otherwise.
-    auto p = Sphere(100, 0, 700, 1);
-    EXPECT_EQ(p->Filed, c.built);
-    Plane planes[6];
-    BoxFrustum(planes, 0, 1024, -10, 10, 0, 1024);
-    tree.MarkVisible(planes);
-    EXPECT_EQ(p->InView, c.built);
-    EXPECT_EQ(tree.FindIntersecting(*p).size(), c.built ? 1u : 0u);
+    ExpectWorkingTree(tree, c.sizeAfter, c.depthAfter);
   }
 }
 
-TEST(QTreeConfig, MissingOrShortFileIsReported) {
-  drevtest::TempDir dir;
-  const std::string shortFile = dir.File("short.xml");
-  std::ofstream(shortFile, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n"
-         "\t\t<int name=\"QuadTreeDepth\">5</int>\n\t</serializable>\n</Stream>";
-  const std::string missing = dir.File("none.xml");
-  const std::pair<std::string, const char*> files[] = {
-      {missing, "Error Opening XML File, Filename: "},
-      {shortFile, "XML File is not correct: "},
+TEST(QTreeConfig, MissingFileOrElementIsReportedAndTheDefaultsAreUsed) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n";
+  const std::string tail = "\t</serializable>\n</Stream>";
+  struct Case {
+    const char* name;
+    std::string text;  // none: no file
+    const char* report;
   };
-  for (const auto& [file, message] : files) {
-    SCOPED_TRACE(file);
-    std::vector<std::string> reports;
-    SetAssertHandler([&](const std::string&, const std::string&, const std::string& m) {
-      reports.push_back(m);
-      return false;
-    });
+  const Case cases[] = {
+      {"none", "", "Error Opening XML File, Filename: "},
+      {"no size", head + "\t\t<int name=\"QuadTreeDepth\">4</int>\n" + tail, "XML File is not correct: "},
+      {"no depth", head + "\t\t<real name=\"WorldCubeSize\">2048</real>\n" + tail, "XML File is not correct: "},
+      {"empty record", head + tail, "XML File is not correct: "},
+      {"no record", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n</Stream>",
+       "XML File is not correct: "},
+  };
+  drevtest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string(c.name) + ".xml");
+    if (!c.text.empty()) std::ofstream(file, std::ios::binary) << c.text;
     QTree tree;
-    bool ok = tree.Init(file);
-    SetAssertHandler(nullptr);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports[0].rfind(message, 0), 0u) << reports[0];
-    if (file == missing) {
-      EXPECT_FALSE(ok);
-      EXPECT_FALSE(tree.IsBuilt());
-      auto p = Sphere(100, 0, 700, 1);
-      EXPECT_FALSE(p->Filed);
+    bool ok;
+    std::vector<std::string> reports;
+    {
+      Reports r;
+      ok = tree.Init(file);
+      reports = r.list;
     }
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports[0].find(c.report), std::string::npos) << reports[0];
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Logged("Quad tree configuration incomplete in " + file + ": using WorldCubeSize 1024 and QuadTreeDepth 5"));
+    // What was read of a broken record may come from the wrong element: none of it is used.
+    ExpectWorkingTree(tree, 1024, 5);
   }
 }
