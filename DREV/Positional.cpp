@@ -52,15 +52,7 @@ void Positional::SetPosition(float x, float y, float z) {
 }
 
 void Positional::UpdateTree() {
-  QTree* tree = QTree::Instance();
-  if (!tree) return;
-  if (Filed && tree->IsInSameNode(*this)) {
-    // Same cell, but it may have risen or grown: the node's height must still cover it.
-    tree->GrowExtent(*this);
-    return;
-  }
-  if (Filed) tree->Remove(*this);
-  if (tree->IsBuilt()) tree->Insert(*this);
+  if (QTree* tree = QTree::Instance()) tree->UpdateObject(*this);
 }
 
 void Positional::ResetPosition() {

@@ -240,6 +240,16 @@ bool QTree::IsInSameNode(const Positional& object) const {
   return i == object.TreeCellI && j == object.TreeCellJ;
 }
 
+void QTree::UpdateObject(Positional& object) {
+  if (object.Filed && IsInSameNode(object)) {
+    // Same cell, but it may have risen or grown: the node's height must still cover it.
+    GrowExtent(object);
+    return;
+  }
+  if (object.Filed) Remove(object);
+  if (mBuilt) Insert(object);
+}
+
 void QTree::GrowExtent(const Positional& object) {
   if (!object.Filed) return;
   float reach = object.GetHeightReach();
@@ -280,41 +290,52 @@ void QTree::WalkChildren(int32_t level, int32_t i, int32_t j, Visit& visit, Near
   const int32_t kids[4][2] = {{2 * i, 2 * j}, {2 * i + 1, 2 * j}, {2 * i, 2 * j + 1}, {2 * i + 1, 2 * j + 1}};
   for (const auto& k : kids) {
     QTreeNode& n = mNodes[NodeIndex(l, k[0], k[1])];
-    if (!nearTest(n, s)) continue;
+    if (!nearTest(n, k[0], k[1], s)) continue;
     visit(n);
     if (l < mDepth && n.childrenobjects != 0) WalkChildren(l, k[0], k[1], visit, nearTest);
   }
 }
 
 namespace {
-// How far from a node's centre, in x and in z, the bounds of the objects filed in it and below
-// it reach for a cell edge s: positions lie up to one and a half cells away (positions up to a
-// cell below 0 land in cell 0), and the tree radius that chose the level is at most half a cell.
-float NodeReach(float s) { return 2 * s; }
 
-// Outside when the whole region the node's objects can occupy is behind one plane: within
-// NodeReach in x and z, and up to extentY above or below 0.
-bool InFrustum(const Plane planes[6], const QTreeNode& n, float s) {
-  float e = NodeReach(s);
+// The square, in x and z, holding the bounds of everything filed in node (i, j) of cell edge s
+// or below it: positions lie in the cell, or up to one cell below 0 in column or row 0
+// (truncation files them there), and the tree radius that chose the level is at most half a
+// cell. A little wider, against rounding of centres and positions.
+struct Region {
+  float x0, x1, z0, z1;
+};
+
+Region RegionOf(const QTreeNode& n, int32_t i, int32_t j, float s) {
+  float e = s * (1 + 1.0f / 4096);
+  return {n.centerX - e - (i == 0 ? e : 0), n.centerX + e, n.centerZ - e - (j == 0 ? e : 0), n.centerZ + e};
+}
+
+// Outside when the whole region the node's objects can occupy, up to extentY above or below 0,
+// is behind one plane.
+bool InFrustum(const Plane planes[6], const QTreeNode& n, int32_t i, int32_t j, float s) {
+  Region g = RegionOf(n, i, j, s);
+  float mx = (g.x0 + g.x1) / 2, hx = (g.x1 - g.x0) / 2;
+  float mz = (g.z0 + g.z1) / 2, hz = (g.z1 - g.z0) / 2;
   for (int p = 0; p < 6; ++p) {
     const Plane& q = planes[p];
-    float reach = q.a * n.centerX + q.c * n.centerZ + q.d + (std::fabs(q.a) + std::fabs(q.c)) * e +
-                  std::fabs(q.b) * n.extentY;
+    float reach = q.a * mx + q.c * mz + q.d + std::fabs(q.a) * hx + std::fabs(q.c) * hz + std::fabs(q.b) * n.extentY;
     if (reach < 0) return false;
   }
   return true;
 }
+
 }  // namespace
 
 void QTree::MarkVisible(const Plane planes[6]) {
   Walk([](QTreeNode& n) { for (Positional* p : n.objects) p->InView = true; },
-       [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });
+       [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
 }
 
 std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
   std::vector<Positional*> out;
   Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
-       [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });
+       [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
   return out;
 }
 
@@ -324,9 +345,9 @@ std::vector<Positional*> QTree::FindIntersecting(const Positional& query) {
   float qx = query.Position.x, qz = query.Position.z;
   // Touching counts (boxes that touch intersect).
   Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
-       [&](const QTreeNode& n, float s) {
-         float reach = r + NodeReach(s);
-         return std::fabs(qx - n.centerX) <= reach && std::fabs(qz - n.centerZ) <= reach;
+       [&](const QTreeNode& n, int32_t i, int32_t j, float s) {
+         Region g = RegionOf(n, i, j, s);
+         return qx + r >= g.x0 && qx - r <= g.x1 && qz + r >= g.z0 && qz - r <= g.z1;
        });
   for (size_t k = 0; k < out.size();) {
     if (!Positional::Intersects(*out[k], query)) {

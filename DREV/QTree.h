@@ -65,6 +65,9 @@ class QTree {
   void DecrementParents(const Positional& object) { ChangeParents(object, -1); }
   // Widens the height the object's node and its ancestors cover to include the object.
   void GrowExtent(const Positional& object);
+  // Re-files the object after it moved or its bounds changed: nothing when its level and cell
+  // are unchanged, otherwise out of its node and, when the tree is built, into the new one.
+  void UpdateObject(Positional& object);
 
   // Frustum planes are positive inside.
   void MarkVisible(const Plane planes[6]);
