@@ -71,20 +71,14 @@ void Positional::GetWorldBox(float out[6]) const {
   out[5] = Position.z + mLocalBox.max.z;
 }
 
-Vector3 Positional::GetWorldCenter() const {
-  return {Position.x + (mLocalBox.min.x + mLocalBox.max.x) / 2,
-          Position.y + (mLocalBox.min.y + mLocalBox.max.y) / 2,
-          Position.z + (mLocalBox.min.z + mLocalBox.max.z) / 2};
-}
+Vector3 Positional::GetWorldCenter() const { return Position + (mLocalBox.min + mLocalBox.max) * 0.5f; }
 
 void Positional::GetWorldSphere(float out[4]) const {
   Vector3 c = GetWorldSphereCenter();
   out[0] = c.x, out[1] = c.y, out[2] = c.z, out[3] = mRadius;
 }
 
-Vector3 Positional::GetWorldSphereCenter() const {
-  return {Position.x + mSphereCenter.x, Position.y + mSphereCenter.y, Position.z + mSphereCenter.z};
-}
+Vector3 Positional::GetWorldSphereCenter() const { return Position + mSphereCenter; }
 
 Vector3 Positional::GetBoxSize() const { return mLocalBox.GetSize(); }
 

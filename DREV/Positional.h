@@ -25,7 +25,7 @@ class Positional : public Component {
   int GetCompID() const override { return COMP_POSITIONAL; }
 
   void SetPosition(float x, float y, float z);
-  // Re-files the object after its position or radius changed directly.
+  // Re-files the object after its position or bounds changed directly.
   void UpdateTree();
   void ResetPosition();
 
