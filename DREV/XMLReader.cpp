@@ -15,6 +15,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.clear();
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    std::fseek(f, 0, SEEK_SET);
+  }
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -81,11 +86,12 @@ void XMLReader::Close() {
   mText.clear();
   mEmpty = mEmptyPair = false;
   mAttributes.clear();
+  mAttributeCount = 0;
 }
 
 bool XMLReader::ReadNext() {
   mEmpty = mEmptyPair = false;
-  mAttributes.clear();
+  mAttributeCount = 0;
   const char* data = mData.data();
   const char* end = data + mData.size();
   const char* p = data + mPos;
@@ -214,18 +220,22 @@ void XMLReader::ParseAttributes(const char* p, const char* end) {
       while (p < end && !IsBlank(*p)) ++p;
       vEnd = p;
     }
-    std::string key(k, kEnd);
-    std::string value;
-    AppendXMLDecoded(value, v, vEnd);
-    bool replaced = false;
-    for (auto& a : mAttributes) {
-      if (a.first == key) {  // a later duplicate replaces the earlier one
-        a.second = std::move(value);
-        replaced = true;
+    std::pair<std::string, std::string>* slot = nullptr;
+    for (size_t i = 0; i < mAttributeCount; ++i) {
+      auto& a = mAttributes[i];
+      if (a.first.size() == static_cast<size_t>(kEnd - k) && std::memcmp(a.first.data(), k, kEnd - k) == 0) {
+        slot = &a;  // a later duplicate replaces the earlier one
         break;
       }
     }
-    if (!replaced) mAttributes.emplace_back(std::move(key), std::move(value));
+    if (!slot) {
+      // Slots are reused from tag to tag so that reading does not allocate.
+      if (mAttributeCount == mAttributes.size()) mAttributes.emplace_back();
+      slot = &mAttributes[mAttributeCount++];
+      slot->first.assign(k, kEnd);
+    }
+    slot->second.clear();
+    AppendXMLDecoded(slot->second, v, vEnd);
   }
 }
 
@@ -235,8 +245,8 @@ std::string XMLReader::GetAttribute(const std::string& name) const {
 }
 
 const std::string* XMLReader::FindAttribute(const std::string& name) const {
-  for (const auto& a : mAttributes) {
-    if (a.first == name) return &a.second;
+  for (size_t i = 0; i < mAttributeCount; ++i) {
+    if (mAttributes[i].first == name) return &mAttributes[i].second;
   }
   return nullptr;
 }

@@ -53,7 +53,8 @@ class XMLReader {
   std::string mText;
   bool mEmpty = false;
   bool mEmptyPair = false;
-  std::vector<std::pair<std::string, std::string>> mAttributes;
+  std::vector<std::pair<std::string, std::string>> mAttributes;  // the first mAttributeCount are current
+  size_t mAttributeCount = 0;
 };
 
 // Appends [begin, end) to out with the entities &amp; &lt; &gt; &quot; &apos; decoded.
