@@ -1,10 +1,12 @@
 #include "DREV/CogFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "DREV/BinaryLoader.h"
 #include "DREV/BinaryWriter.h"
 #include "DREV/Cog.h"
+#include "DREV/Component.h"
 #include "DREV/Console.h"
 #include "DREV/Serialization.h"
 #include "DREV/XMLLoader.h"
@@ -27,9 +29,68 @@ void ReadPair(Stream& s, std::pair<std::string, std::string>& p, const char* fir
   SerializeLeaf(s, secondName, p.second);
 }
 
+// Whether every element of the file closes in order, inside "Stream", with the expected root
+// element. The loader reports a tag it did not expect but goes on reading; a file cut short or
+// with a tag out of place must not be half-used.
+// compIDs, when given, receives the "CompID" attribute of each "comp" element of the root.
+bool WellFormed(const std::string& file, const char* root, std::vector<std::string>* compIDs = nullptr) {
+  XMLReader reader;
+  if (!reader.Open(file)) return true;  // the loader reports the failed open
+  struct Open {
+    std::string name;
+    long long declared;  // a list's "size", or -1
+    long long children;
+  };
+  std::vector<Open> open;
+  bool sawRoot = false;
+  bool ok = true;
+  while (ok && reader.ReadNext()) {
+    if (reader.Kind() == XMLReader::TOKEN_TEXT) continue;
+    const std::string& name = reader.ElementName();
+    if (reader.Kind() == XMLReader::TOKEN_START_TAG) {
+      if (!name.empty() && name[0] == '?') continue;  // the declaration
+      if (open.size() == 1 && !sawRoot) {
+        sawRoot = true;
+        ok = name == root;
+      } else if (open.empty()) {
+        ok = name == "Stream" && !sawRoot;
+      } else if (open.size() == 1) {
+        ok = false;  // a second root element
+      }
+      if (!ok) break;
+      if (!open.empty()) ++open.back().children;
+      if (compIDs && open.size() == 2 && name == "comp") compIDs->push_back(reader.GetAttribute("CompID"));
+      long long declared = -1;
+      if (name == "list") {
+        // A container holds exactly the entries its "size" promises.
+        const std::string* size = reader.FindAttribute("size");
+        declared = 0;
+        if (size) {
+          char* end = nullptr;
+          declared = std::strtoll(size->c_str(), &end, 10);
+          if (size->empty() || *end != 0 || declared < 0) ok = false;
+        }
+      }
+      if (reader.IsEmpty()) {
+        ok = ok && declared <= 0;
+      } else {
+        open.push_back({name, declared, 0});
+      }
+    } else {
+      ok = !open.empty() && open.back().name == name &&
+           (open.back().declared < 0 || open.back().declared == open.back().children);
+      if (ok) open.pop_back();
+    }
+  }
+  if (ok && open.empty() && sawRoot) return true;
+  Console::Instance().Log("XML File is damaged: " + file, LOG_ERROR);
+  return false;
+}
+
 }  // namespace
 
 bool LoadFileComposition(const std::string& file, CompositionRecord& record) {
+  if (!WellFormed(file, "FileComposition")) return false;
   XMLLoader loader(file);
   if (!loader.IsValid()) return false;
   if (loader.StartElement("FileComposition", nullptr, false, 1, &record)) {
@@ -71,6 +132,18 @@ bool LoadFileComposition(const std::string& file, CompositionRecord& record) {
 }
 
 bool LoadCogData(const std::string& file, Cog& cog) {
+  std::vector<std::string> compIDs;
+  if (!WellFormed(file, "cog", &compIDs)) return false;
+  // The file must describe the cog its archetype made, component by component.
+  bool matches = compIDs.size() == cog.GetComponentCount();
+  for (uint32_t i = 0; matches && i < compIDs.size(); ++i) {
+    Component* c = cog.GetComponentAt(i);
+    matches = c && (compIDs[i].empty() || compIDs[i] == std::to_string(c->GetCompID()));
+  }
+  if (!matches) {
+    Console::Instance().Log("Bad Component ID in File: " + file, LOG_ERROR);
+    return false;
+  }
   XMLLoader loader(file);
   if (!loader.IsValid()) return false;
   if (loader.StartElement("cog", nullptr, false, TYPE_CONFIG, &cog)) {
@@ -105,6 +178,7 @@ std::string SaveCogImage(Cog& cog) {
 }
 
 bool LoadFileList(const std::string& file, std::vector<std::string>& files) {
+  if (!WellFormed(file, "list")) return false;
   XMLLoader loader(file);
   if (!loader.IsValid()) return false;
   if (loader.StartElement("list", nullptr, false, 1, &files)) {

@@ -17,6 +17,7 @@
 #include "DREV/ComponentFactory.h"
 #include "DREV/Console.h"
 #include "DREV/FileArchetype.h"
+#include "DREV/MemberCommand.h"
 #include "DREV/Positional.h"
 #include "DREV/Serialization.h"
 #include "DREV/XMLWriter.h"
@@ -48,7 +49,31 @@ CogManager& CogManager::Instance() {
 
 CogManager::CogManager() {
   // The console is made on first use, so it outlives the manager.
-  Console::Instance();
+  Console& console = Console::Instance();
+  console.AddCommand("Composer", MakeCommand(this, &CogManager::LoadComposition), "Creates a Cog Composer");
+  console.AddCommand("destroygroup", MakeCommand(this, &CogManager::DestroyGroup), "Destroys given Group");
+  console.AddCommand("Create", MakeCommand(this, &CogManager::Create), "Creates a Cog (Filename or Archetype)");
+  console.AddCommand("CreateAt", MakeCommand(this, &CogManager::CreateAt),
+                     "Creates a Cog at a given position (Filename or Archetype)");
+  console.AddCommand("dis", MakeCommand(this, &CogManager::DisplayCogs), "Displays all Cogs");
+  console.AddCommand("des", MakeCommand(this, &CogManager::DestroyCog), "Destroys a Cog by ID");
+  console.AddCommand("Export", MakeCommand(this, &CogManager::Export), "Exports all Component Defs");
+  console.AddCommand("dg", MakeCommand(this, &CogManager::DestroyGroup), "Destroys given Group");
+  console.AddCommand("file", MakeCommand(this, &CogManager::LoadFile), "Loads a File");
+  console.AddCommand("Allocate", MakeCommand(this, &CogManager::Allocate), "Allocates a Cog");
+  console.AddFunction("GetCogName", MakeCommand(this, &CogManager::GetCogName));
+  console.AddFunction("AccessCog", MakeCommand(this, &CogManager::AccessCog));
+  // The console's cog prefix "c"/"cog" reaches cogs by ID, looked up at each use.
+  CogAccess access;
+  access.findByID = [this](uint32_t id) -> uint32_t { return AccessCog(id) ? id : 0; };
+  access.findByName = [this](const std::string& name) -> uint32_t {
+    Cog* cog = FindCogByName(name);
+    return cog ? cog->GetID() : 0;
+  };
+  access.call = [this](uint32_t id, const std::string& function, ArgumentCursor& args) {
+    if (Cog* cog = AccessCog(id)) cog->CallFunction(function, args);
+  };
+  console.SetCogAccess(std::move(access));
 }
 
 CogManager::~CogManager() {
@@ -378,10 +403,10 @@ void CogManager::LoadComposition(const std::string& file) {
 
 void CogManager::LoadFile(const std::string& file) {
   std::vector<std::string> openLists;
-  LoadFile(file, openLists);
+  LoadFileNested(file, openLists);
 }
 
-void CogManager::LoadFile(const std::string& file, std::vector<std::string>& openLists) {
+void CogManager::LoadFileNested(const std::string& file, std::vector<std::string>& openLists) {
   Console& console = Console::Instance();
   if (!FileReadable(file)) {
     console.Log("File Not Found: " + file, LOG_ENGINE);
@@ -409,7 +434,7 @@ void CogManager::LoadFile(const std::string& file, std::vector<std::string>& ope
     std::vector<std::string> files;
     if (!LoadFileList(file, files)) return;
     openLists.push_back(key);
-    for (const std::string& f : files) LoadFile(f, openLists);
+    for (const std::string& f : files) LoadFileNested(f, openLists);
     openLists.pop_back();
   } else if (root.name == "FileComposition") {
     LoadComposition(file);

@@ -89,8 +89,6 @@ class CogManager {
   // "AutoFire" sets up its timed message once per cog.
   bool MarkAutoFire(uint32_t id) { return mAutoFire.insert(id).second; }
   const std::map<std::string, std::vector<uint32_t>>& GetGroups() const { return mGroups; }
-  // Installs the console's cog prefix and the manager's commands (once the console exists).
-  void RegisterCommands();
 
   CogManager(const CogManager&) = delete;
   CogManager& operator=(const CogManager&) = delete;
@@ -99,7 +97,7 @@ class CogManager {
   CogManager();
   ~CogManager();
   void DeleteCog(Cog* cog, bool queued);
-  void LoadFile(const std::string& file, std::vector<std::string>& openLists);
+  void LoadFileNested(const std::string& file, std::vector<std::string>& openLists);
   // Drops the cached images of the file archetypes of a composition that was replaced.
   void DropCachedImages(const std::string& composition);
 

@@ -72,8 +72,9 @@ bool QTree::SetDepth(int32_t depth) {
 }
 
 void QTree::BuildTree(float size) {
-  DREV_ASSERT(mInitialized, "Error: Must init tree before calling BuildTree.");
-  if (!mInitialized) return;
+  bool initialized = mInitialized;
+  DREV_ASSERT(initialized, "Error: Must init tree before calling BuildTree.");
+  if (!initialized) return;
   if (!std::isfinite(size) || size <= 0) {
     Console::Instance().Log("WorldCubeSize must be a positive number", LOG_ERROR);
     return;

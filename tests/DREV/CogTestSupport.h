@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DREV/Archetype.h"
+#include "DREV/Assert.h"
 #include "DREV/BoundComponentMethod.h"
 #include "DREV/Cog.h"
 #include "DREV/CogComposer.h"
@@ -15,6 +16,49 @@
 #include "DREV/Serialization.h"
 
 namespace cogtest {
+
+// The log entries made since it was constructed (the console keeps the last 20).
+class LogSpy {
+ public:
+  LogSpy() {
+    auto lines = DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines);
+    mAfter = lines.empty() ? 0 : lines.back().id + 1;
+  }
+  std::vector<DREV::ConsoleLine> Lines() const {
+    std::vector<DREV::ConsoleLine> out;
+    for (auto& l : DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines)) {
+      if (l.id >= mAfter) out.push_back(l);
+    }
+    return out;
+  }
+  int Count(const std::string& message) const {
+    int n = 0;
+    for (auto& l : Lines()) n += l.message == message;
+    return n;
+  }
+  bool Has(const std::string& message, int type) const {
+    for (auto& l : Lines()) {
+      if (l.message == message && l.type == type) return true;
+    }
+    return false;
+  }
+  size_t Size() const { return Lines().size(); }
+
+ private:
+  uint32_t mAfter = 0;
+};
+
+// Records assertion reports instead of ending the process; answers "Exit" (carry on).
+struct AssertSpy {
+  AssertSpy() {
+    DREV::SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
+      reports.push_back(e + " | " + m);
+      return false;
+    });
+  }
+  ~AssertSpy() { DREV::SetAssertHandler(nullptr); }
+  std::vector<std::string> reports;
+};
 
 // Unused numbers of the CompID list, free for test classes.
 constexpr uint32_t kProbeID = 9;
