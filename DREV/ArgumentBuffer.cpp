@@ -87,29 +87,16 @@ void ArgumentCursor::Rewind() {
   std::memset(mBuffer->types, 0, sizeof(mBuffer->types));
 }
 
-bool ArgumentCursor::Reserve(uint8_t code, int width) {
+bool ArgumentCursor::Refuse(int width) const {
   if (!mBuffer) {
     Console::Instance().Log("Argument Buffer: value pushed without a buffer", LOG_ERROR);
-    return false;
-  }
-  if (mBuffer->count >= kMaxArguments) {
+  } else if (mBuffer->count >= uint32_t(kMaxArguments)) {
     Console::Instance().Log("Argument Buffer: a fifth value was refused", LOG_ERROR);
-    return false;
+  } else {
+    Console::Instance().Log("Argument Buffer: a value of " + std::to_string(width) + " bytes does not fit",
+                            LOG_ERROR);
   }
-  if (width < 0 || mPosition + width > uint32_t(kArgumentDataSize)) {
-    Console::Instance().Log("Argument Buffer: value does not fit the buffer", LOG_ERROR);
-    return false;
-  }
-  mBuffer->types[mBuffer->count] = code;
-  ++mBuffer->count;
-  return true;
-}
-
-bool ArgumentCursor::PushBytes(uint8_t code, const void* bytes, int width) {
-  if (!Reserve(code, width)) return false;
-  std::memcpy(mBuffer->data + mPosition, bytes, width);
-  mPosition += width;
-  return true;
+  return false;
 }
 
 bool ArgumentCursor::PushString(const char* text) {
@@ -130,13 +117,6 @@ bool ArgumentCursor::PushString(const std::string& text) {
 
 bool ArgumentCursor::PushCog(uint32_t cogID) { return PushBytes(TYPE_COG, &cogID, kCogIDSize); }
 
-bool ArgumentCursor::PopBytes(void* out, int width) {
-  if (!mBuffer || width < 0 || mPosition + width > uint32_t(kArgumentDataSize)) return false;
-  std::memcpy(out, mBuffer->data + mPosition, width);
-  mPosition += width;
-  return true;
-}
-
 std::string ArgumentCursor::PopString() {
   if (!mBuffer || mPosition + kStringSlotSize > uint32_t(kArgumentDataSize)) return std::string();
   const char* slot = reinterpret_cast<const char*>(mBuffer->data + mPosition);
@@ -149,12 +129,6 @@ uint32_t ArgumentCursor::PopCog() {
   uint32_t id = 0;
   PopBytes(&id, kCogIDSize);
   return id;
-}
-
-uint32_t ArgumentCursor::TypeWord() const {
-  if (!mBuffer) return 0;
-  return uint32_t(mBuffer->types[0]) | uint32_t(mBuffer->types[1]) << 8 |
-         uint32_t(mBuffer->types[2]) << 16 | uint32_t(mBuffer->types[3]) << 24;
 }
 
 void ArgumentCursor::SetCount(uint32_t n) {

@@ -3,6 +3,7 @@
 // cursor through which callers pack values and bound functions read them.
 // The pool and the blocks belong to the main thread: no lock.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -100,18 +101,45 @@ class ArgumentCursor {
   bool PopBytes(void* out, int width);
 
   // The four type bytes as one little-endian number, compared with a signature.
-  uint32_t TypeWord() const;
+  uint32_t TypeWord() const {
+    if (!mBuffer) return 0;
+    return uint32_t(mBuffer->types[0]) | uint32_t(mBuffer->types[1]) << 8 |
+           uint32_t(mBuffer->types[2]) << 16 | uint32_t(mBuffer->types[3]) << 24;
+  }
   uint32_t Count() const { return mBuffer ? mBuffer->count : 0; }
   void SetCount(uint32_t n);
   uint8_t TypeAt(int i) const;
   void SetTypeAt(int i, uint8_t code);
 
  private:
-  bool Reserve(uint8_t code, int width);
+  // Tags the next value when it fits; otherwise logs why it was refused.
+  bool Reserve(uint8_t code, int width) {
+    if (!mBuffer || mBuffer->count >= uint32_t(kMaxArguments) || width < 0 ||
+        mPosition + uint32_t(width) > uint32_t(kArgumentDataSize)) {
+      return Refuse(width);
+    }
+    mBuffer->types[mBuffer->count++] = code;
+    return true;
+  }
+  bool Refuse(int width) const;
 
   uint32_t mPosition = 0;
   ArgumentBuffer* mBuffer = nullptr;
 };
+
+inline bool ArgumentCursor::PushBytes(uint8_t code, const void* bytes, int width) {
+  if (!Reserve(code, width)) return false;
+  std::memcpy(mBuffer->data + mPosition, bytes, size_t(width));
+  mPosition += uint32_t(width);
+  return true;
+}
+
+inline bool ArgumentCursor::PopBytes(void* out, int width) {
+  if (!mBuffer || width < 0 || mPosition + uint32_t(width) > uint32_t(kArgumentDataSize)) return false;
+  std::memcpy(out, mBuffer->data + mPosition, size_t(width));
+  mPosition += uint32_t(width);
+  return true;
+}
 
 // A copy of a block's values, so every receiver of one call can be given the original arguments.
 struct ArgumentSnapshot {

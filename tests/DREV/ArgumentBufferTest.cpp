@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DREV/ArgumentBuffer.h"
+#include "DREV/Console.h"
 
 using namespace DREV;
 
@@ -153,6 +154,10 @@ TEST_F(ArgumentBufferTest, AFifthValueIsRefused) {
   EXPECT_EQ(c.Count(), 4u);
   EXPECT_EQ(c.Position(), 512u);
   EXPECT_FALSE(c.Push(1));
+  std::vector<ConsoleLine> logged = Console::Instance().DisplayLines(1);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].message, "Argument Buffer: a fifth value was refused");
+  EXPECT_EQ(logged[0].type, LOG_ERROR);
   EXPECT_FALSE(c.PushString("e"));
   EXPECT_EQ(c.Count(), 4u);
   EXPECT_EQ(c.TypeWord(), Word(106, 106, 106, 106));
