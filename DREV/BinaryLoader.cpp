@@ -1,5 +1,7 @@
 #include "DREV/BinaryLoader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,10 +29,14 @@ void BinaryLoader::Open(const std::string& fileName) {
   mPos = 0;
   mValid = false;
   if (FILE* f = std::fopen(plat::ResolvePath(fileName).c_str(), "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) mData.append(buf, n);
-    mValid = !std::ferror(f);
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+      mData.reserve(static_cast<size_t>(st.st_size));
+      char buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) mData.append(buf, n);
+      mValid = !std::ferror(f);
+    }
     std::fclose(f);
   }
   CheckMagic();

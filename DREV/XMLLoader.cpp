@@ -11,7 +11,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The text without surrounding blanks, and without a leading '+' for numbers.
+// The text without surrounding blanks.
 void Trim(const std::string& s, const char*& b, const char*& e) {
   b = s.data();
   e = b + s.size();
@@ -24,6 +24,7 @@ bool ParseNumber(const std::string& text, T& value) {
   const char *b, *e;
   Trim(text, b, e);
   if (b < e && *b == '+') ++b;
+  // Like stream extraction: a leading number is taken, whatever follows it.
   T parsed{};
   auto r = std::from_chars(b, e, parsed);
   if (r.ec != std::errc() || r.ptr == b) return false;

@@ -135,7 +135,9 @@ TEST(BinaryMagic, BadOrMissingMagicIsReportedAndNothingIsRead) {
   AssertRecorder rec;
   DREV::BinaryLoader missing(TempFile("nosuch.bin"));
   EXPECT_FALSE(missing.IsValid());
-  EXPECT_EQ(rec.Messages(), std::vector<std::string>{"Binary File Error"});
+  DREV::BinaryLoader folder(::testing::TempDir());
+  EXPECT_FALSE(folder.IsValid());
+  EXPECT_EQ(rec.Messages(), (std::vector<std::string>{"Binary File Error", "Binary File Error"}));
 }
 
 TEST(BinaryTruncation, CutStreamsLoadWhatIsWholeAndReportOnce) {

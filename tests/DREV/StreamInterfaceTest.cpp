@@ -124,3 +124,46 @@ TEST(StreamMappedData, TableListsPlainMembersByNameWithOffsetAndCode) {
   EXPECT_EQ(m.GetMappedData("u").address, nullptr);
   EXPECT_EQ(m.GetMappedData("u").type, DREV::TYPE_NONE);
 }
+
+namespace {
+
+// Stands in for a cog: its ID goes to the file only where a stream stores IDs.
+struct FakeCog : DREV::Serializable {
+  uint32_t id = 12;
+  std::string archetype = "Zorblin";
+  float health = 75;
+  void Serialize(DREV::Stream& s) override {
+    s.AttributeText("CogID", archetype.c_str());
+    if (s.WritesIDs()) s.AttributeUInt("ID", id);
+    DREV::SerializeLeaf(s, "Health", health);
+  }
+};
+
+}  // namespace
+
+TEST(StreamCogFiles, SavedCogsCarryNoIDInEitherForm) {
+  FakeCog cog;
+  std::string xml = TempFile("cog.xml"), bin = TempFile("cog.bin");
+  EXPECT_TRUE(DREV::SaveCogToXmlFile(cog, xml));
+  EXPECT_EQ(ReadBytes(xml),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n"
+            "\t<cog CogID=\"Zorblin\">\n\t\t<real name=\"Health\">75</real>\n\t</cog>\n</Stream>");
+  EXPECT_TRUE(DREV::SaveCogToBinaryFile(bin, cog));
+  EXPECT_EQ(ReadBytes(bin), std::string("drev\x00\x00\x96\x42" "drev", 12));
+  EXPECT_FALSE(DREV::SaveCogToXmlFile(cog, TempFile("no/such/dir/cog.xml")));
+}
+
+TEST(StreamCogFiles, AttributesGoOnlyOnTheStartTagJustWritten) {
+  std::string path = TempFile("attr.xml");
+  {
+    DREV::XMLWriter w(path);
+    int32_t v = 3;
+    w.StartElement("int", "a", true, DREV::TYPE_INT, &v);
+    w.ValueInt(v);
+    w.AttributeText("late", "x");  // after the value: dropped rather than corrupting the text
+    w.EndElement("int", true);
+    w.AttributeText("late", "y");  // after an end tag: dropped as well
+  }
+  EXPECT_EQ(ReadBytes(path),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<int name=\"a\">3</int>\n</Stream>");
+}

@@ -257,6 +257,12 @@ TEST(XMLTagCheck, EmptyAndMissingFiles) {
     EXPECT_EQ(rec.reports[0].message, "Error Opening XML File, Filename: " + path);
     EXPECT_EQ(q.QuadTreeDepth, 3);
   }
+  {
+    AssertRecorder rec;
+    DREV::XMLLoader l(::testing::TempDir());  // a folder opens as a file but is none
+    EXPECT_FALSE(l.IsValid());
+    EXPECT_EQ(rec.Messages(), std::vector<std::string>{"Error Opening XML File, Filename: " + ::testing::TempDir()});
+  }
 }
 
 namespace {
