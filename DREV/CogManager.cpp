@@ -308,7 +308,15 @@ void CogManager::DisplayCogs() {
   }
 }
 
-void CogManager::JoinGroup(const std::string& group, uint32_t id) { mGroups[group].push_back(id); }
+void CogManager::JoinGroup(const std::string& group, uint32_t id) {
+  std::vector<uint32_t>& ids = mGroups[group];
+  // Every cog ever made joins a group, and nothing else may look at the group for a long time:
+  // drop the dead IDs whenever the list has doubled, so it stays in proportion to the living.
+  if (ids.size() >= kGroupCompactAt && (ids.size() & (ids.size() - 1)) == 0) {
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [this](uint32_t i) { return !AccessCog(i); }), ids.end());
+  }
+  ids.push_back(id);
+}
 
 void CogManager::LeaveGroup(const std::string& group, uint32_t id) {
   auto g = mGroups.find(group);
