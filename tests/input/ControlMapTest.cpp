@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DREV/XMLLoader.h"
 #include "DREV/XMLWriter.h"
 #include "IOTestSupport.h"
 #include "input/ControlMapData.h"
@@ -73,10 +74,11 @@ TEST_F(ControlMapTest, SendKeyDownPassesTheKeyName) {
 
 TEST_F(ControlMapTest, MouseButtonsAndMotion) {
   Start();
-  ASSERT_NE(MakeControlled(ControlsText(true, true, "Look", {},
-                                        {{"Press", "Mouse2", true, false}, {"Release", "Mouse2", false, true},
-                                         {"Alpha", "Mouse1", false, false}})),
-            nullptr);
+  Cog* cog = MakeControlled(ControlsText(true, true, "Look", {},
+                                         {{"Press", "Mouse2", true, false}, {"Release", "Mouse2", false, true},
+                                          {"Alpha", "Mouse1", false, false}}));
+  ASSERT_NE(cog, nullptr);
+  ASSERT_EQ(MapOf(cog)->GetData().MouseKeys.size(), 3u);  // "Mouse1" is code 0, and known
   system->SetButton(1, true);
   system->SetButton(0, true);
   io->Update();
@@ -166,6 +168,37 @@ TEST_F(ControlMapTest, DestroyedMapLeavesTheDrev) {
   CogManager::Instance().DestroyQueued();
   TurnWith({kW});  // would reach the deleted component
   EXPECT_TRUE(Calls().empty());
+}
+
+TEST(ControlMapCogData, SendKeyDownAndFileAsACogFileHoldsThem) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n"
+      "\t<comp name=\"ControlMap\" CompID=\"30\">\n"
+      "\t\t<bool name=\"SendKeyDown\">true</bool>\n"
+      "\t\t<file name=\"ControlMapFile\">Data\\Keys.xml</file>\n"
+      "\t</comp>\n</Stream>";
+  drevtest::TempDir out;
+  {
+    ControlMap map;
+    map.SendKeyDown = true;
+    map.ControlMapFile = "Data\\Keys.xml";
+    XMLWriter w(out.File("cog.xml"));
+    ASSERT_TRUE(w.StartElement("comp", nullptr, false, TYPE_COMP, &map));
+    map.Serialize(w);
+    w.EndElement("comp", false);
+  }
+  EXPECT_EQ(drevtest::ReadFile(out.File("cog.xml")), text);
+
+  ControlMap read;
+  EXPECT_FALSE(read.SendKeyDown);
+  EXPECT_EQ(read.ControlMapFile, "Controls.xml");
+  XMLLoader l;
+  l.OpenText(text, "cog.xml");
+  ASSERT_TRUE(l.StartElement("comp", nullptr, false, TYPE_COMP, &read));
+  read.Serialize(l);
+  l.EndElement("comp", false);
+  EXPECT_TRUE(read.SendKeyDown);
+  EXPECT_EQ(read.ControlMapFile, "Data\\Keys.xml");
 }
 
 TEST(ControlMapShippedData, SampleReadsAndWritesBackAsShipped) {
