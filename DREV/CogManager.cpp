@@ -102,7 +102,8 @@ void CogManager::RegisterArchetype(const std::string& name, Archetype* archetype
   } else {
     mArchetypes[name] = archetype;
   }
-  DropCachedImages(archetype->GetName());
+  // Images made from the composition registered under this name no longer fit its cogs.
+  DropCachedImages(name);
 }
 
 void CogManager::DropCachedImages(const std::string& composition) {
@@ -433,6 +434,10 @@ void CogManager::LoadFileNested(const std::string& file, std::vector<std::string
   } else if (root.name == "list") {
     if (root.type != "file") return;
     std::string key = plat::ResolvePath(file);
+    if (openLists.size() >= kMaxListNesting) {
+      console.Log("Cog List Files nested too deep: " + file, LOG_ERROR);
+      return;
+    }
     if (std::find(openLists.begin(), openLists.end(), key) != openLists.end()) {
       // A list reached again through itself would never end.
       console.Log("Cog List File includes itself: " + file, LOG_ERROR);

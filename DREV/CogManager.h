@@ -24,6 +24,8 @@ class FileArchetype;
 
 // Group lists at least this long are cleared of dead IDs as they grow.
 constexpr size_t kGroupCompactAt = 1024;
+// How many list files may be open inside one another.
+constexpr size_t kMaxListNesting = 32;
 
 class CogManager {
  public:

@@ -82,6 +82,12 @@ void QTree::BuildTree(float size) {
   mWorldSize = size;
   if (mBuilt) {
     for (QTreeNode& n : mNodes) {
+      // They are filed again when they next move.
+      for (Positional* p : n.objects) {
+        p->Filed = false;
+        p->TreeNode = nullptr;
+        p->NodeIndex = -1;
+      }
       n.objects.clear();
       n.childrenobjects = 0;
       n.extentY = 0;
