@@ -41,7 +41,7 @@ QTree* QTree::Instance() { return gInstance; }
 bool QTree::Init(const std::string& file) {
   XMLLoader loader(file);
   if (!loader.IsValid()) return false;
-  if (loader.StartElement("serializable", nullptr, false, 8, &mConfig)) {
+  if (loader.StartElement("serializable", nullptr, false, kQTreeConfigRecordSize, &mConfig)) {
     SerializeLeaf(loader, "WorldCubeSize", mConfig.WorldCubeSize);
     SerializeLeaf(loader, "QuadTreeDepth", mConfig.QuadTreeDepth);
     loader.EndElement("serializable", false);

@@ -162,3 +162,12 @@ TEST(CogSerialize, BinaryImageOfAPositionalHasTheFixedLayout) {
   constexpr size_t kPositionalImage = 11 + 4 + 40 + 4 + 1;
   EXPECT_EQ(image.size(), 4 + 1 + kPositionalImage + 4);
 }
+
+TEST(ComponentIDs, TypeNamesOfTheCentralList) {
+  struct Case {
+    uint32_t id;
+    const char* name;
+  } cases[] = {{COMP_POSITIONAL, "Positional"}, {COMP_UDPSOCKET, "UDP Socket"}, {COMP_WALL, "wall"},
+               {COMP_BASETOWER, "BaseTower"}, {COMP_GAMECAMERA, "GameCamera"}, {9, ""}, {0, ""}};
+  for (const Case& c : cases) EXPECT_STREQ(CompTypeName(c.id), c.name) << c.id;
+}
