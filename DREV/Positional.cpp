@@ -57,7 +57,7 @@ Vector3 Normalized(Vector3 v) {
   return v;
 }
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot3(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 float SafeAcos(float c) { return std::acos(c > 1 ? 1 : (c < -1 ? -1 : c)); }
 
@@ -66,13 +66,13 @@ constexpr Vector3 kForward{0, 0, -1};
 // An orientation whose forward axis points along d: a turn about y, then one about x.
 Quat FromDirection(const Vector3& d) {
   Vector3 h = Normalized({d.x, 0, d.z});
-  float a = SafeAcos(Dot(h, kForward)) / 2;
+  float a = SafeAcos(Dot3(h, kForward)) / 2;
   if (h.x < 0) a = -a;
   Quat q1{std::cos(a), 0, std::sin(a), 0};
   Vector3 v = InverseRotate(q1, d);
   v.x = 0;
   v = Normalized(v);
-  float b = SafeAcos(Dot(v, kForward)) / 2;
+  float b = SafeAcos(Dot3(v, kForward)) / 2;
   if (v.y < 0) b = -b;
   Quat q2{std::cos(b), std::sin(b) * kForward.z, 0, -std::sin(b) * kForward.x};
   return Multiply(q1, q2);

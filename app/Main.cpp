@@ -1,17 +1,24 @@
-// Program entry: opens the window object (the splash shows), runs until the window is closed,
-// and destroys the window object. With DREV_NONINTERACTIVE set it ends at once.
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
+// Program entry: creates the window object (the splash shows), runs the engine's whole life and
+// destroys the window object. Run from the data folder; takes no arguments.
+#include "DREV/CoreEngine.h"
 #include "DREV/MainWindow.h"
+#include "audio/AudioDrev.h"
+#include "game/LogicDrev.h"
+#include "graphics/GraphicsDrev.h"
+#include "input/IODrev.h"
+#include "network/NetworkDrev.h"
+#include "physics/PhysicsDrev.h"
 
 int main() {
   DREV::MainWindow* window = DREV::MainWindow::Create();
-  if (!std::getenv("DREV_NONINTERACTIVE")) {
-    window->ShowMain();
-    while (window->PumpMessage()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  DREV::DrevCreators creators;
+  creators.audio = [] { return new DREV::AudioDrev(); };
+  creators.io = [] { return DREV::IODrev::Create(); };
+  creators.network = [] { return new DREV::NetworkDrev(); };
+  creators.physics = [] { return new DREV::PhysicsDrev(); };
+  creators.graphics = [] { return new DREV::GraphicsDrev(); };
+  creators.logic = [] { return new DREV::LogicDrev(); };
+  int code = DREV::RunEngine(window, std::move(creators));
   DREV::MainWindow::Destroy();
-  return 0;
+  return code;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "DREV/Console.h"
 #include <stdlib.h>
 
 #include <string>
@@ -41,17 +43,17 @@ TEST_F(AssertTest, ReportPausesTheGameLogsAndAsks) {
   DREV::SetAssertClock(&clock);
   Install(true);
 
-  testing::internal::CaptureStderr();
   EXPECT_TRUE(DREV::ReportAssert("Refcount==0", "AssetManager", 88, "Resource leak"));
-  std::string log = testing::internal::GetCapturedStderr();
+  auto lines = DREV::Console::Instance().DisplayLines(1);
+  ASSERT_EQ(lines.size(), 1u);
 
   EXPECT_EQ(answer.calls, 1);
   EXPECT_EQ(answer.expression, "Refcount==0");
   EXPECT_EQ(answer.location, "AssetManager Line Number 88");
   EXPECT_EQ(answer.message, "Resource leak");
   // One Error entry (type 3) naming the expression, the place and the message.
-  EXPECT_NE(log.find("[3] Refcount==0 AssetManager Line Number 88 Resource leak"), std::string::npos)
-      << log;
+  EXPECT_EQ(lines[0].type, DREV::LOG_ERROR);
+  EXPECT_EQ(lines[0].message, "Refcount==0 AssetManager Line Number 88 Resource leak");
   // The game stays paused after "Debug".
   EXPECT_TRUE(clock.IsPaused());
   source.StepSeconds(5);

@@ -1,0 +1,40 @@
+#include "DREV/AssetRegistry.h"
+
+#include <algorithm>
+
+#include "DREV/AssetManagerBase.h"
+#include "DREV/Console.h"
+
+namespace DREV {
+
+AssetRegistry& AssetRegistry::Instance() {
+  static AssetRegistry registry;
+  return registry;
+}
+
+void AssetRegistry::Register(AssetManagerBase* manager) { mManagers.push_back(manager); }
+
+void AssetRegistry::Unregister(AssetManagerBase* manager) {
+  mManagers.erase(std::remove(mManagers.begin(), mManagers.end(), manager), mManagers.end());
+}
+
+void AssetRegistry::ResourceInfo() const {
+  for (const std::string& line : ResourceInfoLines()) Console::Instance().Log(line, LOG_GENERAL);
+}
+
+std::vector<std::string> AssetRegistry::ResourceInfoLines() const {
+  std::vector<std::string> lines;
+  for (const AssetManagerBase* manager : mManagers) {
+    lines.push_back(manager->GetName());
+    for (const auto& [name, asset] : manager->GetMap()) {
+      lines.push_back(">>  Asset: " + name + " RefCount: " + std::to_string(asset->GetRefCount()));
+    }
+  }
+  return lines;
+}
+
+void AssetRegistry::PurgeAssets() {
+  for (AssetManagerBase* manager : mManagers) manager->FreeUnused();
+}
+
+}  // namespace DREV

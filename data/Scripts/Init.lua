@@ -1,0 +1,4 @@
+-- Runs first whenever the script state is made: at start and after every restart.
+-- The engine calls DUpdate once a turn; scripts replace it with their own.
+function DUpdate()
+end
