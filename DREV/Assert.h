@@ -6,7 +6,17 @@
 
 namespace DREV {
 
+class GameClock;
+
+// Pauses the registered game clock, logs an Error entry and shows the error dialog. Returns
+// true for "Debug"; "Exit" closes the log and ends the process with a failure code.
 bool ReportAssert(const char* expression, const char* file, int line, const std::string& message);
+// The same, for callers holding the message as a string object.
+bool ReportAssertString(const char* expression, const char* file, int line,
+                        const std::string& message);
+
+// The game clock the report pauses (the engine's); null when there is none.
+void SetAssertClock(GameClock* clock);
 
 // In-process tests replace the dialog; the handler's answer is returned by ReportAssert and
 // "Exit" (false) then does not end the process while a handler is installed.
@@ -17,14 +27,23 @@ void SetAssertHandler(AssertHandler handler);
 // Stops in the debugger when one is attached; otherwise does nothing.
 void DebugBreak();
 
+// The file name of a source path, for the report's location.
+constexpr const char* SourceUnit(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  return name;
+}
+
 }  // namespace DREV
 
 // Evaluates cond once; on failure reports it and carries on as if it held.
-#define DREV_ASSERT(cond, msg)                                          \
-  do {                                                                   \
-    if (!(cond)) {                                                       \
-      if (::DREV::ReportAssert(#cond, __FILE__, __LINE__, (msg))) {      \
-        ::DREV::DebugBreak();                                             \
-      }                                                                  \
-    }                                                                    \
+#define DREV_ASSERT(cond, msg)                                                        \
+  do {                                                                                 \
+    if (!(cond)) {                                                                     \
+      if (::DREV::ReportAssert(#cond, ::DREV::SourceUnit(__FILE__), __LINE__, (msg))) { \
+        ::DREV::DebugBreak();                                                          \
+      }                                                                                \
+    }                                                                                  \
   } while (0)

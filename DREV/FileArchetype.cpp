@@ -1,0 +1,41 @@
+#include "DREV/FileArchetype.h"
+
+#include "DREV/Cog.h"
+#include "DREV/CogComposer.h"
+#include "DREV/CogFiles.h"
+#include "DREV/CogManager.h"
+#include "DREV/Console.h"
+
+namespace DREV {
+
+Cog* FileArchetype::CreateCog(uint32_t id) {
+  CogManager& manager = CogManager::Instance();
+  Cog* cog = manager.CreateFromArchetype(mComposition, id);
+  if (!cog) return nullptr;
+  bool loaded;
+  if (mCached) {
+    loaded = LoadCogImage(mImage, *cog);
+  } else {
+    loaded = LoadCogData(mFile, *cog);
+    if (loaded && manager.CacheBinaryArchetypes) {
+      Console::Instance().Log("Saving Archetype: " + mComposition, LOG_ENGINE);
+      mImage = SaveCogImage(*cog);
+      mCached = true;
+    }
+  }
+  if (!loaded) {
+    // A bad file makes no cog: take back what making it did.
+    manager.LeaveGroup(cog->GetArchetype()->GetGroupName(), id);
+    delete cog;
+    return nullptr;
+  }
+  return cog;
+}
+
+void FileArchetype::DropImage() {
+  mImage.clear();
+  mImage.shrink_to_fit();
+  mCached = false;
+}
+
+}  // namespace DREV

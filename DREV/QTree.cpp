@@ -1,0 +1,300 @@
+#include "DREV/QTree.h"
+
+#include <cmath>
+#include <limits>
+
+#include "DREV/Assert.h"
+#include "DREV/Console.h"
+#include "DREV/Positional.h"
+#include "DREV/Serialization.h"
+#include "DREV/XMLLoader.h"
+
+namespace DREV {
+
+namespace {
+
+QTree* gInstance = nullptr;
+
+size_t NodeCountFor(int32_t depth) { return ((size_t(1) << (2 * (depth + 1))) - 1) / 3; }
+
+// A cell coordinate from a world coordinate; anything not representable lands outside.
+int32_t CellCoordinate(float world, int32_t level, float size) {
+  double v = double(world) * double(int64_t(1) << level) / double(size);
+  if (!std::isfinite(v) || v <= -2147483648.0 || v >= 2147483647.0) return -1;
+  // Truncation toward zero: up to one cell below 0 still lands in cell 0.
+  int32_t c = static_cast<int32_t>(v);
+  if (c == 0 && v < 0) return 0;
+  return c;
+}
+
+}  // namespace
+
+QTree::QTree() { gInstance = this; }
+
+QTree::~QTree() {
+  FreeNodes();
+  if (gInstance == this) gInstance = nullptr;
+}
+
+QTree* QTree::Instance() { return gInstance; }
+
+bool QTree::Init(const std::string& file) {
+  XMLLoader loader(file);
+  if (!loader.IsValid()) return false;
+  if (loader.StartElement("serializable", nullptr, false, 8, &mConfig)) {
+    SerializeLeaf(loader, "WorldCubeSize", mConfig.WorldCubeSize);
+    SerializeLeaf(loader, "QuadTreeDepth", mConfig.QuadTreeDepth);
+    loader.EndElement("serializable", false);
+  }
+  bool ok = loader.IsValid();
+  loader.Close();
+  if (!ok) return false;
+  SetDepth(mConfig.QuadTreeDepth);
+  BuildTree(mConfig.WorldCubeSize);
+  return mBuilt;
+}
+
+bool QTree::SetDepth(int32_t depth) {
+  if (depth < 0 || depth > kMaxQuadTreeDepth) {
+    Console::Instance().Log("QuadTreeDepth out of range (0 to 15): " + std::to_string(depth), LOG_ERROR);
+    return false;
+  }
+  size_t count = NodeCountFor(depth);
+  if (count > kMaxQuadTreeBytes / sizeof(QTreeNode)) {
+    Console::Instance().Log("QuadTreeDepth too deep for memory: " + std::to_string(depth), LOG_ERROR);
+    return false;
+  }
+  FreeNodes();
+  mNodes.assign(count, QTreeNode{});
+  mDepth = depth;
+  mInitialized = true;
+  return true;
+}
+
+void QTree::BuildTree(float size) {
+  DREV_ASSERT(mInitialized, "Error: Must init tree before calling BuildTree.");
+  if (!mInitialized) return;
+  if (!std::isfinite(size) || size <= 0) {
+    Console::Instance().Log("WorldCubeSize must be a positive number", LOG_ERROR);
+    return;
+  }
+  mWorldSize = size;
+  if (mBuilt) {
+    for (QTreeNode& n : mNodes) {
+      n.objects.clear();
+      n.childrenobjects = 0;
+      n.extentY = 0;
+    }
+    mBuilt = false;
+  }
+  for (int32_t l = 0; l <= mDepth; ++l) {
+    int32_t side = int32_t(1) << l;
+    float s = size / float(side);
+    for (int32_t j = 0; j < side; ++j) {
+      for (int32_t i = 0; i < side; ++i) {
+        QTreeNode& n = mNodes[NodeIndex(l, i, j)];
+        n.centerX = (float(i) + 0.5f) * s;
+        n.centerZ = (float(j) + 0.5f) * s;
+      }
+    }
+  }
+  mBuilt = true;
+}
+
+void QTree::FreeNodes() {
+  if (!mInitialized) return;
+  // Objects still filed must not keep pointers into the freed array.
+  for (QTreeNode& n : mNodes) {
+    for (Positional* p : n.objects) {
+      p->Filed = false;
+      p->TreeNode = nullptr;
+      p->NodeIndex = -1;
+    }
+  }
+  mNodes.clear();
+  mNodes.shrink_to_fit();
+  mDepth = 0;
+  mInitialized = false;
+  mBuilt = false;
+}
+
+size_t QTree::NodeIndex(int32_t level, int32_t i, int32_t j) {
+  if (level <= 0) return 0;
+  return NodeCountFor(level - 1) + size_t(i) + size_t(j) * (size_t(1) << level);
+}
+
+QTreeNode* QTree::GetNode(int32_t level, int32_t i, int32_t j) {
+  if (!mInitialized || level < 0 || level > mDepth) return nullptr;
+  if (level > 0) {
+    int32_t side = int32_t(1) << level;
+    if (i < 0 || j < 0 || i >= side || j >= side) return nullptr;
+  }
+  return &mNodes[NodeIndex(level, i, j)];
+}
+
+int32_t QTree::RawLevel(float radius) const {
+  if (!(radius > 0) || !(mWorldSize > 0)) return -1;
+  double l = std::floor(std::log10(double(mWorldSize) / double(radius)) * 3.3219283) - 1;
+  if (!std::isfinite(l) || l > 1e6) return std::numeric_limits<int32_t>::max();
+  if (l < -1e6) return -1;
+  return static_cast<int32_t>(l);
+}
+
+int32_t QTree::LevelOf(const Positional& object) const {
+  int32_t l = RawLevel(object.GetRadius());
+  // Wider than a level-0 cell: only the root holds it whole. Too small or radius 0: deepest.
+  if (l < 0 && object.GetRadius() > 0) return 0;
+  return (l >= 0 && l <= mDepth) ? l : mDepth;
+}
+
+void QTree::CellOf(const Positional& object, int32_t level, int32_t& i, int32_t& j) const {
+  i = CellCoordinate(object.Position.x, level, mWorldSize);
+  j = CellCoordinate(object.Position.z, level, mWorldSize);
+}
+
+bool QTree::Insert(Positional& object) {
+  if (!mBuilt) return false;
+  if (object.Filed) Remove(object);
+  int32_t level = LevelOf(object);
+  int32_t i, j;
+  CellOf(object, level, i, j);
+  object.TreeLevel = level;
+  object.TreeCellI = i;
+  object.TreeCellJ = j;
+  uint32_t side = uint32_t(1) << level;
+  if (uint32_t(i) < side && uint32_t(j) < side) {
+    QTreeNode& node = mNodes[NodeIndex(level, i, j)];
+    node.objects.push_back(&object);
+    object.TreeNode = &node;
+    object.NodeIndex = int32_t(node.objects.size() - 1);
+    IncrementParents(object);
+    object.Filed = true;
+    GrowExtent(object);
+    return true;
+  }
+  object.TreeLevel = 0;
+  object.Filed = false;
+  return false;
+}
+
+void QTree::Remove(Positional& object) {
+  if (!object.Filed || object.NodeIndex < 0 || !object.TreeNode) return;
+  std::vector<Positional*>& list = object.TreeNode->objects;
+  size_t at = size_t(object.NodeIndex);
+  if (at < list.size() && list[at] == &object) {
+    list[at] = list.back();
+    list[at]->NodeIndex = int32_t(at);
+    list.pop_back();
+    DecrementParents(object);
+  }
+  object.TreeNode = nullptr;
+  object.NodeIndex = -1;
+  object.Filed = false;
+}
+
+bool QTree::IsInSameNode(const Positional& object) const {
+  if (!object.Filed) return false;
+  int32_t level = LevelOf(object);
+  if (level != object.TreeLevel) return false;
+  int32_t i, j;
+  CellOf(object, level, i, j);
+  return i == object.TreeCellI && j == object.TreeCellJ;
+}
+
+void QTree::GrowExtent(const Positional& object) {
+  if (!object.Filed) return;
+  const PositionalBox& box = object.GetLocalBox();
+  float local = std::fabs(object.GetLocalSphereCenter().y) + object.GetRadius();
+  local = std::fmax(local, std::fmax(std::fabs(box.min.y), std::fabs(box.max.y)));
+  float reach = std::fabs(object.Position.y) + local;
+  if (!std::isfinite(reach)) reach = std::numeric_limits<float>::max();
+  // The node and its ancestors: an ancestor's test must not cut off a descendant's objects.
+  int32_t i = object.TreeCellI, j = object.TreeCellJ;
+  for (int32_t l = object.TreeLevel; l >= 0; --l) {
+    QTreeNode& n = mNodes[NodeIndex(l, i, j)];
+    if (n.extentY < reach) n.extentY = reach;
+    i >>= 1;
+    j >>= 1;
+  }
+}
+
+void QTree::ChangeParents(const Positional& object, int delta) {
+  int32_t i = object.TreeCellI, j = object.TreeCellJ;
+  for (int32_t l = object.TreeLevel - 1; l >= 0; --l) {
+    i >>= 1;
+    j >>= 1;
+    QTreeNode& n = mNodes[NodeIndex(l, i, j)];
+    n.childrenobjects += delta;
+    if (n.childrenobjects < 0) n.childrenobjects = 0;
+  }
+}
+
+template <class Visit, class Near>
+void QTree::Walk(Visit visit, Near nearTest) {
+  if (!mBuilt || mNodes.empty()) return;
+  // The root's objects are taken without a test.
+  visit(mNodes[0]);
+  if (mDepth >= 1 && mNodes[0].childrenobjects != 0) WalkChildren(0, 0, 0, visit, nearTest);
+}
+
+template <class Visit, class Near>
+void QTree::WalkChildren(int32_t level, int32_t i, int32_t j, Visit& visit, Near& nearTest) {
+  int32_t l = level + 1;
+  float s = mWorldSize / float(int64_t(1) << l);
+  const int32_t kids[4][2] = {{2 * i, 2 * j}, {2 * i + 1, 2 * j}, {2 * i, 2 * j + 1}, {2 * i + 1, 2 * j + 1}};
+  for (const auto& k : kids) {
+    QTreeNode& n = mNodes[NodeIndex(l, k[0], k[1])];
+    if (!nearTest(n, s)) continue;
+    visit(n);
+    if (l < mDepth && n.childrenobjects != 0) WalkChildren(l, k[0], k[1], visit, nearTest);
+  }
+}
+
+namespace {
+// Outside when the whole region the node's objects can occupy is behind one plane: their
+// centres lie up to one and a half cells from the cell's centre (positions just below 0 land
+// in cell 0), they reach half a cell further, and up to extentY above or below 0.
+bool InFrustum(const QTreePlane planes[6], const QTreeNode& n, float s) {
+  float e = 2 * s;
+  for (int p = 0; p < 6; ++p) {
+    const QTreePlane& q = planes[p];
+    float reach = q.a * n.centerX + q.c * n.centerZ + q.d + (std::fabs(q.a) + std::fabs(q.c)) * e +
+                  std::fabs(q.b) * n.extentY;
+    if (reach < 0) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void QTree::MarkVisible(const QTreePlane planes[6]) {
+  Walk([](QTreeNode& n) { for (Positional* p : n.objects) p->InView = true; },
+       [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });
+}
+
+std::vector<Positional*> QTree::CollectVisible(const QTreePlane planes[6]) {
+  std::vector<Positional*> out;
+  Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
+       [&](const QTreeNode& n, float s) { return InFrustum(planes, n, s); });
+  return out;
+}
+
+std::vector<Positional*> QTree::FindIntersecting(const Positional& query) {
+  std::vector<Positional*> out;
+  float r = query.GetRadius();
+  float qx = query.Position.x, qz = query.Position.z;
+  Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
+       [&](const QTreeNode& n, float s) {
+         return std::fabs(qx - n.centerX) < r + s && std::fabs(qz - n.centerZ) < r + s;
+       });
+  for (size_t k = 0; k < out.size();) {
+    if (!Positional::Intersects(*out[k], query)) {
+      out[k] = out.back();
+      out.pop_back();
+    } else {
+      ++k;
+    }
+  }
+  return out;
+}
+
+}  // namespace DREV

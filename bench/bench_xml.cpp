@@ -1,0 +1,202 @@
+// Read speed of the XML stream form: our loader against pugixml reading the same file into
+// the same records, and the binary form against the XML form of the same data.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "DREV/BinaryLoader.h"
+#include "DREV/BinaryWriter.h"
+#include "DREV/Serializable.h"
+#include "DREV/Serialization.h"
+#include "DREV/XMLLoader.h"
+#include "DREV/XMLWriter.h"
+
+namespace {
+
+// A typical data record: position, orientation, a name, a few numbers and flags.
+struct Record {
+  std::string Name;
+  DREV::Vector3 Position;
+  DREV::Quat Rotation;
+  float Speed = 0;
+  int32_t Health = 0;
+  uint32_t Kind = 0;
+  bool Active = false;
+};
+
+void SerializeRecord(DREV::Stream& s, Record& r) {
+  DREV::SerializeLeaf(s, "Name", r.Name);
+  DREV::SerializeField(s, "Position", r.Position);
+  DREV::SerializeField(s, "Rotation", r.Rotation);
+  DREV::SerializeLeaf(s, "Speed", r.Speed);
+  DREV::SerializeLeaf(s, "Health", r.Health);
+  DREV::SerializeLeaf(s, "Kind", r.Kind);
+  DREV::SerializeLeaf(s, "Active", r.Active);
+}
+
+struct Level : DREV::Serializable {
+  std::vector<Record> Records;
+  void Serialize(DREV::Stream& s) override {
+    if (s.StartElement("list", "Records", false, 1, &Records)) {
+      DREV::SerializeRecordList(s, Records, 64, SerializeRecord);
+      s.EndElement("list", false);
+    }
+  }
+};
+
+constexpr int kRecords = 20000;
+
+std::string gXmlPath, gBinPath;
+size_t gXmlBytes = 0, gBinBytes = 0;
+
+size_t FileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  long n = std::ftell(f);
+  std::fclose(f);
+  return static_cast<size_t>(n);
+}
+
+void MakeFiles() {
+  Level level;
+  for (int i = 0; i < kRecords; ++i) {
+    Record r;
+    r.Name = "Zorblin_" + std::to_string(i);
+    r.Position = {i * 0.37f, 12.5f + i % 17, -i * 1.25f};
+    r.Rotation = {0.7071068f, 0, 0.7071068f * (i % 3), 0};
+    r.Speed = 3.5f + (i % 11) * 0.1f;
+    r.Health = 100 - i % 100;
+    r.Kind = i % 10;
+    r.Active = i % 2 == 0;
+    level.Records.push_back(r);
+  }
+  std::string base = "/tmp/drev_bench_xml_" + std::to_string(::getpid());
+  gXmlPath = base + ".xml";
+  gBinPath = base + ".bin";
+  {
+    DREV::XMLWriter w(gXmlPath);
+    w.Serialize(level);
+  }
+  {
+    DREV::BinaryWriter w(gBinPath);
+    w.Serialize(level);
+  }
+  gXmlBytes = FileSize(gXmlPath);
+  gBinBytes = FileSize(gBinPath);
+}
+
+void BM_DrevXMLLoader(benchmark::State& state) {
+  for (auto _ : state) {
+    Level level;
+    DREV::XMLLoader l(gXmlPath);
+    l.Serialize(level);
+    benchmark::DoNotOptimize(level.Records.data());
+    if (level.Records.size() != kRecords) state.SkipWithError("records lost");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gXmlBytes));
+}
+
+void ReadVector(const pugi::xml_node& n, float& x, float& y, float& z) {
+  pugi::xml_node c = n.first_child();
+  x = c.text().as_float();
+  c = c.next_sibling();
+  y = c.text().as_float();
+  c = c.next_sibling();
+  z = c.text().as_float();
+}
+
+void BM_PugixmlSameFile(benchmark::State& state) {
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_file(gXmlPath.c_str())) state.SkipWithError("pugixml failed");
+    std::vector<Record> records;
+    pugi::xml_node list = doc.child("Stream").child("serializable").child("list");
+    records.reserve(list.attribute("size").as_uint());
+    for (pugi::xml_node e : list.children("serializable")) {
+      Record r;
+      pugi::xml_node f = e.first_child();
+      r.Name = f.child_value();
+      f = f.next_sibling();
+      ReadVector(f, r.Position.x, r.Position.y, r.Position.z);
+      f = f.next_sibling();
+      pugi::xml_node q = f.first_child();
+      r.Rotation.x = q.text().as_float();
+      q = q.next_sibling();
+      r.Rotation.y = q.text().as_float();
+      q = q.next_sibling();
+      r.Rotation.z = q.text().as_float();
+      q = q.next_sibling();
+      r.Rotation.w = q.text().as_float();
+      f = f.next_sibling();
+      r.Speed = f.text().as_float();
+      f = f.next_sibling();
+      r.Health = f.text().as_int();
+      f = f.next_sibling();
+      r.Kind = f.text().as_uint();
+      f = f.next_sibling();
+      r.Active = f.text().as_bool();
+      records.push_back(std::move(r));
+    }
+    benchmark::DoNotOptimize(records.data());
+    if (records.size() != kRecords) state.SkipWithError("records lost");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gXmlBytes));
+}
+
+void BM_DrevBinaryLoader(benchmark::State& state) {
+  for (auto _ : state) {
+    Level level;
+    DREV::BinaryLoader l(gBinPath);
+    l.Serialize(level);
+    benchmark::DoNotOptimize(level.Records.data());
+    if (level.Records.size() != kRecords) state.SkipWithError("records lost");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBinBytes));
+}
+
+BENCHMARK(BM_DrevXMLLoader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlSameFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrevBinaryLoader)->Unit(benchmark::kMillisecond);
+
+// Keeps the time of each run so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;  // in the run's time unit (ms)
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  MakeFiles();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.times;
+  auto mbps = [](size_t bytes, double ms) { return bytes / (ms / 1000.0) / (1024.0 * 1024.0); };
+  std::printf("\nStream file: %d records, XML %zu bytes, binary %zu bytes\n", kRecords, gXmlBytes, gBinBytes);
+  if (t.count("BM_DrevXMLLoader") && t.count("BM_PugixmlSameFile")) {
+    double ours = t["BM_DrevXMLLoader"], pugi = t["BM_PugixmlSameFile"];
+    std::printf("XMLLoader %.1f MB/s, pugixml %.1f MB/s, XMLLoader time / pugixml time = %.2f\n",
+                mbps(gXmlBytes, ours), mbps(gXmlBytes, pugi), ours / pugi);
+  }
+  if (t.count("BM_DrevXMLLoader") && t.count("BM_DrevBinaryLoader")) {
+    double xml = t["BM_DrevXMLLoader"], bin = t["BM_DrevBinaryLoader"];
+    std::printf("Same data: binary read time / XML read time = %.3f (binary %.1fx faster)\n", bin / xml, xml / bin);
+  }
+  std::remove(gXmlPath.c_str());
+  std::remove(gBinPath.c_str());
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,73 @@
+// Image decoding and encoding on stb_image / stb_image_write, and the DDS dispatch.
+#include "ImageFile.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "DdsReader.h"
+
+namespace plat {
+
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
+  *out = DecodedImage{};
+  if (!data || size == 0) {
+    if (error) *error = "empty image file";
+    return false;
+  }
+  if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return ReadDds(data, size, out, error);
+  if (size > 0x7fffffff) {
+    if (error) *error = "image file too large";
+    return false;
+  }
+  int w = 0, h = 0, comp = 0;
+  stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
+  if (!px) {
+    if (error) *error = std::string("cannot decode image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "");
+    return false;
+  }
+  Image img;
+  img.width = static_cast<unsigned>(w);
+  img.height = static_cast<unsigned>(h);
+  img.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+  stbi_image_free(px);
+  out->info.width = img.width;
+  out->info.height = img.height;
+  out->info.mipLevels = 1;
+  out->faces.push_back(std::move(img));
+  return true;
+}
+
+bool LoadImageFile(const std::string& path, DecodedImage* out, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!DecodeImage(bytes.data(), bytes.size(), out, error)) {
+    if (error) *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool SaveImageFile(const std::string& path, ImageFileFormat format, const Image& image) {
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
+    return false;
+  int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  if (format == ImageFileFormat::Png) return stbi_write_png(path.c_str(), w, h, 4, image.rgba.data(), w * 4) != 0;
+  // BMP files carry no alpha the engine reads; write the colour channels.
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+    rgb[i * 3 + 0] = image.rgba[i * 4 + 0];
+    rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
+  }
+  return stbi_write_bmp(path.c_str(), w, h, 3, rgb.data()) != 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,38 @@
+#pragma once
+// Stands in for the image file reading and writing of D3DX: BMP, PNG, TGA and JPG through
+// stb_image, DDS through our own reader, PNG and BMP written through stb_image_write.
+// Everything decodes to 8-bit RGBA, top row first.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GfxTypes.h"
+
+namespace plat {
+
+struct Image {
+  unsigned width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes
+};
+
+// What an image file holds, as the loader reports it.
+struct ImageInfo {
+  unsigned width = 0, height = 0;
+  unsigned mipLevels = 1;  // levels stored in the file (1 for ordinary images)
+  bool cube = false;
+};
+
+// A decoded file: one image, or six faces for a cube map (+X, -X, +Y, -Y, +Z, -Z).
+struct DecodedImage {
+  ImageInfo info;
+  std::vector<Image> faces;
+};
+
+// Decodes file bytes of any supported kind; false with a reason on failure.
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::string* error);
+// Reads and decodes a file.
+bool LoadImageFile(const std::string& path, DecodedImage* out, std::string* error);
+// Writes an image as PNG or BMP.
+bool SaveImageFile(const std::string& path, ImageFileFormat format, const Image& image);
+
+}  // namespace plat

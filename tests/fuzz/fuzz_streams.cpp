@@ -1,0 +1,114 @@
+// Feeds arbitrary bytes to both stream loaders through a serializer that uses every kind of
+// element; any crash, hang or read outside the data is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DREV/Assert.h"
+#include "DREV/BinaryLoader.h"
+#include "DREV/Serializable.h"
+#include "DREV/Serialization.h"
+#include "DREV/XMLLoader.h"
+
+namespace {
+
+struct Entry {
+  float Weight = 0;
+  std::string Name;
+};
+
+void SerializeEntry(DREV::Stream& s, Entry& e) {
+  DREV::SerializeLeaf(s, "Weight", e.Weight);
+  DREV::SerializeLeaf(s, "Name", e.Name);
+}
+
+struct Record : DREV::Serializable {
+  uint32_t u = 0;
+  int32_t i = 0;
+  float f = 0;
+  bool b = false;
+  char c = 0;
+  double d = 0;
+  std::string s;
+  DREV::Vector3 v;
+  DREV::Quat q;
+  DREV::Color col;
+  DREV::Rect r;
+  int32_t mode = 0;
+  std::vector<uint32_t> ids;
+  std::vector<std::string> files;
+  std::vector<Entry> entries;
+  std::map<std::string, Entry> table;
+
+  void Serialize(DREV::Stream& st) override {
+    using namespace DREV;
+    std::string name;
+    if (st.StartElement("comp", nullptr, false, TYPE_COMP, this)) {
+      st.AttributeString("name", name);
+      st.AttributeConstUInt("CompID", 1);
+      SerializeLeaf(st, "u", u);
+      SerializeLeaf(st, "i", i);
+      SerializeLeaf(st, "f", f);
+      SerializeLeaf(st, "b", b);
+      SerializeLeaf(st, "c", c);
+      if (st.StartElement("double", "d", true, TYPE_DOUBLE, &d)) {
+        st.ValueDouble(d);
+        st.EndElement("double", true);
+      }
+      SerializeLeaf(st, "s", s);
+      st.EndElement("comp", false);
+    }
+    SerializeField(st, "v", v);
+    SerializeField(st, "q", q);
+    SerializeField(st, "col", col);
+    SerializeField(st, "r", r);
+    SerializeEnumInt(st, "mode", "Mode", mode);
+    if (st.StartElement("list", "ids", false, 1, &ids)) {
+      SerializeList(st, ids);
+      st.EndElement("list", false);
+    }
+    if (st.StartElement("list", "files", false, 1, &files)) {
+      SerializeList(st, files, "file", 1);
+      st.EndElement("list", false);
+    }
+    if (st.StartElement("list", "entries", false, 1, &entries)) {
+      SerializeRecordList(st, entries, 36, SerializeEntry);
+      st.EndElement("list", false);
+    }
+    if (st.StartElement("list", "table", false, 1, &table)) {
+      SerializeMap(st, table, 36, SerializeEntry);
+      st.EndElement("list", false);
+    }
+  }
+};
+
+void Read(DREV::Stream& st) {
+  Record rec;
+  if (st.StartElement("serializable", nullptr, false, 1, &rec)) {
+    rec.Serialize(st);
+    st.EndElement("serializable", false);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool handlerSet = [] {
+    DREV::SetAssertHandler([](const std::string&, const std::string&, const std::string&) { return false; });
+    return true;
+  }();
+  (void)handlerSet;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    DREV::XMLLoader xml;
+    xml.OpenText(bytes, "fuzz.xml");
+    Read(xml);
+  }
+  {
+    DREV::BinaryLoader bin{DREV::BinaryLoader::Memory{}, "drev" + bytes};
+    Read(bin);
+  }
+  return 0;
+}
