@@ -254,6 +254,7 @@ void GraphicsDrev::Update() {
   }
   if (mGui) mGui->Update();
   mRenderQueue->Clear();
+  if (mActiveCamera && mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();

@@ -60,6 +60,8 @@ class GraphicsDrev : public Drev {
   void SetGui(GraphicsGui* gui) { mGui = gui; }
   // Told the back-buffer size and full-screen state after start-up and every reset.
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
+  // The scene's per-frame step (with an active camera): objects update and submit their items.
+  void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
 
   // The frame.
   void RenderLoading();
@@ -156,6 +158,7 @@ class GraphicsDrev : public Drev {
   Timer* mRealTime = nullptr;
   GraphicsGui* mGui = nullptr;
   std::function<void(int, int, bool)> mScreenListener;
+  std::function<void(float, RenderQueue&)> mSceneUpdate;
   std::unique_ptr<plat::GfxDevice> mDevice;
   plat::PresentParams mParams;
   plat::GfxFormat mTextureFormat = plat::GfxFormat::A8R8G8B8;

@@ -87,9 +87,9 @@ TEST_F(GraphicsTest, PickRayThroughTheCentreFollowsTheLook) {
   EXPECT_NEAR(ray.direction.x, 0, 1e-5);
   EXPECT_NEAR(ray.direction.y, 0, 1e-5);
   EXPECT_NEAR(ray.direction.z, -1, 1e-5);
-  ASSERT_TRUE(drev->GetPickRay(0, 0, ray));  // top left: up and to the left
+  ASSERT_TRUE(drev->GetPickRay(0, 0, ray));  // top left: up and against the right direction
   EXPECT_GT(ray.direction.y, 0);
-  EXPECT_LT(ray.direction.x, 0);
+  EXPECT_LT(DREV::Dot(ray.direction, c.GetRight()), 0);
 }
 
 TEST_F(GraphicsTest, LastAttachedCameraIsActive) {

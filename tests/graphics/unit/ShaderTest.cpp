@@ -28,7 +28,9 @@ TEST_F(GraphicsTest, ShippedMethodsLoadWithoutComplaint) {
     DREV::ShaderMethod* m = fx.GetMethod(name);
     ASSERT_NE(m, nullptr) << name;
     EXPECT_EQ(fx.GetMethod(int(m->GetIndex())), m);
-    EXPECT_NE(m->GetTechniqueHandle(0), nullptr) << name;
+    if (name != "Post") {  // Post is used by technique name
+      EXPECT_NE(m->GetTechniqueHandle(0), nullptr) << name;
+    }
   }
   EXPECT_EQ(fx.GetMethod("Post")->GetEffect()->GetTechniqueByName("MonoChrome") != nullptr, true);
   EXPECT_FALSE(Logged("Methods.xml"));
