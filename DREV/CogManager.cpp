@@ -102,7 +102,8 @@ void CogManager::RegisterArchetype(const std::string& name, Archetype* archetype
   } else {
     mArchetypes[name] = archetype;
   }
-  DropCachedImages(archetype->GetName());
+  // Images made from the composition registered under this name no longer fit its cogs.
+  DropCachedImages(name);
 }
 
 void CogManager::DropCachedImages(const std::string& composition) {
@@ -308,7 +309,15 @@ void CogManager::DisplayCogs() {
   }
 }
 
-void CogManager::JoinGroup(const std::string& group, uint32_t id) { mGroups[group].push_back(id); }
+void CogManager::JoinGroup(const std::string& group, uint32_t id) {
+  std::vector<uint32_t>& ids = mGroups[group];
+  // Every cog ever made joins a group, and nothing else may look at the group for a long time:
+  // drop the dead IDs whenever the list has doubled, so it stays in proportion to the living.
+  if (ids.size() >= kGroupCompactAt && (ids.size() & (ids.size() - 1)) == 0) {
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [this](uint32_t i) { return !AccessCog(i); }), ids.end());
+  }
+  ids.push_back(id);
+}
 
 void CogManager::LeaveGroup(const std::string& group, uint32_t id) {
   auto g = mGroups.find(group);
@@ -425,6 +434,10 @@ void CogManager::LoadFileNested(const std::string& file, std::vector<std::string
   } else if (root.name == "list") {
     if (root.type != "file") return;
     std::string key = plat::ResolvePath(file);
+    if (openLists.size() >= kMaxListNesting) {
+      console.Log("Cog List Files nested too deep: " + file, LOG_ERROR);
+      return;
+    }
     if (std::find(openLists.begin(), openLists.end(), key) != openLists.end()) {
       // A list reached again through itself would never end.
       console.Log("Cog List File includes itself: " + file, LOG_ERROR);

@@ -1,6 +1,7 @@
 #pragma once
 // The one registry of the object model: cogs by ID and unique name, archetypes, component
 // factories, mapped functions, composition groups, the update list and the destroy queue.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -20,6 +21,11 @@ class Cog;
 class CogHooks;
 class ComponentFactory;
 class FileArchetype;
+
+// Group lists at least this long are cleared of dead IDs as they grow.
+constexpr size_t kGroupCompactAt = 1024;
+// How many list files may be open inside one another.
+constexpr size_t kMaxListNesting = 32;
 
 class CogManager {
  public:

@@ -34,6 +34,8 @@ void GameClock::TogglePause() {
   }
 }
 
+void GameClock::RestartCounter() { mLastCount = plat::QueryCounter(); }
+
 void GameClock::Reset() {
   mLastCount = plat::QueryCounter();
   mGameSeconds = 0.0;

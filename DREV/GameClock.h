@@ -24,6 +24,9 @@ class GameClock {
   void TogglePause();
   // Game time back to 0 and scale to 1, counting from now; the pause stays.
   void Reset();
+  // Counts from now, dropping the time since the last update; the pause stays (the engine calls
+  // it just before the first turn so start-up time is not a frame).
+  void RestartCounter();
 
   // Read directly by game code: mDeltaSeconds keeps the last delta while paused.
   int mPaused = 0;

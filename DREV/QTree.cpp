@@ -41,7 +41,7 @@ QTree* QTree::Instance() { return gInstance; }
 bool QTree::Init(const std::string& file) {
   XMLLoader loader(file);
   if (!loader.IsValid()) return false;
-  if (loader.StartElement("serializable", nullptr, false, 8, &mConfig)) {
+  if (loader.StartElement("serializable", nullptr, false, kQTreeConfigRecordSize, &mConfig)) {
     SerializeLeaf(loader, "WorldCubeSize", mConfig.WorldCubeSize);
     SerializeLeaf(loader, "QuadTreeDepth", mConfig.QuadTreeDepth);
     loader.EndElement("serializable", false);
@@ -72,8 +72,9 @@ bool QTree::SetDepth(int32_t depth) {
 }
 
 void QTree::BuildTree(float size) {
-  DREV_ASSERT(mInitialized, "Error: Must init tree before calling BuildTree.");
-  if (!mInitialized) return;
+  bool initialized = mInitialized;
+  DREV_ASSERT(initialized, "Error: Must init tree before calling BuildTree.");
+  if (!initialized) return;
   if (!std::isfinite(size) || size <= 0) {
     Console::Instance().Log("WorldCubeSize must be a positive number", LOG_ERROR);
     return;
@@ -81,6 +82,12 @@ void QTree::BuildTree(float size) {
   mWorldSize = size;
   if (mBuilt) {
     for (QTreeNode& n : mNodes) {
+      // They are filed again when they next move.
+      for (Positional* p : n.objects) {
+        p->Filed = false;
+        p->TreeNode = nullptr;
+        p->NodeIndex = -1;
+      }
       n.objects.clear();
       n.childrenobjects = 0;
       n.extentY = 0;

@@ -28,6 +28,9 @@ struct QTreePlane {
   float a = 0, b = 0, c = 0, d = 0;
 };
 
+// The configuration record as stored: a float and a 32-bit integer.
+constexpr int kQTreeConfigRecordSize = 8;
+
 struct QTreeConfig {
   float WorldCubeSize = 0;
   int32_t QuadTreeDepth = 0;

@@ -92,6 +92,8 @@ ScriptSystem::ScriptSystem() {
 }
 
 ScriptSystem::~ScriptSystem() {
+  // The console outlives this object (it was made first), so it must not keep calling here.
+  Console::Instance().SetScriptHandler(nullptr);
   Close();
   for (lua_State* L : mRetired) lua_close(L);
   mRetired.clear();

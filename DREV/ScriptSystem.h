@@ -54,6 +54,8 @@ class ScriptSystem {
   // Calls a global Lua function with the buffer's values as arguments; true when it ran cleanly.
   bool CallFunction(const std::string& name, ArgumentCursor& args);
 
+  // Set the Lua global of that name (a copy of the value; cogs as their ID). Nothing while no
+  // state is open.
   void SetGlobalInt(const std::string& name, int value);
   void SetGlobalFloat(const std::string& name, float value);
   void SetGlobalBool(const std::string& name, bool value);
@@ -64,7 +66,7 @@ class ScriptSystem {
   void SetGlobalCog(const std::string& name, Cog* cog);
   void SetGlobalCogID(const std::string& name, uint32_t cogID);
   void ClearGlobal(const std::string& name);
-  // Pushes a new cog value onto the open state.
+  // Pushes a new cog value onto the open state's stack, for code working on that stack.
   void PushCog(Cog* cog);
 
   // Keeps the command (and destroys it with the system); a name already bound logs

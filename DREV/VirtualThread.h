@@ -19,7 +19,8 @@ class VirtualThread {
  public:
   VirtualThread();
   // Stops the thread. A task not deleted through delete (a member or local) waits for its
-  // thread however long Run takes, since nothing else can keep it alive.
+  // thread however long Run takes, since nothing else can keep it alive; such a task whose Run
+  // uses members of its own class calls Stop in its own destructor, before they are gone.
   virtual ~VirtualThread();
   // delete: stops the thread first; one still running after the time-out frees the task itself.
   static void operator delete(VirtualThread* task, std::destroying_delete_t);

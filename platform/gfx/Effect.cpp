@@ -136,7 +136,8 @@ Effect::TechniqueHandle Effect::GetTechniqueByName(const std::string& name) cons
 }
 
 bool Effect::SetTechnique(TechniqueHandle t) {
-  if (!t) return false;
+  // Between Begin and End the saved states belong to the current technique.
+  if (!t || (mBegun && t != mCurrent)) return false;
   mCurrent = t;
   return true;
 }

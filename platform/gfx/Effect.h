@@ -33,7 +33,8 @@ class Effect {
 
   ParamHandle GetParameterByName(const std::string& name) const;
   TechniqueHandle GetTechniqueByName(const std::string& name) const;
-  // Selects the technique Begin uses; false (and no change) for a null handle.
+  // Selects the technique Begin uses; false (and no change) for a null handle, or for another
+  // technique between Begin and End.
   bool SetTechnique(TechniqueHandle technique);
   TechniqueHandle GetCurrentTechnique() const { return mCurrent; }
 

@@ -162,6 +162,10 @@ class Lexer {
     SkipSpace();
     tok->line = line;
     tok->text.clear();
+    if (openComment) {
+      *err = "comment without its closing */";
+      return false;
+    }
     if (p >= s.size()) {
       tok->kind = Token::End;
       return true;
@@ -218,6 +222,7 @@ class Lexer {
   int line = 1;
 
  private:
+  bool openComment = false;
   void SkipSpace() {
     for (;;) {
       while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) {
@@ -230,6 +235,7 @@ class Lexer {
       }
       if (p + 1 < s.size() && s[p] == '/' && s[p + 1] == '*') {
         size_t e = s.find("*/", p + 2);
+        if (e == std::string::npos) openComment = true;
         size_t stop = e == std::string::npos ? s.size() : e + 2;
         for (size_t i = p; i < stop; ++i)
           if (s[i] == '\n') ++line;

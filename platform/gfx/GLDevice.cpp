@@ -192,6 +192,18 @@ struct GLDevice::Impl {
       locAlphaOp = -1, locPointSprite = -1;
   uint32_t appliedRS[kRenderStateCount] = {};
   bool rsValid = false;
+  // What is bound now, to skip rebinding the same thing draw after draw.
+  GLuint bound2D[kMaxTextureStages] = {}, boundCube[kMaxTextureStages] = {};
+  uint64_t textureEpoch = ~0ull;
+  VertexDecl attribLayout{{}};
+  GLuint attribVbo = 0;
+  unsigned attribOffset = 0, attribStride = 0;
+  uint64_t bufferEpoch = ~0ull;
+  void InvalidateBindings() {
+    rsValid = false;
+    textureEpoch = bufferEpoch = ~0ull;
+    for (bool& v : samplerValid) v = false;
+  }
   GLenum cwFront = GL_CCW;  // the GL winding that the device's clockwise maps to
   bool debugGroups = false;
   int debugDepth = 0;
@@ -299,6 +311,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
   glGenSamplers(kMaxTextureStages, m.samplers);
+  for (int s = 0; s < kMaxTextureStages; ++s) glBindSampler(GLuint(s), m.samplers[s]);
   glGenBuffers(1, &m.upVbo);
   glGenBuffers(1, &m.upIbo);
   glEnable(GL_PROGRAM_POINT_SIZE);
@@ -308,7 +321,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
   std::string log;
-  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, &log);
+  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, m.ctx, &log);
   if (!m.fixed) {
     if (error) *error = "the fixed pipeline program does not build:\n" + log;
     return nullptr;
@@ -342,8 +355,7 @@ bool GLDevice::ResetBackend(const PresentParams& p) {
   if (!m.MakeBackBuffer(p.backBufferWidth, p.backBufferHeight, p.SampleCount(), nullptr)) return false;
   SetBackBufferSurface(std::make_unique<Surface>(p.backBufferWidth, p.backBufferHeight, nullptr));
   SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
-  m.rsValid = false;
-  for (bool& v : m.samplerValid) v = false;
+  m.InvalidateBindings();
   return true;
 }
 
@@ -440,7 +452,7 @@ std::unique_ptr<CubeTexture> GLDevice::CreateCubeTextureFromImages(const Image* 
 
 std::unique_ptr<ShaderProgram> GLDevice::CreateProgram(const std::string& vs, const std::string& fs,
                                                        std::string* log) {
-  return GLProgram::Build(vs, fs, !mClipControl, log);
+  return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, log);
 }
 
 // Applies the device's sticky state to GL before a draw.
@@ -502,18 +514,21 @@ static void ApplyRenderStates(GLDevice::Impl& m, const GfxDevice& d) {
 }
 
 static void ApplyTextures(GLDevice::Impl& m, const GfxDevice& d) {
+  if (m.textureEpoch != m.ctx->textureDeletions) {
+    m.textureEpoch = m.ctx->textureDeletions;
+    for (int s = 0; s < kMaxTextureStages; ++s) m.bound2D[s] = m.boundCube[s] = ~0u;
+  }
   for (int s = 0; s < kMaxTextureStages; ++s) {
     BaseTexture* t = d.GetTexture(s);
-    glActiveTexture(GL_TEXTURE0 + s);
-    if (!t) {
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    } else if (t->IsCube()) {
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLCubeTexture*>(t)->Id());
-    } else {
-      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLTexture*>(t)->Id());
+    GLuint want2D = 0, wantCube = 0;
+    if (t && t->IsCube()) wantCube = static_cast<GLCubeTexture*>(t)->Id();
+    else if (t) want2D = static_cast<GLTexture*>(t)->Id();
+    if (want2D != m.bound2D[s] || wantCube != m.boundCube[s]) {
+      glActiveTexture(GL_TEXTURE0 + s);
+      glBindTexture(GL_TEXTURE_2D, want2D);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, wantCube);
+      m.bound2D[s] = want2D;
+      m.boundCube[s] = wantCube;
     }
     uint32_t st[kSamplerStateCount];
     for (int i = 0; i < kSamplerStateCount; ++i) st[i] = d.GetSamplerState(s, static_cast<SamplerState>(i));
@@ -529,12 +544,19 @@ static void ApplyTextures(GLDevice::Impl& m, const GfxDevice& d) {
       glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER,
                           MinFilter(st[int(SamplerState::MinFilter)], st[int(SamplerState::MipFilter)]));
     }
-    glBindSampler(GLuint(s), m.samplers[s]);
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
-static void SetupAttributes(const VertexDecl& layout, GLuint vbo, unsigned offset, unsigned stride) {
+static void SetupAttributes(GLDevice::Impl& m, const VertexDecl& layout, GLuint vbo, unsigned offset,
+                            unsigned stride) {
+  if (m.bufferEpoch == m.ctx->bufferDeletions && m.attribVbo == vbo && m.attribOffset == offset &&
+      m.attribStride == stride && m.attribLayout == layout)
+    return;
+  m.bufferEpoch = m.ctx->bufferDeletions;
+  m.attribVbo = vbo;
+  m.attribOffset = offset;
+  m.attribStride = stride;
+  m.attribLayout = layout;
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   bool used[kMaxAttributes] = {};
   for (const VertexElement& e : layout.Elements()) {
@@ -623,7 +645,7 @@ bool GLDevice::DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned st
                            unsigned indexCount, unsigned startIndex) {
   Impl& m = *mImpl;
   Prepare(m, *this);
-  SetupAttributes(*CurrentLayout(), static_cast<GLVertexBuffer*>(GetStreamSource())->Id(), StreamOffset(),
+  SetupAttributes(m, *CurrentLayout(), static_cast<GLVertexBuffer*>(GetStreamSource())->Id(), StreamOffset(),
                   StreamStride());
   if (indexCount) {
     IndexBuffer* ib = GetIndices();
@@ -645,7 +667,7 @@ bool GLDevice::DrawUPBackend(PrimitiveType type, unsigned vertexCount, const voi
   size_t bytes = size_t(vertexCount - 1) * stride + layout.Stride();
   glBindBuffer(GL_ARRAY_BUFFER, m.upVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), vertices, GL_STREAM_DRAW);
-  SetupAttributes(layout, m.upVbo, 0, stride);
+  SetupAttributes(m, layout, m.upVbo, 0, stride);
   if (indexCount) {
     unsigned size = indexFormat == GfxFormat::Index32 ? 4 : 2;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.upIbo);
@@ -664,6 +686,8 @@ bool GLDevice::StretchRect(Surface* src, const GfxRect* srcRect, Surface* dst, c
   if (!src || !dst || src == dst || !ResolveRect(src, srcRect, &s) || !ResolveRect(dst, dstRect, &d)) return false;
   // A multisampled back buffer can only be drawn into, never blitted into.
   if (dst->IsBackBuffer() && m.samples > 0) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLuint readFbo = ReadFbo(m, src);
   GLuint drawFbo = DrawFbo(m, dst);
   glDisable(GL_SCISSOR_TEST);
@@ -681,9 +705,9 @@ bool GLDevice::ReadSurface(Surface* surface, std::vector<uint8_t>& rgba) {
   if (!surface) return false;
   rgba.resize(size_t(surface->Width()) * surface->Height() * 4);
   if (!surface->IsBackBuffer()) {
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLTexture*>(surface->OwnerTexture())->Id());
+    BindScratchTexture(GL_TEXTURE_2D, static_cast<GLTexture*>(surface->OwnerTexture())->Id());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindScratchTexture(GL_TEXTURE_2D, 0);
     return true;
   }
   if (surface != GetBackBuffer()) return false;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GLResources.h"
 #include "GfxResources.h"
 
 namespace plat {
@@ -17,8 +18,10 @@ namespace plat {
 class GLProgram : public ShaderProgram {
  public:
   // Null with the info log when a stage does not compile or the program does not link.
+  // The program keeps the context alive so that it may outlive the device.
   static std::unique_ptr<GLProgram> Build(const std::string& vertexBody, const std::string& fragmentBody,
-                                          bool remapClip, std::string* log);
+                                          bool remapClip, std::shared_ptr<GLContextHolder> context,
+                                          std::string* log);
   ~GLProgram() override;
   int Location(const std::string& name) const override;
   void SetUniform(int location, UniformType type, const void* data, int count) override;
@@ -34,6 +37,7 @@ class GLProgram : public ShaderProgram {
     std::vector<uint8_t> bytes;
     bool dirty;
   };
+  std::shared_ptr<GLContextHolder> mCtx;
   GLuint mId = 0;
   mutable std::unordered_map<std::string, int> mLocations;
   std::unordered_map<int, Pending> mValues;

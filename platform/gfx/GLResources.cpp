@@ -11,6 +11,11 @@ GLContextHolder::~GLContextHolder() {
   if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
+void BindScratchTexture(GLenum target, GLuint id) {
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureUnit);
+  glBindTexture(target, id);
+}
+
 namespace {
 
 GLenum BufferUsage(uint32_t usage) { return (usage & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
@@ -60,7 +65,10 @@ GLVertexBuffer::GLVertexBuffer(std::shared_ptr<ResourceCounter> c, std::shared_p
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-GLVertexBuffer::~GLVertexBuffer() { glDeleteBuffers(1, &mId); }
+GLVertexBuffer::~GLVertexBuffer() {
+  glDeleteBuffers(1, &mId);
+  ++mCtx->bufferDeletions;
+}
 
 void* GLVertexBuffer::Lock(unsigned offset, unsigned size, uint32_t flags) {
   return MapRange(mId, mLength, mUsage, offset, size, flags, mLocked);
@@ -77,7 +85,10 @@ GLIndexBuffer::GLIndexBuffer(std::shared_ptr<ResourceCounter> c, std::shared_ptr
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-GLIndexBuffer::~GLIndexBuffer() { glDeleteBuffers(1, &mId); }
+GLIndexBuffer::~GLIndexBuffer() {
+  glDeleteBuffers(1, &mId);
+  ++mCtx->bufferDeletions;
+}
 
 void* GLIndexBuffer::Lock(unsigned offset, unsigned size, uint32_t flags) {
   return MapRange(mId, mLength, mUsage, offset, size, flags, mLocked);
@@ -90,19 +101,20 @@ GLTexture::GLTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLConte
     : Texture(std::move(c), w, h, levels, usage, pool, false), mCtx(std::move(ctx)) {
   mSurface = std::make_unique<Surface>(w, h, this);
   glGenTextures(1, &mId);
-  glBindTexture(GL_TEXTURE_2D, mId);
+  BindScratchTexture(GL_TEXTURE_2D, mId);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels) - 1);
   if (levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  BindScratchTexture(GL_TEXTURE_2D, 0);
 }
 
 GLTexture::~GLTexture() {
   if (mFbo) glDeleteFramebuffers(1, &mFbo);
   if (mDepth) glDeleteRenderbuffers(1, &mDepth);
   glDeleteTextures(1, &mId);
+  ++mCtx->textureDeletions;
 }
 
 GLuint GLTexture::Framebuffer() {
@@ -130,10 +142,10 @@ void* GLTexture::LockRect(unsigned level, const GfxRect* rect, uint32_t flags, i
   }
   mCopy.resize(size_t(mWidth) * mHeight * 4);
   if (!(flags & LOCK_DISCARD)) {
-    glBindTexture(GL_TEXTURE_2D, mId);
+    BindScratchTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, mCopy.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindScratchTexture(GL_TEXTURE_2D, 0);
   }
   mLocked = true;
   mReadOnly = (flags & LOCK_READONLY) != 0;
@@ -145,13 +157,13 @@ bool GLTexture::UnlockRect(unsigned level) {
   if (level != 0 || !mLocked) return false;
   mLocked = false;
   if (!mReadOnly) {
-    glBindTexture(GL_TEXTURE_2D, mId);
+    BindScratchTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), GL_BGRA, GL_UNSIGNED_BYTE,
                     mCopy.data());
     // The smaller levels follow level 0.
     if (mLevels > 1) glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindScratchTexture(GL_TEXTURE_2D, 0);
   }
   mCopy.clear();
   mCopy.shrink_to_fit();
@@ -162,7 +174,7 @@ GLCubeTexture::GLCubeTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr
                              unsigned edge, unsigned levels, const std::vector<std::vector<uint8_t>>& faces)
     : CubeTexture(std::move(c), edge, edge, levels, USAGE_NONE, GfxPool::Managed, true), mCtx(std::move(ctx)) {
   glGenTextures(1, &mId);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, mId);
+  BindScratchTexture(GL_TEXTURE_CUBE_MAP, mId);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   for (int i = 0; i < 6; ++i)
     glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGBA8, GLsizei(edge), GLsizei(edge), 0, GL_BGRA,
@@ -170,9 +182,12 @@ GLCubeTexture::GLCubeTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, GLint(levels) - 1);
   if (levels > 1) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  BindScratchTexture(GL_TEXTURE_CUBE_MAP, 0);
 }
 
-GLCubeTexture::~GLCubeTexture() { glDeleteTextures(1, &mId); }
+GLCubeTexture::~GLCubeTexture() {
+  glDeleteTextures(1, &mId);
+  ++mCtx->textureDeletions;
+}
 
 }  // namespace plat

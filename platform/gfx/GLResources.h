@@ -10,11 +10,19 @@
 
 namespace plat {
 
-// Owns the SDL GL context; shared by the device and every GL object it made.
+// Owns the SDL GL context; shared by the device and every GL object it made. The deletion
+// counters tell the device's binding caches that a GL name may have been reused.
 struct GLContextHolder {
   void* context = nullptr;  // SDL_GLContext
+  uint64_t textureDeletions = 0;
+  uint64_t bufferDeletions = 0;
   ~GLContextHolder();
 };
+
+// The texture unit that resource uploads and read-backs bind on, so that the units drawing
+// uses keep their bindings.
+constexpr int kScratchTextureUnit = 15;
+void BindScratchTexture(GLenum target, GLuint id);
 
 class GLVertexBuffer : public VertexBuffer {
  public:

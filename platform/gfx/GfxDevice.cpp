@@ -379,12 +379,9 @@ bool GfxDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigne
   if (uint64_t(startIndex + count) * mIndices->IndexSize() > mIndices->Length()) return false;
   // The vertices the indices may reach, as the caller declared them.
   int64_t first = int64_t(baseVertex) + minIndex;
-  if (first < 0) return false;
-  if (numVertices > 0) {
-    uint64_t end = mStreamOffset + (uint64_t(first) + numVertices - 1) * mStreamStride + layout->Stride();
-    if (end > mStream->Length()) return false;
-  }
-  (void)numVertices;
+  if (first < 0 || numVertices == 0) return false;
+  uint64_t end = mStreamOffset + (uint64_t(first) + numVertices - 1) * mStreamStride + layout->Stride();
+  if (end > mStream->Length()) return false;
   return DrawBackend(type, count, 0, baseVertex, count, startIndex);
 }
 

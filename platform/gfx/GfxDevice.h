@@ -120,6 +120,8 @@ class GfxDevice {
 
   // --- drawing ---
   bool DrawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount);
+  // The indices are trusted to stay within baseVertex + minIndex .. + numVertices - 1, which
+  // must lie inside the stream.
   bool DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned numVertices,
                             unsigned startIndex, unsigned primitiveCount);
   // Draws vertices straight from memory; the stream source is unset afterwards.

@@ -2,6 +2,7 @@
 #include "ImageFile.h"
 
 #include <stb_image.h>
+#include <stb_image_resize.h>
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -52,6 +53,22 @@ bool LoadImageFile(const std::string& path, DecodedImage* out, std::string* erro
     if (error) *error = path + ": " + *error;
     return false;
   }
+  return true;
+}
+
+bool ResizeImage(const Image& in, unsigned w, unsigned h, Image* out) {
+  if (!out || in.width == 0 || in.height == 0 || w == 0 || h == 0 || w > 16384 || h > 16384 ||
+      in.rgba.size() != size_t(in.width) * in.height * 4)
+    return false;
+  Image r;
+  r.width = w;
+  r.height = h;
+  r.rgba.resize(size_t(w) * h * 4);
+  if (!stbir_resize_uint8_generic(in.rgba.data(), int(in.width), int(in.height), int(in.width * 4), r.rgba.data(),
+                                  int(w), int(h), int(w * 4), 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                                  STBIR_COLORSPACE_LINEAR, nullptr))
+    return false;
+  *out = std::move(r);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the image file reading and writing of D3DX: BMP, PNG, TGA and JPG through
 // stb_image, DDS through our own reader, PNG and BMP written through stb_image_write.
-// Everything decodes to 8-bit RGBA, top row first.
+// Everything decodes to 8-bit RGBA, top row first. Scaling goes through stb_image_resize.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +32,9 @@ struct DecodedImage {
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::string* error);
 // Reads and decodes a file.
 bool LoadImageFile(const std::string& path, DecodedImage* out, std::string* error);
+// Scales an image to w x h with a triangle (tent) filter, as loading a file into a surface of
+// another size does.
+bool ResizeImage(const Image& in, unsigned w, unsigned h, Image* out);
 // Writes an image as PNG or BMP.
 bool SaveImageFile(const std::string& path, ImageFileFormat format, const Image& image);
 

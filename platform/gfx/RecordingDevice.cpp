@@ -145,6 +145,7 @@ RecordingDevice::RecordingDevice(const PresentParams& params, const DeviceCaps& 
     : GfxDevice(params, caps), mCalls(std::make_shared<std::vector<std::string>>()) {
   ResetBackend(params);
   ResetStates();
+  mCalls->clear();
 }
 
 RecordingDevice::~RecordingDevice() = default;

@@ -1,3 +1,4 @@
+// Performance counter on std::chrono::steady_clock, or on an installed test source.
 #include "platform/sys/Clock.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Debugger break on Linux: SIGTRAP only while a tracer is attached.
 #include "platform/sys/Debugger.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// Directory listing, current directory and readability checks on POSIX.
 #include "platform/sys/FileSystem.h"
 
 #include <dirent.h>

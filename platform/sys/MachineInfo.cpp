@@ -1,3 +1,4 @@
+// Machine description from getpwuid_r, uname, /proc/meminfo, /proc/cpuinfo and cpufreq.
 #include "platform/sys/MachineInfo.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// Process-local named locks: one re-entrant lock per name, never freed.
 #include "platform/sys/NamedLock.h"
 
 #include <condition_variable>

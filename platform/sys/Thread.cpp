@@ -1,3 +1,4 @@
+// Threads on std::thread (started detached), sleeping and nice values on POSIX.
 #include "platform/sys/Thread.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SDL message box backend of the error dialog, with a stderr fallback.
 #include "platform/window/ErrorBox.h"
 
 #include <SDL.h>

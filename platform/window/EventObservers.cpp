@@ -1,3 +1,4 @@
+// The list of raw SDL event observers; used on the pumping (main) thread only.
 #include "platform/window/EventObservers.h"
 
 #include <memory>

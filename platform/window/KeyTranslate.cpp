@@ -1,3 +1,4 @@
+// SDL key codes and UTF-8 text to the listeners' key codes; pure, no SDL state.
 #include "platform/window/KeyTranslate.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SDL2 backend of the main window, the splash and the event pump.
 #include "platform/window/NativeWindows.h"
 
 #include <SDL.h>
@@ -12,7 +13,7 @@ bool InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   // No display: keep the event queue so quit requests (Ctrl-C) still reach the pump.
-  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
   return false;
 }
 

@@ -94,6 +94,18 @@ TEST_F(GameClockTest, SetPausedFalseDropsTimeSinceLastUpdate) {
   EXPECT_DOUBLE_EQ(c.GameSeconds(), 0.25);
 }
 
+TEST_F(GameClockTest, RestartedCounterDropsStartUpTimeAndKeepsThePause) {
+  DREV::GameClock c;
+  source.StepSeconds(7);  // start-up
+  c.RestartCounter();
+  source.StepSeconds(0.125);
+  c.Update();
+  EXPECT_DOUBLE_EQ(c.GameSeconds(), 0.125);
+  c.SetPaused(true);
+  c.RestartCounter();
+  EXPECT_TRUE(c.IsPaused());
+}
+
 TEST_F(GameClockTest, ScaleAppliesToGameTimeOnly) {
   DREV::GameClock c;
   DREV::Timer real;

@@ -245,3 +245,15 @@ TEST(CogManagerUpdate, CogMadeDuringThePassIsUpdatedInIt) {
   M().UpdateCogs();
   EXPECT_EQ(pa->ticks, 2);
 }
+
+TEST(GroupCogs, ListOfAGroupStaysInProportionToItsLivingCogs) {
+  CleanCogs clean;
+  MakeComposer("GChurn", {}, "Churn");
+  Cog* keep = M().Create("GChurn");
+  for (int i = 0; i < 10000; ++i) {
+    M().Create("GChurn")->Destroy();
+    M().DestroyQueued();
+  }
+  EXPECT_LE(M().GetGroups().at("Churn").size(), 2 * kGroupCompactAt);
+  EXPECT_EQ(M().GetGroupCogs("Churn"), std::vector<Cog*>{keep});
+}

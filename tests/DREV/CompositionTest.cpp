@@ -302,3 +302,46 @@ TEST(CompositionLoad, CogFileNamesByTheirLastExtension) {
   EXPECT_EQ(m.Create("thing.XML"), nullptr);
   EXPECT_TRUE(log.Has("Failed to Create: thing.XML", LOG_ERROR));
 }
+
+TEST(CompositionLoad, EveryTruncationAndByteFlipIsSurvived) {
+  Folder f;
+  AssertSpy asserts;
+  CogManager& m = CogManager::Instance();
+  std::string comp = CompositionText("Cut", "G", {1, 9}, {{"TestFunc", "Go"}}, {"TestFunc"}, {{"CutChild", "cut-cog.xml"}});
+  Write("cut.xml", comp);
+  m.LoadFile("cut.xml");
+  WriteCogFile("cut-cog.xml", "Cut", 8, "whole");
+  std::string cog = drevtest::ReadFile("cut-cog.xml");
+  struct File {
+    const char* name;
+    std::string text;
+  } files[] = {{"cut.xml", comp}, {"cut-cog.xml", cog}};
+  for (const File& file : files) {
+    for (size_t n = 0; n < file.text.size(); n += 7) {
+      Write(file.name, file.text.substr(0, n));
+      m.LoadFile(file.name);
+      m.Create("CutChild");
+      std::string flipped = file.text;
+      flipped[n] = flipped[n] == '<' ? '>' : '<';
+      Write(file.name, flipped);
+      m.LoadFile(file.name);
+      m.Create("CutChild");
+      m.DestroyAll();
+    }
+    Write(file.name, file.text);
+  }
+  // Whatever survived, the intact files still work.
+  m.LoadFile("cut.xml");
+  Cog* c = m.Create("CutChild");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ProbeOf(c)->Text, "whole");
+}
+
+TEST(ArchetypeCache, FileArchetypesNamingEachOtherMakeNoCog) {
+  CleanCogs clean;
+  CogManager& m = CogManager::Instance();
+  m.RegisterArchetype("RingA", new FileArchetype("RingB", "a.xml"));
+  m.RegisterArchetype("RingB", new FileArchetype("RingA", "b.xml"));
+  EXPECT_EQ(m.Allocate("RingA"), nullptr);
+  EXPECT_EQ(m.GetCogCount(), 0u);
+}

@@ -1,6 +1,7 @@
 // The value types and the conversions of D, driven by the table of cases in scripts/ScriptCases.lua.
 #include <gtest/gtest.h>
 
+#include "CogTestSupport.h"
 #include "DREV/ScriptSystem.h"
 #include "ScriptTestSupport.h"
 
@@ -8,6 +9,8 @@ namespace DREV {
 namespace {
 
 TEST(LuaValueTypes, ScriptCasesPass) {
+  cogtest::CleanCogs clean;
+  cogtest::MakeComposer(test::kCaseArchetype, {{cogtest::kProbeID, &cogtest::Probes()}});
   test::RegisterScriptTestCommands();
   ScriptSystem& scripts = ScriptSystem::Instance();
   scripts.Init();

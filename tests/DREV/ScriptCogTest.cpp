@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CogTestSupport.h"
+#include "DREV/CogHooks.h"
 #include "DREV/ScriptSystem.h"
 #include "ScriptTestSupport.h"
 
@@ -59,30 +60,41 @@ TEST_F(ScriptCogTest, CogsCrossToCommandsAsTheirID) {
   EXPECT_EQ(Reports()[0], std::to_string(cog->GetID()) + " true");
 }
 
-TEST_F(ScriptCogTest, DestroyQueuesAndTheValueOutlivesTheCog) {
-  ASSERT_TRUE(Run("Kept = Probe Probe.Destroy() D.TestReport(tostring(Kept.IsValid()))"));
+TEST_F(ScriptCogTest, DestroyQueuesTheCogForTheEndOfTheTurn) {
+  ASSERT_TRUE(Run("Probe.Destroy() D.TestReport(tostring(Probe.IsValid()))"));
   EXPECT_EQ(CogManager::Instance().GetQueuedCount(), 1u);
+  EXPECT_EQ(CogManager::Instance().AccessCog(cog->GetID()), cog);
   CogManager::Instance().DestroyQueued();
-  ASSERT_EQ(CogManager::Instance().AccessCog(1), nullptr);
-  struct Case {
-    const char* expression;
-    const char* reported;
-  };
-  const Case cases[] = {
-      {"tostring(Kept.IsValid())", "false"},
-      {"tostring(select('#', Kept.GetID()))", "0"},
-      {"tostring(select('#', Kept.GetValue()))", "0"},
-      {"tostring(select('#', Kept.SetText('x')))", "0"},
-      {"tostring(select('#', Kept.Destroy()))", "0"},
-      {"tostring(D.TestEchoCog(Kept).IsValid())", "false"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expression);
-    Reports().clear();
-    ASSERT_TRUE(Run(std::string("D.TestReport(") + c.expression + ")"));
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], c.reported);
+  ASSERT_TRUE(Run("D.TestReport(tostring(Probe.IsValid()))"));
+  std::vector<std::string> expected = {"true", "false"};
+  EXPECT_EQ(Reports(), expected);
+}
+
+// The engine forwards the cog manager's name globals to the script system like this.
+class ScriptGlobalsHooks : public CogHooks {
+ public:
+  void SetGlobalCog(const std::string& name, uint32_t cogID) override {
+    ScriptSystem::Instance().SetGlobalCogID(name, cogID);
   }
+  void ClearGlobal(const std::string& name) override { ScriptSystem::Instance().ClearGlobal(name); }
+};
+
+TEST_F(ScriptCogTest, NamedCogsByGetCogNameAndAsGlobals) {
+  ScriptGlobalsHooks hooks;
+  CogManager::Instance().SetHooks(&hooks);
+  Cog* named = CogManager::Instance().Allocate("ScriptProbe");
+  ASSERT_NE(named, nullptr);
+  named->SetName("ScriptNamed");
+  named->Init();
+  ASSERT_TRUE(Run("D.TestReport(tostring(D.GetCogName('ScriptNamed').IsValid()) .. ' ' .. "
+                  "tostring(D.GetCogName('Nobody').IsValid()) .. ' ' .. tostring(ScriptNamed.IsValid()) .. ' ' .. "
+                  "tostring(D.AccessCog(ScriptNamed.GetID()).GetID() == ScriptNamed.GetID()))"));
+  named->Destroy();
+  CogManager::Instance().DestroyQueued();
+  ASSERT_TRUE(Run("D.TestReport(tostring(ScriptNamed))"));
+  CogManager::Instance().SetHooks(nullptr);
+  std::vector<std::string> expected = {"true false true true", "nil"};
+  EXPECT_EQ(Reports(), expected);
 }
 
 TEST_F(ScriptCogTest, ClearedGlobalIsNil) {

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "DREV/ArgumentBuffer.h"
+#include "DREV/CogCallArgs.h"
+#include "DREV/CogManager.h"
 #include "DREV/Console.h"
 #include "DREV/FreeCommand.h"
 #include "DREV/Quat.h"
@@ -47,6 +49,9 @@ Vector3 RandCone() {
   const float pi = float(2.0 * std::asin(1.0));
   return RandDirectionInConeRange(Vector3{0, 1, 0}, 0.3f * pi, 0.6f * pi);
 }
+// Cogs of the archetype the case table's test registers.
+Cog* MakeCog() { return CogManager::Instance().Create(kCaseArchetype); }
+void DeleteQueued() { CogManager::Instance().DestroyQueued(); }
 void RestartScripts() { ScriptSystem::Instance().Restart(); }
 
 }  // namespace
@@ -79,6 +84,8 @@ void RegisterScriptTestCommands() {
   c.AddFunction("TestCasesDone", MakeCommand(&CasesDoneCommand));
   c.AddFunction("TestSeed", MakeCommand(&Seed));
   c.AddFunction("TestRandCone", MakeCommand(&RandCone));
+  c.AddFunction("TestMakeCog", MakeCommand(&MakeCog));
+  c.AddFunction("TestDeleteQueued", MakeCommand(&DeleteQueued));
   c.AddFunction("TestRestartScripts", MakeCommand(&RestartScripts));
 }
 

@@ -7,6 +7,9 @@
 
 namespace DREV::test {
 
+// The archetype whose cogs D.TestMakeCog() makes; the test using it registers it.
+inline constexpr const char* kCaseArchetype = "ScriptCaseProbe";
+
 // Registers the D.Test... commands once per process.
 void RegisterScriptTestCommands();
 

@@ -143,6 +143,23 @@ local cases = {
   {"each lookup calls its own command", function() return D.TestEchoString(D.TestName()) end, "inner name"},
   {"a kept lookup still calls its command",
    function() local echo = D.TestEchoInt local name = D.TestName name() return echo(9) end, 9},
+
+  -- cog values: the cog's ID, looked up at each use
+  {"a new cog is valid", function() return D.TestMakeCog().IsValid() end, true},
+  {"a cog method returns its result", function() return D.TestMakeCog().GetValue() end, 7},
+  {"GetID gives the cog's ID", function() local c = D.TestMakeCog() return D.TestEchoCog(c).GetID() == c.GetID() end, true},
+  {"a queued cog still works", function() local c = D.TestMakeCog() c.Destroy() return c.GetValue() end, 7},
+  {"a destroyed cog is not valid",
+   function() local c = D.TestMakeCog() c.Destroy() D.TestDeleteQueued() return c.IsValid() end, false},
+  {"a destroyed cog's methods return nothing",
+   function() local c = D.TestMakeCog() c.Destroy() D.TestDeleteQueued()
+     return select("#", c.GetValue()) + select("#", c.GetID()) + select("#", c.SetText("x")) end, 0},
+  {"a destroyed cog passed on is no cog",
+   function() local c = D.TestMakeCog() c.Destroy() D.TestDeleteQueued() return D.TestEchoCog(c).IsValid() end, false},
+  {"an unknown cog method returns nothing", function() return select("#", D.TestMakeCog().NoSuchMethod()) end, 0},
+  {"a cog prints as Drev Cog", function() return tostring(D.TestMakeCog()) end, "Drev Cog"},
+  {"calling a cog value does nothing", function() return select("#", D.TestMakeCog()()) end, 0},
+
   {"D prints as Drev Engine", function() return tostring(D) end, "Drev Engine"},
   {"assigning to D is ignored", function() D.TestEchoInt = 5 return type(D.TestEchoInt) end, "function"},
 }

@@ -28,11 +28,22 @@ struct ScreenVertex {
   float u, v;
 };
 
+// One hidden window for the whole run: the GL driver stays loaded between tests, which keeps
+// them fast and its own allocations reachable for the leak checker.
+SDL_Window* SharedWindow() {
+  static SDL_Window* window = [] {
+    SDL_Window* w = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+      w = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return w;
+  }();
+  return window;
+}
+
 class GLDeviceTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SharedWindow();
     ASSERT_NE(window, nullptr) << SDL_GetError();
     PresentParams p;
     p.backBufferWidth = kW;
@@ -44,11 +55,7 @@ class GLDeviceTest : public ::testing::TestWithParam<bool> {
     ASSERT_NE(device, nullptr) << error;
     device->SetRenderState(RenderState::ZEnable, 0);
   }
-  void TearDown() override {
-    device.reset();
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  void TearDown() override { device.reset(); }
   // RGBA of one back-buffer pixel, (0, 0) the top left.
   uint32_t Pixel(int x, int y, Surface* s = nullptr) {
     if (!s) s = device->GetBackBuffer();
@@ -107,6 +114,26 @@ TEST_P(GLDeviceTest, TexturedScreenQuadKeepsTheTopRowAtTheTop) {
   EXPECT_EQ(Pixel(56, 56), 0xFFFFFFFFu);
 }
 
+TEST_P(GLDeviceTest, ANewTextureInAFreedTexturesPlaceIsBound) {
+  const uint32_t white = 0xFFFFFFFFu;
+  ScreenVertex q[4] = {{0, 0, 0.5f, 1, white, 0, 0},
+                       {float(kW), 0, 0.5f, 1, white, 1, 0},
+                       {0, float(kH), 0.5f, 1, white, 0, 1},
+                       {float(kW), float(kH), 0.5f, 1, white, 1, 1}};
+  device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
+  device->SetRenderState(RenderState::CullMode, CULL_NONE);
+  for (uint8_t g : {uint8_t(0), uint8_t(255)}) {
+    Image img;
+    img.width = img.height = 1;
+    img.rgba = {uint8_t(255 - g), g, 0, 255};
+    auto tex = device->CreateTextureFromImage(img, false);
+    device->SetTexture(0, tex.get());
+    ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q, sizeof(ScreenVertex)));
+    EXPECT_EQ(Pixel(20, 20), g ? 0x00FF00FFu : 0xFF0000FFu);
+    device->SetTexture(0, nullptr);
+  }
+}
+
 TEST_P(GLDeviceTest, CullModesRemoveTheNamedWinding) {
   struct Case {
     uint32_t cull;
@@ -121,6 +148,87 @@ TEST_P(GLDeviceTest, CullModesRemoveTheNamedWinding) {
     EXPECT_EQ(Pixel(4, 4), c.drawn ? 0x0000FFFFu : 0x000000FFu)
         << "cull " << c.cull << (c.clockwise ? " clockwise" : " counter-clockwise");
   }
+}
+
+TEST_P(GLDeviceTest, IndexedDrawFromBuffersWithPackedColours) {
+  struct V {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+  };
+  auto decl = device->CreateVertexDeclaration(StandardDeclElements(3));
+  auto vb = device->CreateVertexBuffer(sizeof(V) * 8, USAGE_DYNAMIC | USAGE_WRITEONLY, GfxPool::Default);
+  auto ib = device->CreateIndexBuffer(6 * 2, USAGE_NONE, GfxFormat::Index16, GfxPool::Managed);
+  const uint32_t teal = PackARGB(255, 0, 128, 255);
+  V quad[4] = {{-1, 1, 0.5f, teal, 0, 0}, {1, 1, 0.5f, teal, 1, 0}, {-1, -1, 0.5f, teal, 0, 1},
+               {1, -1, 0.5f, teal, 1, 1}};
+  // A first run discards, the second appends behind it without waiting.
+  void* p = vb->Lock(0, sizeof quad, LOCK_DISCARD);
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0, sizeof quad);
+  vb->Unlock();
+  p = vb->Lock(sizeof quad, sizeof quad, LOCK_NOOVERWRITE);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, quad, sizeof quad);
+  vb->Unlock();
+  uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(ib->Lock(0, 0, LOCK_NONE), idx, sizeof idx);
+  ib->Unlock();
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetVertexDeclaration(decl.get());
+  device->SetStreamSource(vb.get(), 0, sizeof(V));
+  device->SetIndices(ib.get());
+  ASSERT_TRUE(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2));
+  EXPECT_EQ(Pixel(10, 50), 0x0080FFFFu);
+  EXPECT_EQ(Pixel(50, 10), 0x0080FFFFu);
+}
+
+TEST_P(GLDeviceTest, PointSpritesScaleWithDistance) {
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+  ColorVertex pt{0, 0, 0.5f, PackARGB(255, 255, 255, 0)};
+  device->SetRenderState(RenderState::PointSize, FloatBits(8.0f));
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &pt, sizeof pt));
+  EXPECT_EQ(Pixel(32 + 2, 32 + 2), 0xFFFF00FFu);
+  EXPECT_EQ(Pixel(32 + 8, 32), 0x000000FFu);
+  // Size 0.25 at distance 0.5 on a 64-pixel viewport with factors (0, 0, 1): 32 pixels.
+  device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetRenderState(RenderState::PointSpriteEnable, 1);
+  device->SetRenderState(RenderState::PointScaleEnable, 1);
+  device->SetRenderState(RenderState::PointSize, FloatBits(0.25f));
+  device->SetRenderState(RenderState::PointScaleA, FloatBits(0.0f));
+  device->SetRenderState(RenderState::PointScaleB, FloatBits(0.0f));
+  device->SetRenderState(RenderState::PointScaleC, FloatBits(1.0f));
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::PointList, 1, &pt, sizeof pt));
+  EXPECT_EQ(Pixel(32 + 12, 32 - 12), 0xFFFF00FFu);
+  EXPECT_EQ(Pixel(32 + 20, 32), 0x000000FFu);
+}
+
+TEST_P(GLDeviceTest, TwoSidedStencilSeparatesTheWindings) {
+  device->Clear(CLEAR_TARGET | CLEAR_STENCIL, PackARGB(255, 0, 0, 0), 1.0f, 0);
+  device->SetRenderState(RenderState::CullMode, CULL_NONE);
+  device->SetRenderState(RenderState::StencilEnable, 1);
+  device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
+  device->SetRenderState(RenderState::StencilRef, 5);
+  device->SetRenderState(RenderState::StencilPass, STENCILOP_INCRSAT);
+  device->SetRenderState(RenderState::CCWStencilPass, STENCILOP_REPLACE);
+  device->SetRenderState(RenderState::ColorWriteEnable, 0);
+  DrawTriangle(0xFFFFFFFFu, true);  // upper left, clockwise: 1
+  const uint32_t w = 0xFFFFFFFFu;
+  ColorVertex lowerRightCcw[3] = {{1, 1, 0.5f, w}, {-1, -1, 0.5f, w}, {1, -1, 0.5f, w}};  // 5
+  ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, lowerRightCcw, sizeof(ColorVertex)));
+  device->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+  device->SetRenderState(RenderState::TwoSidedStencilMode, 0);
+  device->SetRenderState(RenderState::StencilPass, STENCILOP_KEEP);
+  device->SetRenderState(RenderState::StencilFunc, CMP_EQUAL);
+  ColorVertex full[4] = {{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}};
+  for (uint32_t ref : {1u, 5u}) {
+    for (ColorVertex& v : full) v.color = ref == 1 ? PackARGB(255, 255, 0, 0) : PackARGB(255, 0, 255, 0);
+    device->SetRenderState(RenderState::StencilRef, ref);
+    device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, full, sizeof(ColorVertex));
+  }
+  EXPECT_EQ(Pixel(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(60, 60), 0x00FF00FFu);
 }
 
 TEST_P(GLDeviceTest, DepthAndAlphaTest) {
@@ -194,6 +302,19 @@ TEST_P(GLDeviceTest, TwoPassEffectBlendsAndRestoresStates) {
   // The fixed pipeline draws again after End.
   DrawTriangle(PackARGB(255, 0, 0, 255), true);
   EXPECT_EQ(Pixel(4, 4), 0x0000FFFFu);
+}
+
+TEST_P(GLDeviceTest, ResourcesMayOutliveTheDevice) {
+  auto vb = device->CreateVertexBuffer(64, USAGE_NONE, GfxPool::Managed);
+  auto rt = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, GfxPool::Default);
+  ASSERT_TRUE(device->SetRenderTarget(0, rt->GetSurfaceLevel(0)));
+  std::string errors;
+  auto fx = Effect::Create(*device, kTwoPassEffect, "two.fx", nullptr, &errors);
+  ASSERT_NE(fx, nullptr) << errors;
+  device.reset();
+  fx.reset();
+  rt.reset();
+  vb.reset();
 }
 
 TEST_P(GLDeviceTest, CompileErrorReturnsTheGlslLog) {
