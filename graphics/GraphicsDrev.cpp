@@ -13,6 +13,7 @@
 #include "DREV/FreeCommand.h"
 #include "DREV/GameClock.h"
 #include "DREV/MainWindow.h"
+#include "DREV/QTree.h"
 #include "DREV/Timer.h"
 #include "graphics/Camera.h"
 #include "graphics/GfxMath.h"
@@ -254,7 +255,17 @@ void GraphicsDrev::Update() {
   }
   if (mGui) mGui->Update();
   mRenderQueue->Clear();
-  if (mActiveCamera && mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+  if (mActiveCamera) {
+    if (QTree* tree = QTree::Instance()) {
+      QTreePlane planes[6];
+      for (int i = 0; i < 6; ++i) {
+        const Plane& p = mActiveCamera->GetPlanes()[i];
+        planes[i] = QTreePlane{p.a, p.b, p.c, p.d};
+      }
+      tree->MarkVisible(planes);
+    }
+    if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+  }
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
