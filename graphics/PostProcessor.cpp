@@ -87,6 +87,18 @@ void PostProcessor::CreateBuffers() {
 }
 
 void PostProcessor::ReleaseBuffers() {
+  // Nothing may keep pointing at the textures about to go: the "Post" sources, the stages
+  // they were bound to, and render target 0.
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  if (ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr)
+    for (const char* s : {"Source0", "Source1", "Source2", "Source3"}) post->SetTexture(s, nullptr);
+  for (size_t i = 1; i < mBuffers.size() && mDevice; ++i) {
+    plat::Texture* t = mBuffers[i].texture.get();
+    if (!t) continue;
+    for (int stage = 0; stage < plat::kMaxTextureStages; ++stage)
+      if (mDevice->GetTexture(stage) == t) mDevice->SetTexture(stage, nullptr);
+    if (mDevice->GetRenderTarget(0) == mBuffers[i].surface) mDevice->SetRenderTarget(0, mDevice->GetBackBuffer());
+  }
   for (size_t i = 1; i < mBuffers.size(); ++i) {
     mBuffers[i].surface = nullptr;
     mBuffers[i].texture.reset();
@@ -219,6 +231,7 @@ void PostProcessor::RenderShadow() {
   ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr;
   if (!post || !mDevice || !mQuad) return;
   post->SetTechnique(std::string("RenderShadow"));
+  for (const char* s : {"Source0", "Source1", "Source2", "Source3"}) post->SetTexture(s, nullptr);
   mDevice->SetTexture(0, nullptr);
   mDevice->SetRenderState(plat::RenderState::FillMode, plat::FILL_SOLID);
   g->SetVertexFormat(5);

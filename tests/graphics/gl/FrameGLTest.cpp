@@ -17,6 +17,15 @@
 #include "graphics/GraphicsDrev.h"
 #include "graphics/Renderable.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The X, D-Bus and Mesa libraries keep (or lose on unloading) what they allocate when the
+// window and its context are made; those blocks are theirs, not ours.
+#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS __lsan::ScopedDisabler driverAllocations
+#else
+#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS
+#endif
+
 using namespace drevtest;
 
 namespace {
@@ -67,7 +76,10 @@ class FrameGLTest : public ::testing::Test {
            "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
     std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", config.File("Methods.xml"));
     DREV::EngineConfig::Instance().ConfigFolder = config.Path();
-    window = DREV::MainWindow::Create();
+    {
+      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
+      window = DREV::MainWindow::Create();
+    }
     ASSERT_NE(DREV::GetMainWindowHandle(), nullptr) << "no display";
     drev = std::make_unique<DREV::GraphicsDrev>();
     drev->Init();
@@ -83,7 +95,10 @@ class FrameGLTest : public ::testing::Test {
     camera.reset();
     drev.reset();
     DREV::ScriptSystem::Instance().Close();
-    DREV::MainWindow::Destroy();
+    {
+      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
+      DREV::MainWindow::Destroy();
+    }
     folder.reset();
     DREV::EngineConfig::Instance().ConfigFolder.clear();
     DREV::SetAssertHandler(nullptr);

@@ -75,5 +75,7 @@ TEST_F(GraphicsTest, HardRestartStartsTheSameDrevAgain) {
   EXPECT_TRUE(drev->GetPostProcessor()->IsActive());
   DREV::Console::Instance().Execute("SetResolution 400 300");
   EXPECT_EQ(gui.width, 400);
+  drev.reset();  // before the GUI it points to
+  EXPECT_EQ(gui.shutdowns, 2);
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
