@@ -125,6 +125,11 @@ void ShaderControl::OnResetDevice() {
   for (auto& m : mOwned) m->GetEffect()->OnResetDevice();
 }
 
+void ShaderControl::ForgetTexture(const plat::BaseTexture* texture) {
+  if (!texture) return;
+  for (auto& m : mOwned) m->ForgetTexture(texture);
+}
+
 ShaderMethod* ShaderControl::GetMethod(const std::string& name) const {
   auto it = mNames.find(name);
   return it == mNames.end() ? nullptr : it->second;

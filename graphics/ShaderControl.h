@@ -44,6 +44,8 @@ class ShaderControl {
   void Release();
   void OnLostDevice();
   void OnResetDevice();
+  // A texture is going: no method's texture slot may keep pointing at it.
+  void ForgetTexture(const plat::BaseTexture* texture);
   // The method of that name, or null.
   ShaderMethod* GetMethod(const std::string& name) const;
   // The method of a table index, or null.

@@ -103,6 +103,13 @@ void ShaderMethod::SetWorldNoView(const Matrix4& w) {
   SetMatrix(WORLD_VIEW, w);
 }
 
+void ShaderMethod::ForgetTexture(const plat::BaseTexture* texture) {
+  for (plat::Effect::ParamHandle h : mTextures) {
+    const plat::ParamValue* v = mEffect->GetValue(h);
+    if (v && v->texture == texture) mEffect->SetTexture(h, nullptr);
+  }
+}
+
 void ShaderMethod::BindMaterial(Material* m) {
   if (!m) return;
   SetTexture(DIFFUSE_MAP, m->Diffuse.GetD3DTexture());

@@ -52,6 +52,8 @@ class ShaderMethod {
   // World, World x Projection and World (drawing without a view transform).
   void SetWorldNoView(const Matrix4& world);
   void BindMaterial(Material* material);
+  // Clears every texture slot that holds texture.
+  void ForgetTexture(const plat::BaseTexture* texture);
 
   uint16_t GetIndex() const { return mIndex; }
   uint8_t GetStage() const { return mStage; }

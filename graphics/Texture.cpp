@@ -66,6 +66,15 @@ plat::Texture* AnimTexFrames::CurrentTexture() {
 Texture::Texture() = default;
 
 Texture::~Texture() {
+  if (mTexture) {
+    // Effects and the device hold plain pointers to what they draw with.
+    if (GraphicsDrev* g = GraphicsDrev::Instance()) {
+      g->GetShaderControl().ForgetTexture(mTexture.get());
+      if (plat::GfxDevice* d = g->GetDevice())
+        for (int stage = 0; stage < plat::kMaxTextureStages; ++stage)
+          if (d->GetTexture(stage) == mTexture.get()) d->SetTexture(stage, nullptr);
+    }
+  }
   mTexture.reset();
   DropFrames();
 }

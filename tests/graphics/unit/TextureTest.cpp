@@ -167,3 +167,18 @@ TEST(LightList, AttachedLightsAreListedUntilDestroyed) {
   b.reset();
   DREV::Light::List().erase(DREV::Light::List().begin() + long(before), DREV::Light::List().end());
 }
+
+TEST_F(TextureTest, FreedTextureLeavesNoMethodOrStagePointingAtIt) {
+  DREV::ShaderMethod* basic = drev->GetShaderControl().GetMethod("Basic");
+  plat::Effect* e = basic->GetEffect();
+  {
+    TextureHandle h;
+    h.SetTexture(config.File("f2.png"));
+    basic->SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, h.GetD3DTexture());
+    h.Bind(Device(), 3);
+    ASSERT_NE(e->GetValue(e->GetParameterByName("DiffuseMap"))->texture, nullptr);
+  }
+  drev->GetTextures().FreeUnused();
+  EXPECT_EQ(e->GetValue(e->GetParameterByName("DiffuseMap"))->texture, nullptr);
+  EXPECT_EQ(Device().GetTexture(3), nullptr);
+}
