@@ -3,7 +3,10 @@
 
 #include "GraphicsFixture.h"
 #include "graphics/Camera.h"
+#include "DREV/XMLLoader.h"
+#include "DREV/XMLWriter.h"
 #include "graphics/Frustum.h"
+#include "graphics/Light.h"
 
 using namespace drevtest;
 using DREV::Camera;
@@ -104,4 +107,57 @@ TEST_F(GraphicsTest, LastAttachedCameraIsActive) {
   b.reset();
   EXPECT_EQ(drev->GetActiveCamera(), nullptr);
   a.reset();
+}
+
+namespace {
+
+template <class C>
+void SerializeComp(DREV::Stream& s, C& c) {
+  if (s.StartElement("comp", nullptr, false, DREV::TYPE_COMP, &c)) {
+    c.Serialize(s);
+    s.EndElement("comp", false);
+  }
+}
+
+}  // namespace
+
+TEST_F(GraphicsTest, CameraAndLightFieldsRoundTripThroughTheirFiles) {
+  Camera c;
+  c.UpVector = Vector3{0, 1, 0.5f};
+  c.NearPlane = 2;
+  c.FarPlane = 500;
+  c.FOV = 1.25f;
+  c.ZoomLevel = 3;
+  DREV::Light l;
+  l.LightType = "Spot";
+  l.Range = 40;
+  l.Direction = Vector3{0, -1, 0};
+  l.Diffuse = DREV::Color{1, 0.5f, 0, 1};
+  {
+    DREV::XMLWriter w(config.File("camera.xml"));
+    SerializeComp(w, c);
+    SerializeComp(w, l);
+    w.Close();
+  }
+  const std::string text = drevtest::ReadFile(config.File("camera.xml"));
+  EXPECT_NE(text.find("<comp name=\"Camera\" CompID=\"5\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<comp name=\"Light\" CompID=\"10\">"), std::string::npos) << text;
+  Camera back;
+  DREV::Light lightBack;
+  DREV::XMLLoader r(config.File("camera.xml"));
+  SerializeComp(r, back);
+  SerializeComp(r, lightBack);
+  r.Close();
+  EXPECT_EQ(back.UpVector, c.UpVector);
+  EXPECT_EQ(back.NearPlane, 2.0f);
+  EXPECT_EQ(back.FarPlane, 500.0f);
+  EXPECT_EQ(back.FOV, 1.25f);
+  EXPECT_EQ(back.ZoomLevel, 3.0f);
+  EXPECT_EQ(lightBack.LightType, "Spot");
+  EXPECT_EQ(lightBack.Range, 40.0f);
+  EXPECT_EQ(lightBack.Direction, l.Direction);
+  EXPECT_EQ(lightBack.Diffuse, l.Diffuse);
+  EXPECT_EQ(lightBack.Specular, (DREV::Color{1, 1, 1, 1}));
+  EXPECT_TRUE(lightBack.Active);
+  EXPECT_TRUE(reports.empty()) << reports.front();
 }

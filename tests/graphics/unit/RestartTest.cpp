@@ -57,6 +57,10 @@ TEST_F(GraphicsTest, HardRestartStartsTheSameDrevAgain) {
   drev->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
     return std::unique_ptr<plat::GfxDevice>(std::make_unique<plat::RecordingDevice>(p));
   });
+  std::vector<std::string> told;
+  drev->SetScreenSizeListener([&](int w, int h, bool full) {
+    told.push_back(std::to_string(w) + "x" + std::to_string(h) + (full ? " full" : " window"));
+  });
   drev->Init();
   drev->Update();
   DREV::TextureHandle h;
@@ -75,6 +79,8 @@ TEST_F(GraphicsTest, HardRestartStartsTheSameDrevAgain) {
   EXPECT_TRUE(drev->GetPostProcessor()->IsActive());
   DREV::Console::Instance().Execute("SetResolution 400 300");
   EXPECT_EQ(gui.width, 400);
+  // The input side hears the back-buffer size at every start and after every reset.
+  EXPECT_EQ(told, (std::vector<std::string>{"800x600 window", "800x600 window", "400x300 window"}));
   drev.reset();  // before the GUI it points to
   EXPECT_EQ(gui.shutdowns, 2);
   EXPECT_TRUE(reports.empty()) << reports.front();
