@@ -178,3 +178,29 @@ TEST(NamedCall, AutoFireAddsItsTimedMessageOncePerCog) {
   EXPECT_EQ(hooks.added.size(), 3u);
   m.SetHooks(nullptr);
 }
+
+TEST(NamedCall, ComponentBindingAfterAMappedOneCallsBothAndFreesOnlyItsOwn) {
+  CleanCogs clean;
+  CogManager& m = CogManager::Instance();
+  m.RegisterTestFunctions();
+  BoundFunction* mapped = m.FindMappedFunction("TestFunc");
+  {
+    CogComposer composer;
+    composer.SetName("NCLocal");
+    composer.AddMappedFunction("SetText", mapped);
+    composer.AddComponent(kProbeID, &Probes());  // binds "SetText" as well
+    composer.AddComponent(kEchoID, &Echoes());   // and once more
+    Cog* cog = composer.CreateCog(500);
+    cog->Init();
+    Events().clear();
+    LogSpy log;
+    // The first binding (no parameters) decides the signature of the name.
+    cog->CallFunctionNoArgs("SetText");
+    EXPECT_EQ(log.Count("Test Func Fired"), 1);
+    EXPECT_TRUE(Events().empty());  // the text members are not called with no text
+    delete cog;
+  }
+  // The mapped function still belongs to the manager and still works.
+  EXPECT_EQ(m.FindMappedFunction("TestFunc"), mapped);
+  EXPECT_EQ(mapped->ParamHash(), 0u);
+}
