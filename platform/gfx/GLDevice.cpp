@@ -321,7 +321,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
   std::string log;
-  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, m.ctx, &log);
+  m.fixed = GLProgram::Build(kFixedVertex, kFixedFragment, !d->mClipControl, m.ctx, nullptr, &log);
   if (!m.fixed) {
     if (error) *error = "the fixed pipeline program does not build:\n" + log;
     return nullptr;
@@ -344,7 +344,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
 
   if (!m.MakeBackBuffer(params.backBufferWidth, params.backBufferHeight, params.SampleCount(), error))
     return nullptr;
-  d->SetBackBufferSurface(std::make_unique<Surface>(params.backBufferWidth, params.backBufferHeight, nullptr));
+  d->SetBackBufferSize(params.backBufferWidth, params.backBufferHeight);
   d->ResetStates();
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   return d;
@@ -353,7 +353,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
 bool GLDevice::ResetBackend(const PresentParams& p) {
   Impl& m = *mImpl;
   if (!m.MakeBackBuffer(p.backBufferWidth, p.backBufferHeight, p.SampleCount(), nullptr)) return false;
-  SetBackBufferSurface(std::make_unique<Surface>(p.backBufferWidth, p.backBufferHeight, nullptr));
+  SetBackBufferSize(p.backBufferWidth, p.backBufferHeight);
   SDL_GL_SetSwapInterval(p.vsync ? 1 : 0);
   m.InvalidateBindings();
   return true;
@@ -452,7 +452,7 @@ std::unique_ptr<CubeTexture> GLDevice::CreateCubeTextureFromImages(const Image* 
 
 std::unique_ptr<ShaderProgram> GLDevice::CreateProgram(const std::string& vs, const std::string& fs,
                                                        std::string* log) {
-  return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, log);
+  return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, Counter(), log);
 }
 
 // Applies the device's sticky state to GL before a draw.

@@ -86,7 +86,8 @@ size_t TypeBytes(UniformType t) {
 }  // namespace
 
 std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vb, const std::string& fb, bool remapClip,
-                                            std::shared_ptr<GLContextHolder> context, std::string* log) {
+                                            std::shared_ptr<GLContextHolder> context,
+                                            std::shared_ptr<ResourceCounter> counter, std::string* log) {
   std::string vs = std::string(kVertexPrelude) + "#line 1\n" + vb + VertexEpilogue(remapClip);
   std::string fs = std::string(kFragmentPrelude) + "#line 1\n" + fb + kFragmentEpilogue;
   GLuint v = CompileStage(GL_VERTEX_SHADER, vs, log);
@@ -113,7 +114,7 @@ std::unique_ptr<GLProgram> GLProgram::Build(const std::string& vb, const std::st
     glDeleteProgram(prog);
     return nullptr;
   }
-  std::unique_ptr<GLProgram> p(new GLProgram());
+  auto p = std::make_unique<GLProgram>(std::move(counter));
   p->mCtx = std::move(context);
   p->mId = prog;
   p->alphaFuncLoc = glGetUniformLocation(prog, "drev_AlphaFunc");

@@ -21,7 +21,8 @@ class GLProgram : public ShaderProgram {
   // The program keeps the context alive so that it may outlive the device.
   static std::unique_ptr<GLProgram> Build(const std::string& vertexBody, const std::string& fragmentBody,
                                           bool remapClip, std::shared_ptr<GLContextHolder> context,
-                                          std::string* log);
+                                          std::shared_ptr<ResourceCounter> counter, std::string* log);
+  explicit GLProgram(std::shared_ptr<ResourceCounter> counter) : ShaderProgram(std::move(counter)) {}
   ~GLProgram() override;
   int Location(const std::string& name) const override;
   void SetUniform(int location, UniformType type, const void* data, int count) override;

@@ -68,10 +68,31 @@ uint32_t DefaultRenderState(RenderState s) {
 GfxDevice::GfxDevice(const PresentParams& params, const DeviceCaps& caps)
     : mParams(params), mCaps(caps), mCounter(std::make_shared<ResourceCounter>()),
       mBlockCount(std::make_shared<int>(0)) {
+  mCounter->device = this;
   ResetStates();
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice() { mCounter->device = nullptr; }
+
+uint32_t GfxDevice::GetRenderState(RenderState state) const {
+  int i = static_cast<int>(state);
+  return (i >= 0 && i < kRenderStateCount) ? mRS[i] : 0;
+}
+
+const Mat4& GfxDevice::GetTransform(TransformState which) const {
+  int i = static_cast<int>(which);
+  return mTransforms[(i >= 0 && i < kTransformCount) ? i : 0];
+}
+
+void GfxDevice::ForgetResource(const GfxResource* r) {
+  for (BaseTexture*& t : mTextures)
+    if (t && static_cast<const GfxResource*>(t) == r) t = nullptr;
+  if (mStream && static_cast<const GfxResource*>(mStream) == r) mStream = nullptr;
+  if (mIndices && static_cast<const GfxResource*>(mIndices) == r) mIndices = nullptr;
+  if (mProgram && static_cast<const GfxResource*>(mProgram) == r) mProgram = nullptr;
+  // The dying texture's surface is already gone: compare owners only.
+  if (mRenderTargetOwner && mRenderTargetOwner == r) SetRenderTarget(0, mBackBuffer.get());
+}
 
 bool GfxDevice::CheckTextureFormat(GfxFormat f) const {
   return f == GfxFormat::A8R8G8B8 || f == GfxFormat::X8R8G8B8;
@@ -93,6 +114,7 @@ void GfxDevice::ResetStates() {
   }
   for (Mat4& m : mTransforms) m = Mat4::Identity();
   mDecl = nullptr;
+  mDeclCopy.reset();
   mFvf = 0;
   mFvfLayout.reset();
   mStream = nullptr;
@@ -100,14 +122,19 @@ void GfxDevice::ResetStates() {
   mIndices = nullptr;
   mProgram = nullptr;
   mRenderTarget = mBackBuffer.get();
+  mRenderTargetOwner = nullptr;
   mViewport = Viewport{0, 0, static_cast<int>(mParams.backBufferWidth), static_cast<int>(mParams.backBufferHeight),
                        0.0f, 1.0f};
 }
 
-void GfxDevice::SetBackBufferSurface(std::unique_ptr<Surface> s) {
-  bool wasCurrent = mRenderTarget == mBackBuffer.get();
-  mBackBuffer = std::move(s);
-  if (wasCurrent || !mRenderTarget) mRenderTarget = mBackBuffer.get();
+void GfxDevice::SetBackBufferSize(unsigned w, unsigned h) {
+  if (!mBackBuffer) {
+    mBackBuffer = std::make_unique<Surface>(w, h, nullptr);
+  } else {
+    mBackBuffer->mWidth = w;
+    mBackBuffer->mHeight = h;
+  }
+  if (!mRenderTarget) mRenderTarget = mBackBuffer.get();
 }
 
 bool GfxDevice::BeginScene() {
@@ -230,7 +257,7 @@ void GfxDevice::SetTexture(int stage, BaseTexture* texture) {
   e.stage = stage;
   e.texture = texture;
   if (Recording(e)) return;
-  mTextures[stage] = texture;
+  mTextures[stage] = (texture && IsLiveTexture(texture)) ? texture : nullptr;
 }
 
 BaseTexture* GfxDevice::GetTexture(int stage) const {
@@ -249,6 +276,7 @@ void GfxDevice::SetVertexDeclaration(const VertexDecl* decl) {
   e.decl = decl;
   if (Recording(e)) return;
   mDecl = decl;
+  mDeclCopy = decl ? std::make_unique<VertexDecl>(decl->Elements()) : nullptr;
   if (decl) {
     mFvf = 0;
     mFvfLayout.reset();
@@ -262,13 +290,14 @@ void GfxDevice::SetFVF(uint32_t fvf) {
   mFvf = fvf;
   if (fvf) {
     mDecl = nullptr;
+    mDeclCopy.reset();
     mFvfLayout = std::make_unique<VertexDecl>(FvfElements(fvf));
   } else {
     mFvfLayout.reset();
   }
 }
 
-const VertexDecl* GfxDevice::CurrentLayout() const { return mDecl ? mDecl : mFvfLayout.get(); }
+const VertexDecl* GfxDevice::CurrentLayout() const { return mDeclCopy ? mDeclCopy.get() : mFvfLayout.get(); }
 
 void GfxDevice::SetStreamSource(VertexBuffer* vb, unsigned offsetBytes, unsigned stride) {
   mStream = vb;
@@ -289,6 +318,7 @@ bool GfxDevice::CanRender(const Surface* s) const {
 bool GfxDevice::SetRenderTarget(int index, Surface* surface) {
   if (index != 0 || !CanRender(surface)) return false;
   mRenderTarget = surface;
+  mRenderTargetOwner = surface->OwnerTexture();
   mViewport = Viewport{0, 0, static_cast<int>(surface->Width()), static_cast<int>(surface->Height()), 0.0f, 1.0f};
   return true;
 }

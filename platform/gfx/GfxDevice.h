@@ -5,7 +5,9 @@
 // against the bound buffers, and leaves drawing, resources and presentation to a backend:
 // GLDevice on OpenGL 3.3 or RecordingDevice for tests without a display.
 // Limits: one vertex stream, one render target, A8R8G8B8 textures only (compressed formats are
-// decoded at load), no lighting (unlit colour x texture), no user clip planes or fog.
+// decoded at load), no lighting (unlit colour x texture), no user clip planes or fog. Surfaces
+// and bound objects are plain pointers, not counted references: the back buffer's surface lives
+// as long as the device, a texture's surface as long as its texture.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,18 +58,20 @@ class GfxDevice {
 
   // --- states ---
   void SetRenderState(RenderState state, uint32_t value);
-  uint32_t GetRenderState(RenderState state) const { return mRS[static_cast<int>(state)]; }
+  uint32_t GetRenderState(RenderState state) const;
   void SetSamplerState(int stage, SamplerState state, uint32_t value);
   uint32_t GetSamplerState(int stage, SamplerState state) const;
   void SetTextureStageState(int stage, StageState state, uint32_t value);
   uint32_t GetTextureStageState(int stage, StageState state) const;
   void SetTransform(TransformState which, const Mat4& m);
-  const Mat4& GetTransform(TransformState which) const { return mTransforms[static_cast<int>(which)]; }
+  const Mat4& GetTransform(TransformState which) const;
+  // A texture that no longer exists binds nothing.
   void SetTexture(int stage, BaseTexture* texture);
   BaseTexture* GetTexture(int stage) const;
   void SetViewport(const Viewport& vp);
   const Viewport& GetViewport() const { return mViewport; }
-  // The layout of stream 0; setting one clears the FVF and the reverse.
+  // The layout of stream 0; setting one clears the FVF and the reverse. The device keeps a
+  // copy of the elements, so a declaration may be freed while set.
   void SetVertexDeclaration(const VertexDecl* decl);
   const VertexDecl* GetVertexDeclaration() const { return mDecl; }
   void SetFVF(uint32_t fvf);
@@ -139,6 +143,9 @@ class GfxDevice {
   // Writes the surface as PNG or BMP.
   bool SaveSurfaceToFile(const std::string& path, ImageFileFormat format, Surface* surface);
 
+  // Drops a dying resource from every binding (called by the resource itself).
+  void ForgetResource(const GfxResource* resource);
+
   // --- debug markers ---
   virtual void BeginEvent(const std::string& name);
   virtual void EndEvent();
@@ -157,7 +164,10 @@ class GfxDevice {
   static bool ResolveRect(const Surface* s, const GfxRect* in, GfxRect* out);
   void ResetStates();
   std::shared_ptr<ResourceCounter> Counter() const { return mCounter; }
-  void SetBackBufferSurface(std::unique_ptr<Surface> s);
+  // Whether a texture made by this device is alive.
+  bool IsLiveTexture(const BaseTexture* t) const { return mCounter->liveTextures.count(t) != 0; }
+  // Sizes the back buffer's surface; the object stays the same across resets.
+  void SetBackBufferSize(unsigned w, unsigned h);
   void SetParams(const PresentParams& p) { mParams = p; }
   DeviceCaps& MutableCaps() { return mCaps; }
 
@@ -180,11 +190,13 @@ class GfxDevice {
   const VertexDecl* mDecl = nullptr;
   uint32_t mFvf = 0;
   std::unique_ptr<VertexDecl> mFvfLayout;
+  std::unique_ptr<VertexDecl> mDeclCopy;
   VertexBuffer* mStream = nullptr;
   unsigned mStreamOffset = 0, mStreamStride = 0;
   IndexBuffer* mIndices = nullptr;
   ShaderProgram* mProgram = nullptr;
   Surface* mRenderTarget = nullptr;
+  const GfxResource* mRenderTargetOwner = nullptr;  // compared only, never followed
   std::unique_ptr<Surface> mBackBuffer;
   std::unique_ptr<StateBlock> mRecording;
 

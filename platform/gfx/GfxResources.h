@@ -6,15 +6,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "GfxTypes.h"
 
 namespace plat {
 
+class GfxDevice;
+class BaseTexture;
+
 // Book-keeping shared by a device and everything it made; outlives the device when needed.
+// A resource that dies is dropped from the device's bindings, so the device never draws with
+// a freed object; textures are also listed so that a stale pointer set later binds nothing.
 struct ResourceCounter {
   int liveDefaultPool = 0;
+  GfxDevice* device = nullptr;  // null once the device is gone
+  std::unordered_set<const BaseTexture*> liveTextures;
 };
 
 // Base of counted resources.
@@ -25,6 +33,9 @@ class GfxResource {
   GfxResource(const GfxResource&) = delete;
   GfxResource& operator=(const GfxResource&) = delete;
   GfxPool Pool() const { return mPool; }
+
+ protected:
+  ResourceCounter* Counter() const { return mCounter.get(); }
 
  private:
   std::shared_ptr<ResourceCounter> mCounter;
@@ -81,7 +92,7 @@ class Surface {
   bool IsBackBuffer() const { return mOwner == nullptr; }
 
  private:
-  friend class DeviceBase;
+  friend class GfxDevice;
   unsigned mWidth, mHeight;
   Texture* mOwner;
 };
@@ -90,8 +101,8 @@ class Surface {
 class BaseTexture : public GfxResource {
  public:
   BaseTexture(std::shared_ptr<ResourceCounter> c, unsigned w, unsigned h, unsigned levels, uint32_t usage,
-              GfxPool pool, bool cube)
-      : GfxResource(std::move(c), pool), mWidth(w), mHeight(h), mLevels(levels), mUsage(usage), mCube(cube) {}
+              GfxPool pool, bool cube);
+  ~BaseTexture() override;
   unsigned Width() const { return mWidth; }
   unsigned Height() const { return mHeight; }
   // Mip levels the texture holds.
@@ -131,9 +142,9 @@ class CubeTexture : public BaseTexture {
 enum class UniformType { Float, Float2, Float3, Float4, Float4x4, Int, Bool, Sampler };
 
 // A linked vertex + fragment program made by the device from GLSL.
-class ShaderProgram {
+class ShaderProgram : public GfxResource {
  public:
-  virtual ~ShaderProgram() = default;
+  explicit ShaderProgram(std::shared_ptr<ResourceCounter> c) : GfxResource(std::move(c), GfxPool::Managed) {}
   // Uniform location by name; -1 when the program does not use it.
   virtual int Location(const std::string& name) const = 0;
   // Sets count values of a kind at a location (ignored at -1). The program must be current.

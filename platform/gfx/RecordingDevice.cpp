@@ -119,6 +119,7 @@ class RecCubeTexture : public CubeTexture {
 
 class RecProgram : public ShaderProgram {
  public:
+  using ShaderProgram::ShaderProgram;
   int Location(const std::string& name) const override {
     auto it = std::find(mNames.begin(), mNames.end(), name);
     if (it != mNames.end()) return static_cast<int>(it - mNames.begin());
@@ -159,7 +160,7 @@ int RecordingDevice::CountCalls(const std::string& prefix) const {
 
 bool RecordingDevice::ResetBackend(const PresentParams& p) {
   mBackPixels.assign(size_t(p.backBufferWidth) * p.backBufferHeight * 4, 0);
-  SetBackBufferSurface(std::make_unique<Surface>(p.backBufferWidth, p.backBufferHeight, nullptr));
+  SetBackBufferSize(p.backBufferWidth, p.backBufferHeight);
   Log("Reset " + std::to_string(p.backBufferWidth) + "x" + std::to_string(p.backBufferHeight) + " samples " +
       std::to_string(p.SampleCount()) + (p.vsync ? " vsync" : ""));
   return true;
@@ -247,7 +248,7 @@ std::unique_ptr<ShaderProgram> RecordingDevice::CreateProgram(const std::string&
   }
   mSources.push_back(vs);
   mSources.push_back(fs);
-  return std::make_unique<RecProgram>();
+  return std::make_unique<RecProgram>(Counter());
 }
 
 bool RecordingDevice::DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned startVertex, int baseVertex,

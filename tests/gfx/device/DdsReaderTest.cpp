@@ -10,7 +10,7 @@ using namespace plat;
 
 namespace {
 
-struct DdsSpec {
+struct DdsFields {
   uint32_t width = 4, height = 4, mips = 1;
   uint32_t pfFlags = 0x4;  // FOURCC
   const char* fourCC = "DXT1";
@@ -23,7 +23,7 @@ void Put(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
 }
 
-std::vector<uint8_t> Header(const DdsSpec& s) {
+std::vector<uint8_t> Header(const DdsFields& s) {
   std::vector<uint8_t> v(128, 0);
   std::memcpy(v.data(), "DDS ", 4);
   Put(v, 4, s.headerSize);
@@ -56,7 +56,7 @@ bool Read(const std::vector<uint8_t>& f, DecodedImage* out, std::string* err) {
 }
 
 TEST(DdsReader, Uncompressed32And24BitWithMasks) {
-  DdsSpec s;
+  DdsFields s;
   s.width = 2;
   s.height = 1;
   s.pfFlags = 0x41;  // RGB + alpha
@@ -81,7 +81,7 @@ TEST(DdsReader, Uncompressed32And24BitWithMasks) {
 }
 
 TEST(DdsReader, SixteenBitAndLuminanceScaleToBytes) {
-  DdsSpec s;
+  DdsFields s;
   s.width = 1;
   s.height = 1;
   s.pfFlags = 0x40;
@@ -94,7 +94,7 @@ TEST(DdsReader, SixteenBitAndLuminanceScaleToBytes) {
   std::string err;
   ASSERT_TRUE(Read(f, &img, &err)) << err;
   EXPECT_EQ(Px(img.faces[0], 0, 0), 0xFF00FFFFu);
-  DdsSpec l;
+  DdsFields l;
   l.width = l.height = 1;
   l.pfFlags = 0x20000;
   l.bits = 8;
@@ -104,7 +104,7 @@ TEST(DdsReader, SixteenBitAndLuminanceScaleToBytes) {
 }
 
 TEST(DdsReader, Dxt1BlocksInBothModes) {
-  DdsSpec s;  // 4x4 DXT1
+  DdsFields s;  // 4x4 DXT1
   // c0 = red (0xF800) > c1 = blue (0x001F): four colours; indices row 0: 0,1,2,3.
   std::vector<uint8_t> block = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00};
   DecodedImage img;
@@ -122,7 +122,7 @@ TEST(DdsReader, Dxt1BlocksInBothModes) {
 }
 
 TEST(DdsReader, Dxt3AndDxt5Alpha) {
-  DdsSpec s;
+  DdsFields s;
   s.fourCC = "DXT3";
   std::vector<uint8_t> b3(16, 0);
   b3[0] = 0xF0;  // pixel 0 alpha 0, pixel 1 alpha 15
@@ -147,7 +147,7 @@ TEST(DdsReader, Dxt3AndDxt5Alpha) {
 }
 
 TEST(DdsReader, OddSizesMipChainsAndCubeMaps) {
-  DdsSpec s;
+  DdsFields s;
   s.width = 5;
   s.height = 3;
   s.mips = 3;  // 5x3 (2x1 blocks), 2x1, 1x1
@@ -159,7 +159,7 @@ TEST(DdsReader, OddSizesMipChainsAndCubeMaps) {
   EXPECT_EQ(img.faces[0].width, 5u);
   data.pop_back();
   EXPECT_FALSE(Read(WithData(Header(s), data), &img, &err));
-  DdsSpec c;
+  DdsFields c;
   c.caps2 = 0x200 | 0xFC00;
   std::vector<uint8_t> faces(6 * 8, 0);
   faces[5 * 8 + 1] = 0xF8;  // last face red
@@ -173,47 +173,47 @@ TEST(DdsReader, OddSizesMipChainsAndCubeMaps) {
 TEST(DdsReader, RefusesWhatTheBytesCannotHold) {
   struct Case {
     const char* what;
-    DdsSpec spec;
+    DdsFields fields;
     size_t dataBytes;
     const char* message;
   };
   auto make = [](auto f) {
-    DdsSpec s;
+    DdsFields s;
     f(s);
     return s;
   };
   Case cases[] = {
-      {"data one byte short", DdsSpec{}, 7, "shorter than its image data"},
-      {"zero width", make([](DdsSpec& s) { s.width = 0; }), 8, "bad image size"},
-      {"huge size", make([](DdsSpec& s) { s.width = s.height = 0x40000000; }), 8, "bad image size"},
-      {"absurd mip count", make([](DdsSpec& s) { s.mips = 200; }), 8, "more mip levels"},
-      {"bad header size", make([](DdsSpec& s) { s.headerSize = 4000; }), 8, "bad header size"},
-      {"bad pixel format size", make([](DdsSpec& s) { s.pfSize = 0; }), 8, "bad pixel format size"},
-      {"unknown four-cc", make([](DdsSpec& s) { s.fourCC = "ATI2"; }), 16, "unsupported compressed"},
-      {"partial cube", make([](DdsSpec& s) { s.caps2 = 0x200 | 0x400; }), 48, "all six faces"},
-      {"volume", make([](DdsSpec& s) { s.caps2 = 0x200000; }), 64, "volume"},
-      {"bit count", make([](DdsSpec& s) {
+      {"data one byte short", DdsFields{}, 7, "shorter than its image data"},
+      {"zero width", make([](DdsFields& s) { s.width = 0; }), 8, "bad image size"},
+      {"huge size", make([](DdsFields& s) { s.width = s.height = 0x40000000; }), 8, "bad image size"},
+      {"absurd mip count", make([](DdsFields& s) { s.mips = 200; }), 8, "more mip levels"},
+      {"bad header size", make([](DdsFields& s) { s.headerSize = 4000; }), 8, "bad header size"},
+      {"bad pixel format size", make([](DdsFields& s) { s.pfSize = 0; }), 8, "bad pixel format size"},
+      {"unknown four-cc", make([](DdsFields& s) { s.fourCC = "ATI2"; }), 16, "unsupported compressed"},
+      {"partial cube", make([](DdsFields& s) { s.caps2 = 0x200 | 0x400; }), 48, "all six faces"},
+      {"volume", make([](DdsFields& s) { s.caps2 = 0x200000; }), 64, "volume"},
+      {"bit count", make([](DdsFields& s) {
          s.pfFlags = 0x40;
          s.bits = 12;
          s.masks[0] = 0xF;
        }), 64, "bad bit count"},
-      {"mask wider than pixel", make([](DdsSpec& s) {
+      {"mask wider than pixel", make([](DdsFields& s) {
          s.pfFlags = 0x40;
          s.bits = 16;
          s.masks[0] = 0xFF0000;
        }), 64, "mask wider"},
-      {"no format", make([](DdsSpec& s) { s.pfFlags = 0; }), 64, "unsupported pixel format"},
+      {"no format", make([](DdsFields& s) { s.pfFlags = 0; }), 64, "unsupported pixel format"},
   };
   for (const Case& c : cases) {
     DecodedImage img;
     std::string err;
-    auto f = WithData(Header(c.spec), std::vector<uint8_t>(c.dataBytes, 0));
+    auto f = WithData(Header(c.fields), std::vector<uint8_t>(c.dataBytes, 0));
     EXPECT_FALSE(Read(f, &img, &err)) << c.what;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
   }
   DecodedImage img;
   std::string err;
-  auto h = Header(DdsSpec{});
+  auto h = Header(DdsFields{});
   for (size_t n : {size_t(0), size_t(3), size_t(4), size_t(127)}) {
     EXPECT_FALSE(ReadDds(h.data(), n, &img, &err)) << n;
   }

@@ -63,7 +63,8 @@ TEST(DeviceState, DeclarationAndFvfReplaceEachOther) {
   EXPECT_EQ(d.CurrentLayout()->Stride(), 28u);
   d.SetVertexDeclaration(decl.get());
   EXPECT_EQ(d.GetFVF(), 0u);
-  EXPECT_EQ(d.CurrentLayout(), decl.get());
+  EXPECT_EQ(d.GetVertexDeclaration(), decl.get());
+  EXPECT_EQ(*d.CurrentLayout(), *decl);
   d.SetFVF(FVF_XYZ | FVF_DIFFUSE);
   EXPECT_EQ(d.GetVertexDeclaration(), nullptr);
   EXPECT_EQ(d.CurrentLayout()->Stride(), 16u);
@@ -120,6 +121,36 @@ TEST(DeviceState, RenderTargetsAreOnlyTargetTexturesAndResetTheViewport) {
   EXPECT_EQ(d.GetViewport().width, 800);
 }
 
+TEST(DeviceState, FreedObjectsDropOutOfTheBindings) {
+  RecordingDevice d;
+  auto tex = d.CreateTexture(4, 4, 1, USAGE_NONE, GfxPool::Managed);
+  auto rt = d.CreateTexture(16, 16, 1, USAGE_RENDERTARGET, GfxPool::Default);
+  auto vb = d.CreateVertexBuffer(64, USAGE_NONE, GfxPool::Managed);
+  auto ib = d.CreateIndexBuffer(12, USAGE_NONE, GfxFormat::Index16, GfxPool::Managed);
+  auto decl = d.CreateVertexDeclaration(StandardDeclElements(2));
+  d.SetTexture(2, tex.get());
+  d.SetStreamSource(vb.get(), 0, 24);
+  d.SetIndices(ib.get());
+  d.SetVertexDeclaration(decl.get());
+  ASSERT_TRUE(d.SetRenderTarget(0, rt->GetSurfaceLevel(0)));
+  BaseTexture* stale = tex.get();
+  tex.reset();
+  rt.reset();
+  ib.reset();
+  decl.reset();
+  EXPECT_EQ(d.GetTexture(2), nullptr);
+  EXPECT_EQ(d.GetIndices(), nullptr);
+  EXPECT_EQ(d.GetRenderTarget(0), d.GetBackBuffer());
+  EXPECT_EQ(d.GetViewport().width, 800);
+  d.SetTexture(0, stale);  // a pointer to a freed texture binds nothing
+  EXPECT_EQ(d.GetTexture(0), nullptr);
+  // The layout was copied when set, so drawing after its declaration is gone still reads it.
+  EXPECT_TRUE(d.DrawPrimitive(PrimitiveType::LineList, 0, 1));
+  vb.reset();
+  EXPECT_EQ(d.GetStreamSource(), nullptr);
+  EXPECT_FALSE(d.DrawPrimitive(PrimitiveType::LineList, 0, 1));
+}
+
 TEST(DeviceState, ResetIsRefusedWhileDefaultPoolObjectsLive) {
   RecordingDevice d;
   PresentParams p;
@@ -135,8 +166,10 @@ TEST(DeviceState, ResetIsRefusedWhileDefaultPoolObjectsLive) {
   EXPECT_EQ(d.Reset(p), GfxResult::InvalidCall);  // the state block still lives
   block.reset();
   d.SetRenderState(RenderState::FillMode, FILL_WIREFRAME);
+  Surface* back = d.GetBackBuffer();
   ASSERT_EQ(d.Reset(p), GfxResult::Ok);
-  EXPECT_EQ(d.GetBackBuffer()->Width(), 1024u);
+  EXPECT_EQ(d.GetBackBuffer(), back);  // a kept pointer stays valid
+  EXPECT_EQ(back->Width(), 1024u);
   EXPECT_EQ(d.Params().SampleCount(), 2u);
   EXPECT_EQ(d.GetRenderState(RenderState::FillMode), uint32_t(FILL_SOLID));  // states back to defaults
   EXPECT_EQ(d.GetRenderTarget(0), d.GetBackBuffer());
