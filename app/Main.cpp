@@ -20,6 +20,10 @@ int main() {
     auto* graphics = new DREV::GraphicsDrev();
     DREV::CoreEngine* engine = DREV::CoreEngine::Instance();
     graphics->SetClocks(&engine->GetGameClock(), &engine->GetTimer());
+    // The input maps the mouse with the back-buffer size the graphics sets up.
+    graphics->SetScreenSizeListener([](int width, int height, bool fullScreen) {
+      if (DREV::IODrev* io = DREV::IODrev::Instance()) io->SetScreen(width, height, fullScreen);
+    });
     return graphics;
   };
   creators.logic = [] { return new DREV::LogicDrev(); };
