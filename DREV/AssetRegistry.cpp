@@ -4,12 +4,19 @@
 
 #include "DREV/AssetManagerBase.h"
 #include "DREV/Console.h"
+#include "DREV/MemberCommand.h"
 
 namespace DREV {
 
 AssetRegistry& AssetRegistry::Instance() {
   static AssetRegistry registry;
   return registry;
+}
+
+AssetRegistry::AssetRegistry() {
+  Console& console = Console::Instance();
+  console.AddCommand(ResourceInfoCommand, MakeCommand(this, &AssetRegistry::ResourceInfo), ResourceInfoDescription);
+  console.AddCommand(PurgeAssetsCommand, MakeCommand(this, &AssetRegistry::PurgeAssets), PurgeAssetsDescription);
 }
 
 void AssetRegistry::Register(AssetManagerBase* manager) { mManagers.push_back(manager); }

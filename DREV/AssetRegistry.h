@@ -33,7 +33,8 @@ class AssetRegistry {
   void PurgeAssets();
 
  private:
-  AssetRegistry() = default;
+  // Registers the two console commands.
+  AssetRegistry();
   std::vector<AssetManagerBase*> mManagers;
 };
 

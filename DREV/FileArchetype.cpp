@@ -10,7 +10,11 @@ namespace DREV {
 
 Cog* FileArchetype::CreateCog(uint32_t id) {
   CogManager& manager = CogManager::Instance();
+  // Archetypes registered by hand could name each other in a ring.
+  if (mBusy) return nullptr;
+  mBusy = true;
   Cog* cog = manager.CreateFromArchetype(mComposition, id);
+  mBusy = false;
   if (!cog) return nullptr;
   bool loaded;
   if (mCached) {

@@ -27,6 +27,7 @@ class FileArchetype : public Archetype {
   std::string mFile;
   std::string mImage;  // the binary image once cached
   bool mCached = false;
+  bool mBusy = false;  // making a cog right now
 };
 
 }  // namespace DREV

@@ -16,7 +16,16 @@ int main() {
   creators.io = [] { return DREV::IODrev::Create(); };
   creators.network = [] { return new DREV::NetworkDrev(); };
   creators.physics = [] { return new DREV::PhysicsDrev(); };
-  creators.graphics = [] { return new DREV::GraphicsDrev(); };
+  creators.graphics = [] {
+    auto* graphics = new DREV::GraphicsDrev();
+    DREV::CoreEngine* engine = DREV::CoreEngine::Instance();
+    graphics->SetClocks(&engine->GetGameClock(), &engine->GetTimer());
+    // The input maps the mouse with the back-buffer size the graphics sets up.
+    graphics->SetScreenSizeListener([](int width, int height, bool fullScreen) {
+      if (DREV::IODrev* io = DREV::IODrev::Instance()) io->SetScreen(width, height, fullScreen);
+    });
+    return graphics;
+  };
   creators.logic = [] { return new DREV::LogicDrev(); };
   int code = DREV::RunEngine(window, std::move(creators));
   DREV::MainWindow::Destroy();

@@ -1,25 +1,608 @@
 #include "graphics/GraphicsDrev.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "DREV/Assert.h"
+#include "DREV/CogManager.h"
+#include "DREV/Console.h"
+#include "DREV/EngineConfig.h"
+#include "DREV/FreeCommand.h"
+#include "DREV/GameClock.h"
+#include "DREV/MainWindow.h"
+#include "DREV/QTree.h"
+#include "DREV/Timer.h"
+#include "graphics/Camera.h"
+#include "graphics/GfxMath.h"
+#include "graphics/GraphicsGui.h"
+#include "graphics/Light.h"
+#include "graphics/Sprite.h"
+#include "platform/gfx/GLDevice.h"
+#include "platform/sys/Clock.h"
+
 namespace DREV {
 
 namespace {
+
 GraphicsDrev* gInstance = nullptr;
+
+constexpr uint32_t kClearColor = plat::PackARGB(255, 128, 128, 128);
+constexpr uint32_t kClearAll = plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL;
+// The console overlay moves by this share of the screen height per second.
+constexpr float kConsoleSpeed = 7.0f / 12.0f;
+
+std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& params, std::string* error) {
+  plat::WindowHandle window = GetMainWindowHandle();
+  if (!window) {
+    if (error) *error = "no main window";
+    return nullptr;
+  }
+  return plat::GLDevice::Create(window, params, error);
 }
 
-GraphicsDrev::GraphicsDrev() { gInstance = this; }
+// The commands reach whichever graphics drev is current, so a drev made again after a restart
+// is what they act on.
+void CmdToggleFullscreen() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleFullscreen();
+}
+void CmdSetResolution(int32_t w, int32_t h) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetResolution(w, h);
+}
+void CmdToggleVSync() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleVSync();
+}
+void CmdSetFullScreen(bool on) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetFullScreen(on);
+}
+void CmdSetVSync(bool on) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetVSync(on);
+}
+void CmdRenderLoading() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RenderLoading();
+}
+void CmdDoneLoading() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
+}
+float FnGetMouseX() {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  return g ? g->GetMouseX() : 0.0f;
+}
+float FnGetMouseY() {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  return g ? g->GetMouseY() : 0.0f;
+}
+
+void RegisterCommandsOnce() {
+  Console& c = Console::Instance();
+  if (c.FindCommand("Fullscreen")) return;
+  c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
+  c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
+  c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
+  c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
+  c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
+  c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
+  c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
+}
+
+void ReportInvalidReset(plat::GfxResult r, int line) {
+  if (r == plat::GfxResult::InvalidCall) {
+    if (ReportAssert("hr != D3DERR_INVALIDCALL", "GraphicsDrev.cpp", line, "Invalid Call to reset device")) DebugBreak();
+  }
+}
+
+struct LineVertex {
+  float x, y, z;
+  uint32_t color;
+};
+
+}  // namespace
+
+GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+  gInstance = this;
+  RegisterCommandsOnce();
+  PostProcessor::RegisterCommands();
+}
 
 GraphicsDrev::~GraphicsDrev() {
+  if (mStarted) Shutdown();
   if (gInstance == this) gInstance = nullptr;
 }
 
 GraphicsDrev* GraphicsDrev::Instance() { return gInstance; }
 
-void GraphicsDrev::Init() {}
-void GraphicsDrev::Shutdown() {}
-void GraphicsDrev::RegisterTypes() {}
-void GraphicsDrev::Update() {}
-void GraphicsDrev::Reset() {}
+GraphicsDrev* GraphicsDrev::Create() { return new GraphicsDrev(); }
+
 std::string GraphicsDrev::GetDescription() { return "Graphics Drev"; }
 std::string GraphicsDrev::GetName() { return "Graphics"; }
+void GraphicsDrev::Reset() {}
+
+void GraphicsDrev::RegisterTypes() {
+  Console& c = Console::Instance();
+  if (!c.FindCommand("GetMouseX")) c.AddFunction("GetMouseX", MakeCommand(&FnGetMouseX));
+  if (!c.FindCommand("GetMouseY")) c.AddFunction("GetMouseY", MakeCommand(&FnGetMouseY));
+  CogManager& cm = CogManager::Instance();
+  cm.RegisterFactory(COMP_LIGHT, &LightFactory::Instance());
+  cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
+}
+
+// --- start-up and shutdown ---
+
+void GraphicsDrev::Init() {
+  GraphicsSettings settings;
+  settings.Load(EngineConfig::Instance().ConfigFilePath("Graphics.xml"));
+  CreateDevice(settings);
+  mTextures.SetName("Textures");
+  mMaterials.SetName("Materials");
+  ShowFPS = settings.ShowFPS;
+  Wireframe = LoadingScreen = ShowBounds = false;
+  Shadows = ShowObjects = ShowTerrain = ShowParticles = ProcessAnimations = ShowEffects = ShowHudDisplays = true;
+  DeviceLost = false;
+  mConsolePosition = kConsoleHidden;
+  mConsoleBackground = settings.ConsoleBackground;
+  View = Projection = ViewProjection = Matrix4{};
+  CheckCapabilities(settings);
+  mPostProcessor = std::make_unique<PostProcessor>();
+  mRenderQueue = std::make_unique<RenderQueue>();
+  mStarted = true;
+  if (!mShaders.Load(*mDevice, EngineConfig::Instance().ConfigFilePath("Methods.xml"), PixelShader20)) return;
+  CreateResources();
+  CreateVertexFormats();
+  mPostProcessor->FillQuad();
+  TellScreenSize();
+  StyleWindow();
+}
+
+void GraphicsDrev::CreateDevice(const GraphicsSettings& settings) {
+  mParams = settings.ToPresentParams();
+  VSync = settings.VSync;
+  std::string error;
+  mDevice = mDeviceFactory ? mDeviceFactory(mParams, &error) : nullptr;
+  if (!mDevice) {
+    mParams.windowed = true;
+    mParams.multiSample = 0;
+    mParams.backBufferWidth = 800;
+    mParams.backBufferHeight = 600;
+    mParams.refreshRate = 0;  // a window takes the desktop's rate
+    Console::Instance().Log("Graphics Fallbacks used", LOG_ERROR);
+    mDevice = mDeviceFactory ? mDeviceFactory(mParams, &error) : nullptr;
+  }
+  if (!mDevice) {
+    Console::Instance().Log("Failed to Create Device: " + error, LOG_ERROR);
+    MainWindow::RunErrorDialog("Failed to Create Device", "Graphics Init",
+                               "Engine was unable to create DirectX with given settings.  Check for graphics card "
+                               "driver updates");
+    Console::Instance().CloseLog();
+    std::exit(1);
+  }
+}
+
+void GraphicsDrev::CheckCapabilities(const GraphicsSettings& settings) {
+  const plat::DeviceCaps& caps = mDevice->Caps();
+  bool vs11 = caps.vertexShaderMajor > 1 || (caps.vertexShaderMajor == 1 && caps.vertexShaderMinor >= 1);
+  if (!vs11 && settings.StopOnFailure) throw std::runtime_error("Device Does not Support Vertex Shader 1.1");
+  mTextureFormat = plat::GfxFormat::A8R8G8B8;
+  if (settings.CompressTextures) {
+    if (mDevice->CheckTextureFormat(plat::GfxFormat::DXT5)) {
+      mTextureFormat = plat::GfxFormat::DXT5;
+    } else if (settings.StopOnFailure) {
+      throw std::runtime_error("Device Does not Support Compressed Textures");
+    }
+  }
+  PixelShader20 = caps.pixelShaderMajor >= 2;
+  TwoSidedStencil = caps.twoSidedStencil;
+}
+
+void GraphicsDrev::CreateResources() {
+  mPostProcessor->SetDevice(mDevice.get());
+  mPostProcessor->CreateQuad();
+  if (mGui) mGui->Init(*mDevice);
+  mRenderQueue->SetDevice(mDevice.get());
+  Sprite::CreateBuffer(*mDevice);
+}
+
+void GraphicsDrev::CreateVertexFormats() {
+  mVertexFormats.clear();
+  mVertexFormats.resize(kVertexFormats);
+  for (int i = 0; i < kVertexFormats; ++i)
+    mVertexFormats[size_t(i)] = mDevice->CreateVertexDeclaration(plat::StandardDeclElements(i));
+}
+
+void GraphicsDrev::Shutdown() {
+  if (!mStarted) return;
+  mStarted = false;
+  if (mGui) mGui->Shutdown();
+  if (mPostProcessor) mPostProcessor->Release();
+  Sprite::ReleaseBuffer();
+  mPostProcessor.reset();
+  mRenderQueue.reset();
+  mMaterials.ReleaseAll();
+  mTextures.ReleaseAll();
+  mShaders.Release();
+  if (mDevice) mDevice->SetVertexDeclaration(nullptr);
+  mVertexFormats.clear();
+  mDebugLines.clear();
+  mSavedRenderTarget = nullptr;
+  mDevice.reset();
+}
+
+// --- the frame ---
+
+float GraphicsDrev::GetGameSeconds() const { return mGameClock ? float(mGameClock->GameSeconds()) : 0.0f; }
+
+void GraphicsDrev::Update() {
+  if (!mDevice) return;
+  if (LoadingScreen) {
+    RenderLoading();
+    return;
+  }
+  FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
+  TriangleCount = ParticleCount = ShadowTriangleCount = 0;
+  if (DeviceLost) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TryReset();
+    return;
+  }
+  mProfile.BeginFrame();
+  BeginProfileSection("Setup");
+  if (mActiveCamera) {
+    mActiveCamera->SetAspectRatio(float(mParams.backBufferWidth), float(mParams.backBufferHeight));
+    mActiveCamera->Update();
+    mDevice->SetTransform(plat::TransformState::View, ToDeviceMatrix(mActiveCamera->GetView()));
+    mDevice->SetTransform(plat::TransformState::Projection, ToDeviceMatrix(mActiveCamera->GetProjection()));
+  }
+  if (mGui) mGui->Update();
+  mRenderQueue->Clear();
+  if (mActiveCamera) {
+    if (QTree* tree = QTree::Instance()) {
+      QTreePlane planes[6];
+      for (int i = 0; i < 6; ++i) {
+        const Plane& p = mActiveCamera->GetPlanes()[i];
+        planes[i] = QTreePlane{p.a, p.b, p.c, p.d};
+      }
+      tree->MarkVisible(planes);
+    }
+    if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+  }
+  SetShaderGlobals();
+  EndProfileSection("Setup");
+  RenderFrame();
+}
+
+void GraphicsDrev::SetShaderGlobals() {
+  View = FromDeviceMatrix(mDevice->GetTransform(plat::TransformState::View));
+  Projection = FromDeviceMatrix(mDevice->GetTransform(plat::TransformState::Projection));
+  ViewProjection = View * Projection;
+  ShaderMethod* basic = mShaders.GetMethod("Basic");
+  if (!basic) return;
+  basic->SetMatrix("View", View);
+  basic->SetMatrix("Projection", Projection);
+  basic->SetMatrix("ViewProjection", ViewProjection);
+  basic->SetFloat("Time", GetGameSeconds());
+  if (mActiveCamera) {
+    basic->SetMatrix("ViewInverse", mActiveCamera->GetInverseView());
+    Vector3 e = mActiveCamera->GetPosition();
+    const float eye[4] = {e.x, e.y, e.z, 1.0f};
+    basic->SetFloatArray("WorldEyePosition", eye, 4);
+  }
+}
+
+void GraphicsDrev::RenderFrame() {
+  bool camera = mActiveCamera != nullptr;
+  BeginProfileSection("Background");
+  mPostProcessor->BeginFrame();
+  mDevice->BeginScene();
+  mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
+  ApplyFillMode();
+  EndProfileSection("Background");
+  if (camera && ShowObjects) {
+    BeginProfileSection("Objects");
+    mRenderQueue->DrawStage(FrameTime, 0);
+    EndProfileSection("Objects");
+  }
+  if (camera && Shadows) {
+    BeginProfileSection("Shadows");
+    mRenderQueue->DrawShadows();
+    mPostProcessor->RenderShadow();
+    EndProfileSection("Shadows");
+  }
+  if (camera && ShowObjects) {
+    BeginProfileSection("Stage 1 Objects");
+    ApplyFillMode();
+    mRenderQueue->DrawStage(FrameTime, 1);
+    EndProfileSection("Stage 1 Objects");
+  }
+  if (camera) {
+    BeginProfileSection("HUD Objects");
+    EndProfileSection("HUD Objects");
+  }
+  if (camera && ShowEffects) {
+    BeginProfileSection("Effects");
+    EndProfileSection("Effects");
+  }
+  if (camera && ShowParticles) {
+    BeginProfileSection("Particles");
+    EndProfileSection("Particles");
+  }
+  if (camera) DrawBeamsAndLines();
+  mPostProcessor->Compose();
+  BeginProfileSection("Gui");
+  if (mGui) mGui->Draw();
+  EndProfileSection("Gui");
+  DrawOverlay();
+  mDevice->EndScene();
+  if (mDevice->Present() == plat::GfxResult::DeviceLost) {
+    DeviceLost = true;
+    if (mGameClock) mGameClock->SetPaused(true);
+  }
+}
+
+void GraphicsDrev::BeginProfileSection(const std::string& name) {
+  mSectionStart = plat::QueryCounter();
+  if (mDevice) mDevice->BeginEvent(name);
+}
+
+void GraphicsDrev::EndProfileSection(const std::string& name) {
+  double seconds = double(plat::QueryCounter() - mSectionStart) / double(plat::QueryFrequency());
+  mProfile.AddSection(name, float(seconds));
+  if (mDevice) mDevice->EndEvent();
+}
+
+void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
+  mDebugLines.push_back(start);
+  mDebugLines.push_back(end);
+}
+
+void GraphicsDrev::DrawBeamsAndLines() {
+  if (mDebugLines.size() < 2) return;
+  mDevice->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
+  const uint32_t color = plat::PackARGB(255, 50, 50, 255);
+  for (size_t i = 0; i + 1 < mDebugLines.size(); i += 2) {
+    const Vector3& a = mDebugLines[i];
+    const Vector3& b = mDebugLines[i + 1];
+    LineVertex v[2] = {{a.x, a.y, a.z, color}, {b.x, b.y, b.z, color}};
+    mDevice->DrawPrimitiveUP(plat::PrimitiveType::LineStrip, 1, v, sizeof(LineVertex));
+  }
+}
+
+void GraphicsDrev::UpdateConsolePosition(float realSeconds) {
+  float height = float(mParams.backBufferHeight);
+  if (LoadingScreen) {
+    mConsolePosition = height - kConsoleHeight;
+  } else if (Console::Instance().Visible()) {
+    if (mConsolePosition >= 0) {
+      mConsolePosition = 0;
+    } else {
+      mConsolePosition += height * realSeconds * kConsoleSpeed;
+      if (mConsolePosition > 0) mConsolePosition = 0;
+    }
+  } else {
+    if (mConsolePosition <= kConsoleHidden) {
+      mConsolePosition = kConsoleHidden;
+    } else {
+      mConsolePosition -= height * realSeconds * kConsoleSpeed;
+      if (mConsolePosition < kConsoleHidden) mConsolePosition = kConsoleHidden;
+    }
+  }
+}
+
+void GraphicsDrev::DrawOverlay() {
+  mDevice->SetTransform(plat::TransformState::Projection, plat::Mat4::Identity());
+  mDevice->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
+  UpdateConsolePosition(mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
+}
+
+void GraphicsDrev::RenderLoading() {
+  if (!mDevice) return;
+  Console::Instance().SetVisible(true);
+  LoadingScreen = true;
+  mConsolePosition = float(mParams.backBufferHeight);
+  mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
+  mDevice->BeginScene();
+  DrawOverlay();
+  mDevice->EndScene();
+  mDevice->Present();
+}
+
+void GraphicsDrev::DoneLoading() {
+  LoadingScreen = false;
+  Console::Instance().SetVisible(false);
+  double seconds = 0;
+  if (mRealTime) {
+    mRealTime->Update();
+    seconds = mRealTime->DeltaSeconds();
+  }
+  std::ostringstream text;
+  text << "Loading Time: " << float(seconds) << " secs";
+  Console::Instance().Log(text.str(), LOG_INIT);
+  if (mRealTime) mRealTime->Update();
+}
+
+// --- device services ---
+
+void GraphicsDrev::SetVertexFormat(int index) {
+  if (!mDevice || index < 0 || size_t(index) >= mVertexFormats.size()) return;
+  mDevice->SetVertexDeclaration(mVertexFormats[size_t(index)].get());
+}
+
+void GraphicsDrev::SetActiveCamera(Camera* camera) {
+  if (mActiveCamera && mActiveCamera != camera) mActiveCamera->SetActiveFlag(false);
+  mActiveCamera = camera;
+  if (camera) camera->SetActiveFlag(true);
+}
+
+void GraphicsDrev::ApplyFillMode() {
+  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
+}
+
+bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
+  if (!mDevice) return false;
+  mSavedRenderTarget = mDevice->GetRenderTarget(0);
+  bool ok = mDevice->SetRenderTarget(0, surface);
+  DREV_ASSERT(ok, "Failed to Set Render Target Level");
+  return ok;
+}
+
+void GraphicsDrev::RestoreRenderTarget() {
+  if (mDevice && mSavedRenderTarget) mDevice->SetRenderTarget(0, mSavedRenderTarget);
+  mSavedRenderTarget = nullptr;
+}
+
+bool GraphicsDrev::GetPickRay(int x, int y, Ray& ray) {
+  if (!mActiveCamera || !mDevice) return false;
+  mActiveCamera->Update();
+  mDevice->SetTransform(plat::TransformState::View, ToDeviceMatrix(mActiveCamera->GetView()));
+  mDevice->SetTransform(plat::TransformState::Projection, ToDeviceMatrix(mActiveCamera->GetProjection()));
+  Matrix4 P = FromDeviceMatrix(mDevice->GetTransform(plat::TransformState::Projection));
+  Matrix4 V = FromDeviceMatrix(mDevice->GetTransform(plat::TransformState::View));
+  Matrix4 M;
+  if (!V.Inverse(M) || P.m[0][0] == 0 || P.m[1][1] == 0) return false;
+  float w = float(mParams.backBufferWidth), h = float(mParams.backBufferHeight);
+  float vx = (2.0f * float(x) / w - 1.0f) / P.m[0][0];
+  float vy = -(2.0f * float(y) / h - 1.0f) / P.m[1][1];
+  ray.origin = Vector3{M.m[3][0], M.m[3][1], M.m[3][2]};
+  ray.direction = Vector3{vx * M.m[0][0] + vy * M.m[1][0] + M.m[2][0], vx * M.m[0][1] + vy * M.m[1][1] + M.m[2][1],
+                          vx * M.m[0][2] + vy * M.m[1][2] + M.m[2][2]};
+  return true;
+}
+
+float GraphicsDrev::GetMouseX() const {
+  if (!mGui || mGui->GetScreenWidth() <= 0) return 0.0f;
+  return 2.0f * mGui->GetMouseX() / float(mGui->GetScreenWidth()) - 1.0f;
+}
+
+float GraphicsDrev::GetMouseY() const {
+  if (!mGui || mGui->GetScreenHeight() <= 0) return 0.0f;
+  return -(2.0f * mGui->GetMouseY() / float(mGui->GetScreenHeight()) - 1.0f) * 0.75f;
+}
+
+// --- device loss and settings ---
+
+void GraphicsDrev::OnLostDevice() {
+  Console::Instance().Log("Graphics Device Lost", LOG_ENGINE);
+  if (!mDevice) return;
+  mDevice->SetVertexDeclaration(nullptr);
+  mDevice->SetStreamSource(nullptr, 0, 0);
+  mVertexFormats.clear();
+  mVertexFormats.resize(size_t(kVertexFormats));
+  if (mPostProcessor) mPostProcessor->Release();
+  mShaders.OnLostDevice();
+  Sprite::ReleaseBuffer();
+  mSavedRenderTarget = nullptr;
+}
+
+void GraphicsDrev::OnResetDevice() {
+  Console::Instance().Log("Graphics Device Reset", LOG_ENGINE);
+  if (!mDevice) return;
+  CreateVertexFormats();
+  mShaders.OnResetDevice();
+  if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  if (mPostProcessor) mPostProcessor->CreateQuad();
+  Sprite::CreateBuffer(*mDevice);
+  if (mPostProcessor) mPostProcessor->FillQuad();
+  TellScreenSize();
+}
+
+plat::GfxResult GraphicsDrev::GuardedReset() {
+  plat::GfxResult r = mDevice->Reset(mParams);
+  ReportInvalidReset(r, __LINE__);
+  return r;
+}
+
+void GraphicsDrev::TryReset() {
+  if (!mDevice || mDevice->TestCooperativeLevel() != plat::GfxResult::DeviceNotReset) return;
+  OnLostDevice();
+  GuardedReset();
+  OnResetDevice();
+  DeviceLost = false;
+}
+
+void GraphicsDrev::ToggleFullscreen() {
+  if (!mDevice) return;
+  mParams.windowed = !mParams.windowed;
+  OnLostDevice();
+  GuardedReset();
+  OnResetDevice();
+}
+
+void GraphicsDrev::SetResolution(int width, int height) {
+  if (!mDevice) return;
+  plat::PresentParams old = mParams;
+  mParams.backBufferWidth = unsigned(width > 0 ? width : 0);
+  mParams.backBufferHeight = unsigned(height > 0 ? height : 0);
+  OnLostDevice();
+  if (width <= 0 || height <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
+    Console::Instance().Log("Resolution Change Failed", LOG_GENERAL);
+    mParams = old;
+    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    DREV_ASSERT(ok, "Invalid Call to reset device");
+  }
+  OnResetDevice();
+  if (mParams.windowed)
+    if (MainWindow* w = MainWindow::Instance()) w->ResizeClient(GetScreenWidth(), GetScreenHeight());
+}
+
+void GraphicsDrev::SetVSync(bool on) {
+  if (!mDevice) return;
+  VSync = on;
+  mParams.vsync = on;
+  OnLostDevice();
+  GuardedReset();
+  OnResetDevice();
+}
+
+void GraphicsDrev::SetFullScreen(bool on) {
+  if (!mDevice) return;
+  mParams.windowed = !on;
+  OnLostDevice();
+  GuardedReset();
+  OnResetDevice();
+  if (MainWindow* w = MainWindow::Instance()) w->SetFullscreenStyle(on);
+}
+
+void GraphicsDrev::GetSettings(rConfig& out) const {
+  out.ScreenWidth = int32_t(mParams.backBufferWidth);
+  out.ScreenHeight = int32_t(mParams.backBufferHeight);
+  out.Fullscreen = !mParams.windowed;
+  out.Vsync = mParams.vsync;
+  out.AntiAliasing = mParams.SampleCount() != 0;
+  out.Shadows = Shadows;
+}
+
+void GraphicsDrev::ApplySettings(const rConfig& s) {
+  if (!mDevice) return;
+  plat::PresentParams old = mParams;
+  bool oldVSync = VSync;
+  mParams.backBufferWidth = unsigned(s.ScreenWidth > 0 ? s.ScreenWidth : 0);
+  mParams.backBufferHeight = unsigned(s.ScreenHeight > 0 ? s.ScreenHeight : 0);
+  mParams.windowed = !s.Fullscreen;
+  mParams.vsync = s.Vsync;
+  mParams.multiSample = s.AntiAliasing ? 2 : 0;
+  Shadows = s.Shadows;
+  VSync = s.Vsync;  // the flag follows what the device presents with
+  OnLostDevice();
+  if (s.ScreenWidth <= 0 || s.ScreenHeight <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
+    Console::Instance().Log("Setting Change Failed", LOG_ERROR);
+    mParams = old;
+    VSync = oldVSync;
+    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    DREV_ASSERT(ok, "Device Failure");
+  }
+  OnResetDevice();
+  StyleWindow();
+}
+
+void GraphicsDrev::TellScreenSize() {
+  if (mScreenListener) mScreenListener(GetScreenWidth(), GetScreenHeight(), IsFullscreen());
+}
+
+void GraphicsDrev::StyleWindow() {
+  MainWindow* w = MainWindow::Instance();
+  if (!w) return;
+  w->SetFullscreenStyle(!mParams.windowed);
+  if (mParams.windowed) w->ResizeClient(GetScreenWidth(), GetScreenHeight());
+}
 
 }  // namespace DREV

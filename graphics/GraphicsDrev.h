@@ -1,15 +1,47 @@
 #pragma once
-// The graphics module: the device, the frame and the scene.
+// The graphics module: the device made from "Graphics.xml" (with one fall-back), its vertex
+// formats, the graphics asset managers, the effect library, the render queue, the
+// post-processor, the active camera, and the frame rendered once per engine turn.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DREV/AssetManager.h"
 #include "DREV/Drev.h"
+#include "DREV/Matrix4.h"
+#include "DREV/Ray.h"
+#include "DREV/rConfig.h"
+#include "graphics/GraphicsSettings.h"
+#include "graphics/Material.h"
+#include "graphics/PostProcessor.h"
+#include "graphics/ProfileTable.h"
+#include "graphics/RenderQueue.h"
+#include "graphics/ShaderControl.h"
+#include "graphics/Texture.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/VertexDecl.h"
 
 namespace DREV {
 
+class Camera;
+class GameClock;
+class GraphicsGui;
+class Timer;
+
 class GraphicsDrev : public Drev {
  public:
+  // Makes a device for the presentation parameters; null with a reason when it cannot.
+  using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
+  static constexpr int kVertexFormats = 8;
+  static constexpr float kConsoleHidden = -240.0f;
+  static constexpr float kConsoleHeight = 230.0f;
+
   GraphicsDrev();
   ~GraphicsDrev() override;
   // The one instance, or null before the engine creates it and after it deletes it.
   static GraphicsDrev* Instance();
+  static GraphicsDrev* Create();
 
   void Init() override;
   void Shutdown() override;
@@ -18,6 +50,132 @@ class GraphicsDrev : public Drev {
   void Reset() override;
   std::string GetDescription() override;
   std::string GetName() override;
+
+  // What the drev is connected to. The device factory defaults to OpenGL on the main window.
+  void SetDeviceFactory(DeviceFactory factory) { mDeviceFactory = std::move(factory); }
+  void SetClocks(GameClock* gameClock, Timer* realTime) {
+    mGameClock = gameClock;
+    mRealTime = realTime;
+  }
+  void SetGui(GraphicsGui* gui) { mGui = gui; }
+  // Told the back-buffer size and full-screen state after start-up and every reset.
+  void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
+  // The scene's per-frame step (with an active camera): objects update and submit their items.
+  void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
+
+  // The frame.
+  void RenderLoading();
+  void DoneLoading();
+  void BeginProfileSection(const std::string& name);
+  void EndProfileSection(const std::string& name);
+  const ProfileTable& GetProfile() const { return mProfile; }
+  // Device loss and settings.
+  void TryReset();
+  void OnLostDevice();
+  void OnResetDevice();
+  void ToggleFullscreen();
+  void SetResolution(int width, int height);
+  void SetVSync(bool on);
+  void ToggleVSync() { SetVSync(!VSync); }
+  void SetFullScreen(bool on);
+  void GetSettings(rConfig& out) const;
+  void ApplySettings(const rConfig& settings);
+
+  void SetVertexFormat(int index);
+  void SetActiveCamera(Camera* camera);
+  Camera* GetActiveCamera() const { return mActiveCamera; }
+  int GetScreenWidth() const { return int(mParams.backBufferWidth); }
+  int GetScreenHeight() const { return int(mParams.backBufferHeight); }
+  bool IsFullscreen() const { return !mParams.windowed; }
+  const plat::PresentParams& GetPresentParams() const { return mParams; }
+  plat::GfxFormat GetTextureFormat() const { return mTextureFormat; }
+  void ApplyFillMode();
+  bool SetRenderTarget(plat::Surface* surface);
+  void RestoreRenderTarget();
+  void SetHudDisplaysShown(bool shown) { ShowHudDisplays = shown; }
+  // World-space ray through a pixel of the active camera; false without one.
+  bool GetPickRay(int x, int y, Ray& ray);
+  // The script functions: the GUI mouse across the screen, x in -1..1, y in 0.75..-0.75.
+  float GetMouseX() const;
+  float GetMouseY() const;
+  // Game time in seconds, 0 without a game clock.
+  float GetGameSeconds() const;
+  float GetConsolePosition() const { return mConsolePosition; }
+  void SetConsolePosition(float p) { mConsolePosition = p; }
+  // Moves the console overlay by one frame of real time.
+  void UpdateConsolePosition(float realSeconds);
+  void AddDebugLine(const Vector3& start, const Vector3& end);
+
+  plat::GfxDevice* GetDevice() const { return mDevice.get(); }
+  AssetManager<Texture>& GetTextures() { return mTextures; }
+  AssetManager<Material>& GetMaterials() { return mMaterials; }
+  ShaderControl& GetShaderControl() { return mShaders; }
+  RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
+  PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
+  const std::string& GetConsoleBackground() const { return mConsoleBackground; }
+
+  Matrix4 View;
+  Matrix4 Projection;
+  Matrix4 ViewProjection;
+  bool ShowFPS = false;
+  bool Wireframe = false;
+  bool LoadingScreen = false;
+  bool ShowBounds = false;
+  bool Shadows = true;
+  bool ShowObjects = true;
+  bool ShowTerrain = true;
+  bool ShowParticles = true;
+  bool ProcessAnimations = true;
+  bool VSync = false;
+  bool ShowEffects = true;
+  bool ShowHudDisplays = true;
+  float LODLimit = 50.0f;
+  bool PixelShader20 = false;
+  bool TwoSidedStencil = false;
+  unsigned TriangleCount = 0;
+  unsigned ParticleCount = 0;
+  unsigned ShadowTriangleCount = 0;
+  unsigned ObjectCount = 0;
+  float FrameTime = 0;
+  bool DeviceLost = false;
+
+ private:
+  void CreateDevice(const GraphicsSettings& settings);
+  void CheckCapabilities(const GraphicsSettings& settings);
+  void CreateResources();
+  void CreateVertexFormats();
+  void SetShaderGlobals();
+  void RenderFrame();
+  void DrawBeamsAndLines();
+  void DrawOverlay();
+  // A reset whose refusal as an invalid call goes to the assertion report.
+  plat::GfxResult GuardedReset();
+  void TellScreenSize();
+  void StyleWindow();
+
+  DeviceFactory mDeviceFactory;
+  GameClock* mGameClock = nullptr;
+  Timer* mRealTime = nullptr;
+  GraphicsGui* mGui = nullptr;
+  std::function<void(int, int, bool)> mScreenListener;
+  std::function<void(float, RenderQueue&)> mSceneUpdate;
+  std::unique_ptr<plat::GfxDevice> mDevice;
+  plat::PresentParams mParams;
+  plat::GfxFormat mTextureFormat = plat::GfxFormat::A8R8G8B8;
+  std::vector<std::unique_ptr<plat::VertexDecl>> mVertexFormats;
+  plat::Surface* mSavedRenderTarget = nullptr;
+  std::unique_ptr<PostProcessor> mPostProcessor;
+  std::unique_ptr<RenderQueue> mRenderQueue;
+  Camera* mActiveCamera = nullptr;
+  ShaderControl mShaders;
+  AssetManager<Texture> mTextures;
+  AssetManager<Material> mMaterials;
+  std::vector<Vector3> mDebugLines;
+  ProfileTable mProfile;
+  int64_t mSectionStart = 0;
+  float mConsolePosition = kConsoleHidden;
+  std::string mConsoleBackground;
+  bool mStarted = false;
 };
 
 }  // namespace DREV

@@ -5,3 +5,11 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/ZorblinLoading.bmp
   DEPENDS MakeSplash
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/ZorblinLoading.bmp)
+# The fixed textures of the graphics (white image, blob shadow).
+target_link_libraries(MakeGraphicsData PRIVATE drev_platform_gfx)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Textures
+  COMMAND MakeGraphicsData ${DREV_DATA_DIR}
+  DEPENDS MakeGraphicsData
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds)

@@ -2,3 +2,6 @@
 -- The engine calls DUpdate once a turn; scripts replace it with their own.
 function DUpdate()
 end
+
+-- The post-process effects the graphics calls by name each frame.
+dofile("Scripts/PostEffects.lua")

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DREV/Console.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,7 +188,11 @@ TEST_F(AssetManagerTest, ResourceInfoListsManagersInRegistrationOrder) {
   EXPECT_EQ(at[1], ">>  Asset: y.png RefCount: 3");
   EXPECT_EQ(at[2], ">>  Asset: z.png RefCount: 2");
   EXPECT_EQ(at[3], "MoreAssets");
-  DREV::AssetRegistry::Instance().ResourceInfo();  // logs the same lines
+  // The console command logs the same lines.
+  DREV::Console::Instance().Execute("ResourceInfo");
+  auto shown = DREV::Console::Instance().DisplayLines(1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].message, lines.back());
   z->Release();
   y->Release();
   y->Release();

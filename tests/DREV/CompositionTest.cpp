@@ -336,3 +336,12 @@ TEST(CompositionLoad, EveryTruncationAndByteFlipIsSurvived) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(ProbeOf(c)->Text, "whole");
 }
+
+TEST(ArchetypeCache, FileArchetypesNamingEachOtherMakeNoCog) {
+  CleanCogs clean;
+  CogManager& m = CogManager::Instance();
+  m.RegisterArchetype("RingA", new FileArchetype("RingB", "a.xml"));
+  m.RegisterArchetype("RingB", new FileArchetype("RingA", "b.xml"));
+  EXPECT_EQ(m.Allocate("RingA"), nullptr);
+  EXPECT_EQ(m.GetCogCount(), 0u);
+}

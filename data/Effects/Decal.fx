@@ -1,0 +1,32 @@
+// Marks laid on the ground (scorch marks, craters): blended over the terrain, pulled toward
+// the eye so they do not fight with it.
+shared float4x4 ViewProjection;
+float4x4 World;
+float4x4 WorldViewProjection;
+float4 Diffuse = {1, 1, 1, 1};
+texture DiffuseMap { MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
+
+vertex DecalVS
+%{
+out vec2 vTex;
+void main() {
+  gl_Position = WorldViewProjection * vec4(inPosition.xyz, 1.0);
+  vTex = inTexCoord0;
+}
+%}
+
+fragment DecalPS
+%{
+in vec2 vTex;
+void main() { outColor = texture(DiffuseMap, vTex) * Diffuse; }
+%}
+
+technique Technique0
+{
+  pass P0
+  {
+    VertexShader = DecalVS; PixelShader = DecalPS;
+    AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    ZWriteEnable = false; DepthBias = -0.0001; SlopeScaleDepthBias = -1.0;
+  }
+}

@@ -1,0 +1,40 @@
+// Reflective water: the reflection texture (EffectMap) looked up in screen space, rippled by
+// time, mixed with the water colour.
+shared float4x4 ViewProjection;
+shared float Time;
+float4x4 World;
+float4x4 WorldViewProjection;
+float4 Diffuse = {0.2, 0.4, 0.6, 0.7};
+texture EffectMap { MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
+
+vertex WaterVS
+%{
+out vec4 vClip;
+out vec2 vTex;
+void main() {
+  vClip = WorldViewProjection * vec4(inPosition.xyz, 1.0);
+  gl_Position = vClip;
+  vTex = inTexCoord0;
+}
+%}
+
+fragment WaterPS
+%{
+in vec4 vClip;
+in vec2 vTex;
+void main() {
+  vec2 screen = vClip.xy / max(vClip.w, 1e-4) * vec2(0.5, -0.5) + 0.5;
+  screen += 0.01 * vec2(sin(vTex.y * 40.0 + Time), cos(vTex.x * 40.0 + Time));
+  vec4 reflection = texture(EffectMap, screen);
+  outColor = vec4(mix(Diffuse.rgb, reflection.rgb, 0.5), Diffuse.a);
+}
+%}
+
+technique Technique0
+{
+  pass P0
+  {
+    VertexShader = WaterVS; PixelShader = WaterPS;
+    AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;
+  }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the frame asks of the GUI system it carries: set-up with the device, the per-frame input
+// step, drawing, the screen size after a reset, and the mouse for the script functions.
+namespace plat {
+class GfxDevice;
+}
+
+namespace DREV {
+
+class GraphicsGui {
+ public:
+  virtual ~GraphicsGui() = default;
+  virtual void Init(plat::GfxDevice& device) = 0;
+  virtual void Shutdown() = 0;
+  virtual void Update() = 0;
+  virtual void Draw() = 0;
+  // The back buffer changed size.
+  virtual void SetScreenSize(int width, int height) = 0;
+  // Mouse position in pixels and the screen it lies on.
+  virtual float GetMouseX() const = 0;
+  virtual float GetMouseY() const = 0;
+  virtual int GetScreenWidth() const = 0;
+  virtual int GetScreenHeight() const = 0;
+};
+
+}  // namespace DREV

@@ -1,0 +1,33 @@
+#include "input/IOConfig.h"
+
+#include "DREV/Serialization.h"
+#include "DREV/XMLLoader.h"
+#include "platform/input/InputDevice.h"
+
+namespace DREV {
+
+void IOConfig::Serialize(Stream& s) {
+  SerializeLeaf(s, "MouseForeground", MouseForeground);
+  SerializeLeaf(s, "MouseExclusive", MouseExclusive);
+  SerializeLeaf(s, "KeyboardForeground", KeyboardForeground);
+  SerializeLeaf(s, "KeyboardExclusive", KeyboardExclusive);
+  SerializeLeaf(s, "PrimaryInput", PrimaryInput);
+}
+
+bool IOConfig::Load(const std::string& fileName) {
+  XMLLoader loader(fileName);
+  bool opened = loader.IsValid();
+  if (loader.StartElement("serializable", nullptr, false, kIOConfigRecordSize, this)) {
+    Serialize(loader);
+    loader.EndElement("serializable", false);
+  }
+  loader.Close();
+  return opened;
+}
+
+unsigned CooperativeFlags(bool foreground, bool exclusive) {
+  return (foreground ? plat::kCoopForeground : plat::kCoopBackground) |
+         (exclusive ? plat::kCoopExclusive : plat::kCoopNonExclusive);
+}
+
+}  // namespace DREV

@@ -1,0 +1,189 @@
+// Whole frames on OpenGL in a hidden main window: a clear and a triangle drawn through a
+// shader method from the render queue, a simulated device loss and reset, and a post effect
+// named by a Lua function.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "DREV/Assert.h"
+#include "DREV/Console.h"
+#include "DREV/EngineConfig.h"
+#include "DREV/MainWindow.h"
+#include "DREV/ScriptSystem.h"
+#include "common/TempDir.h"
+#include "graphics/Camera.h"
+#include "graphics/GraphicsDrev.h"
+#include "graphics/Renderable.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The X, D-Bus and Mesa libraries keep (or lose on unloading) what they allocate when the
+// window and its context are made; those blocks are theirs, not ours.
+#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS __lsan::ScopedDisabler driverAllocations
+#else
+#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS
+#endif
+
+using namespace drevtest;
+
+namespace {
+
+constexpr int kW = 128, kH = 96;
+
+struct Vertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+// A triangle 5 units in front of a camera at the origin, lit from straight above.
+struct Triangle : DREV::Renderable {
+  DREV::TextureHandle white;
+  float color[4] = {1, 1, 1, 1};
+  void BindGeometry(plat::GfxDevice&, uint16_t, int, bool) override {}
+  void Draw(plat::GfxDevice& device, float, DREV::ShaderMethod& m, DREV::RenderItem&) override {
+    const Vertex v[3] = {{-1.5f, -1.5f, -5, 0, 1, 0, 0, 0}, {1.5f, -1.5f, -5, 0, 1, 0, 1, 0}, {0, 1.5f, -5, 0, 1, 0, 0.5f, 1}};
+    device.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
+    DREV::GraphicsDrev::Instance()->SetVertexFormat(4);
+    m.SetWorld(DREV::Matrix4{});
+    m.SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, white.GetD3DTexture());
+    m.SetColor(DREV::ShaderMethod::DIFFUSE, color);
+    for (unsigned p = 0; p < m.GetPassCount(); ++p) {
+      m.BeginPass(p);
+      device.DrawPrimitiveUP(plat::PrimitiveType::TriangleList, 1, v, sizeof(Vertex));
+      m.EndPass();
+    }
+  }
+  void DrawShadow(plat::GfxDevice&, DREV::ShaderMethod&, DREV::RenderItem&) override {}
+  void DrawBounds(plat::GfxDevice&, DREV::ShaderMethod&) override {}
+};
+
+class FrameGLTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DREV::SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
+      reports.push_back(e + ": " + m);
+      return false;
+    });
+    folder = std::make_unique<InFolder>(DREV_DATA_DIR);
+    std::ofstream(config.File("Graphics.xml"))
+        << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
+           "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
+        << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
+        << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
+           "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
+           "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
+           "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
+    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", config.File("Methods.xml"));
+    DREV::EngineConfig::Instance().ConfigFolder = config.Path();
+    {
+      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
+      window = DREV::MainWindow::Create();
+    }
+    ASSERT_NE(DREV::GetMainWindowHandle(), nullptr) << "no display";
+    drev = std::make_unique<DREV::GraphicsDrev>();
+    drev->Init();
+    ASSERT_NE(drev->GetDevice(), nullptr);
+    camera = std::make_unique<DREV::Camera>();
+    camera->OnAttach();
+    camera->UpVector = DREV::Vector3{0, 1, 0};
+    camera->SetView(DREV::Vector3{}, DREV::Vector3{0, 0, -1}, camera->UpVector);
+    triangle.white.SetTexture("Textures/White.bmp");
+  }
+  void TearDown() override {
+    triangle.white.Release();
+    camera.reset();
+    drev.reset();
+    DREV::ScriptSystem::Instance().Close();
+    {
+      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
+      DREV::MainWindow::Destroy();
+    }
+    folder.reset();
+    DREV::EngineConfig::Instance().ConfigFolder.clear();
+    DREV::SetAssertHandler(nullptr);
+  }
+  // Queues the triangle every frame with the "Basic" method.
+  void QueueTriangle() {
+    uint16_t basic = drev->GetShaderControl().GetMethod("Basic")->GetIndex();
+    drev->SetSceneUpdate([this, basic](float, DREV::RenderQueue& q) {
+      DREV::RenderItem* item = q.Allocate();
+      item->method = basic;
+      item->renderable = &triangle;
+      q.AddItem(item);
+    });
+  }
+  // RGBA of a back-buffer pixel.
+  std::array<int, 4> Pixel(int x, int y) {
+    std::vector<uint8_t> px;
+    plat::GfxDevice* d = drev->GetDevice();
+    EXPECT_TRUE(d->ReadSurface(d->GetBackBuffer(), px));
+    const uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  TempDir config;
+  std::unique_ptr<InFolder> folder;
+  DREV::MainWindow* window = nullptr;
+  std::unique_ptr<DREV::GraphicsDrev> drev;
+  std::unique_ptr<DREV::Camera> camera;
+  Triangle triangle;
+  std::vector<std::string> reports;
+};
+
+}  // namespace
+
+TEST_F(FrameGLTest, FrameClearsAndDrawsThroughAShaderMethod) {
+  drev->Update();
+  EXPECT_EQ(Pixel(kW / 2, kH / 2), (std::array<int, 4>{128, 128, 128, 255}));
+  QueueTriangle();
+  drev->Update();
+  std::array<int, 4> c = Pixel(kW / 2, kH / 2);
+  EXPECT_GE(c[0], 250);
+  EXPECT_GE(c[1], 250);
+  EXPECT_GE(c[2], 250);
+  EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{128, 128, 128, 255}));  // outside the triangle
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(FrameGLTest, SimulatedLossAndResetKeepResources) {
+  QueueTriangle();
+  drev->Update();
+  drev->GetDevice()->SimulateDeviceLoss(1);
+  drev->Update();
+  EXPECT_TRUE(drev->DeviceLost);
+  for (int i = 0; i < 5 && drev->DeviceLost; ++i) drev->Update();
+  ASSERT_FALSE(drev->DeviceLost);
+  triangle.color[1] = triangle.color[2] = 0;  // red now, to see a new frame
+  drev->Update();
+  std::array<int, 4> c = Pixel(kW / 2, kH / 2);
+  EXPECT_GE(c[0], 250);
+  EXPECT_LE(c[1], 5);
+  EXPECT_EQ(Pixel(1, 1)[0], 128);
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(FrameGLTest, MonoChromePostEffectTurnsThePictureGrey) {
+  DREV::ScriptSystem::Instance().Init();
+  ASSERT_TRUE(DREV::ScriptSystem::Instance().RunFile("Scripts/PostEffects.lua"));
+  QueueTriangle();
+  triangle.color[1] = triangle.color[2] = 0;
+  drev->Update();
+  std::array<int, 4> red = Pixel(kW / 2, kH / 2);
+  EXPECT_GE(red[0], 250);
+  EXPECT_LE(red[1], 5);
+  DREV::Console::Instance().Execute("PostP MonoChrome");
+  drev->Update();
+  std::array<int, 4> grey = Pixel(kW / 2, kH / 2);
+  EXPECT_NEAR(grey[0], 76, 3);
+  EXPECT_NEAR(grey[1], 76, 3);
+  EXPECT_NEAR(grey[2], 76, 3);
+  std::array<int, 4> back = Pixel(1, 1);
+  EXPECT_NEAR(back[0], 128, 2);
+  EXPECT_EQ(back[0], back[2]);
+  EXPECT_TRUE(drev->GetPostProcessor()->IsActive());
+  DREV::Console::Instance().Execute("PostP None");
+  drev->Update();
+  EXPECT_GE(Pixel(kW / 2, kH / 2)[0], 250);
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}

@@ -1,0 +1,84 @@
+// Writes the textures the graphics code loads by fixed name: Textures/White.bmp, a plain
+// white image (debug bounds, the default console backdrop), and Textures/ShadowDot.dds, the
+// soft round blob shadow, black with an alpha that falls off from the centre, as an
+// uncompressed A8R8G8B8 DDS. Fixed content, no outside assets.
+// Usage: MakeGraphicsData <data folder>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/ImageFile.h"
+
+namespace {
+
+constexpr unsigned kWhiteSize = 8;
+constexpr unsigned kDotSize = 64;
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+bool WriteWhite(const std::string& path) {
+  plat::Image img;
+  img.width = img.height = kWhiteSize;
+  img.rgba.assign(size_t(kWhiteSize) * kWhiteSize * 4, 255);
+  return plat::SaveImageFile(path, plat::ImageFileFormat::Bmp, img);
+}
+
+bool WriteShadowDot(const std::string& path) {
+  std::vector<uint8_t> f;
+  Put32(f, 0x20534444);  // "DDS "
+  Put32(f, 124);                      // header size
+  Put32(f, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
+  Put32(f, kDotSize);                 // height
+  Put32(f, kDotSize);                 // width
+  Put32(f, kDotSize * 4);             // pitch
+  Put32(f, 0);                        // depth
+  Put32(f, 0);                        // mip levels
+  for (int i = 0; i < 11; ++i) Put32(f, 0);
+  Put32(f, 32);                       // pixel format size
+  Put32(f, 0x40 | 0x1);               // RGB with alpha
+  Put32(f, 0);                        // no four-cc
+  Put32(f, 32);                       // bits per pixel
+  Put32(f, 0x00FF0000);
+  Put32(f, 0x0000FF00);
+  Put32(f, 0x000000FF);
+  Put32(f, 0xFF000000);
+  Put32(f, 0x1000);                   // a texture
+  for (int i = 0; i < 4; ++i) Put32(f, 0);
+  const float c = (kDotSize - 1) * 0.5f;
+  for (unsigned y = 0; y < kDotSize; ++y) {
+    for (unsigned x = 0; x < kDotSize; ++x) {
+      float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / c;
+      float a = d >= 1 ? 0.0f : (1 - d * d);
+      f.push_back(0);  // blue
+      f.push_back(0);  // green
+      f.push_back(0);  // red
+      f.push_back(uint8_t(std::lround(a * 200.0f)));
+    }
+  }
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(f.data(), 1, f.size(), out) == f.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: MakeGraphicsData <data folder>\n");
+    return 2;
+  }
+  std::string dir = std::string(argv[1]) + "/Textures";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!WriteWhite(dir + "/White.bmp") || !WriteShadowDot(dir + "/ShadowDot.dds")) {
+    std::fprintf(stderr, "MakeGraphicsData: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
