@@ -256,14 +256,7 @@ void GraphicsDrev::Update() {
   if (mGui) mGui->Update();
   mRenderQueue->Clear();
   if (mActiveCamera) {
-    if (QTree* tree = QTree::Instance()) {
-      QTreePlane planes[6];
-      for (int i = 0; i < 6; ++i) {
-        const Plane& p = mActiveCamera->GetPlanes()[i];
-        planes[i] = QTreePlane{p.a, p.b, p.c, p.d};
-      }
-      tree->MarkVisible(planes);
-    }
+    if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
