@@ -1,6 +1,6 @@
 // Quad-tree cases beyond the basic filing tests: node layout, level and cell boundaries, counts
 // through many moves, the visibility walk at cell corners and heights, the overlap query against a
-// scan, and bad configuration files.
+// scan, bounds that reach past the position, and bad configuration files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
