@@ -57,7 +57,7 @@ XMLLoader::XMLLoader(const std::string& fileName) { Open(fileName); }
 
 void XMLLoader::Open(const std::string& fileName) {
   mFileName = fileName;
-  mAtEnd = mEmptyValue = mEndConsumed = false;
+  mAtEnd = mEmptyValue = mEndConsumed = mFailed = false;
   mValid = mReader.Open(fileName);
   if (!mValid) {
     Report("isvalid", __LINE__, "Error Opening XML File, Filename: " + fileName);
@@ -68,7 +68,7 @@ void XMLLoader::Open(const std::string& fileName) {
 
 void XMLLoader::OpenText(std::string text, const std::string& name) {
   mFileName = name;
-  mAtEnd = mEmptyValue = mEndConsumed = false;
+  mAtEnd = mEmptyValue = mEndConsumed = mFailed = false;
   mReader.OpenText(std::move(text));
   mValid = true;
   SkipRoot();
@@ -92,6 +92,7 @@ bool XMLLoader::NextTag() {
 }
 
 void XMLLoader::ReportMismatch(const char* which, const char* expected) {
+  mFailed = true;
   std::string found = mAtEnd ? std::string("end of file") : mReader.ElementName();
   Report("Reader->ElementName() == nametype", __LINE__,
          std::string("XML File is not correct: ") + which + "!=ExpectedTag " + found + " != " +
@@ -107,6 +108,7 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
   if (!mValid || mAtEnd) return false;
   if (!NextTag()) {
     mAtEnd = true;
+    mFailed = true;
     if (typeTag) ReportMismatch("StartFileTag", typeTag);
     return false;
   }
@@ -137,6 +139,7 @@ void XMLLoader::EndElement(const char* typeTag, bool leaf) {
   if (!mValid || mAtEnd) return;
   if (!NextTag()) {
     mAtEnd = true;
+    mFailed = true;
     if (typeTag) ReportMismatch("EndFileTag", typeTag);
     return;
   }

@@ -21,8 +21,8 @@ class XMLLoader : public Stream {
   // The same on text held in memory; name is used in messages.
   void OpenText(std::string text, const std::string& name);
   void Close() override;
-  // Whether the open succeeded.
-  bool IsValid() const override { return mValid; }
+  // Whether the open succeeded and no tag has been missing or out of place since.
+  bool IsValid() const override { return mValid && !mFailed; }
   size_t BytesLeft() const override { return mReader.BytesLeft(); }
 
   bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
@@ -59,6 +59,7 @@ class XMLLoader : public Stream {
   XMLReader mReader;
   std::string mFileName;
   bool mValid = false;
+  bool mFailed = false;       // a tag did not match, or the data ended inside an element
   bool mAtEnd = false;        // the data ran out; reported once, everything after is skipped
   bool mEmptyValue = false;   // the current leaf was a start tag directly followed by its end
   bool mEndConsumed = false;  // ... whose end tag was read with it

@@ -13,6 +13,10 @@ function(drev_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS})
+  if(DREV_FUZZ)
+    # Without coverage in the code under test, the fuzz targets mutate blind.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # drev_test(name DIR dir [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp under dir.

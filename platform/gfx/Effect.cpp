@@ -44,6 +44,15 @@ std::string StageSource(const EffectSource& src, const CodeBlock& stage) {
   return s;
 }
 
+// An int or bool uniform from the float a value is kept in: NaN reads as 0 and values beyond
+// the int range are held at its ends (a bare conversion of those is undefined).
+int UniformInt(float f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483647.0f) return 2147483647;
+  if (f <= -2147483648.0f) return -2147483647 - 1;
+  return int(f);
+}
+
 const CodeBlock* FindCode(const EffectSource& src, CodeBlock::Stage stage, const std::string& name) {
   for (const CodeBlock& b : src.code)
     if (b.stage == stage && b.name == name) return &b;
@@ -231,7 +240,8 @@ void Effect::Upload() {
     switch (v.type) {
       case ParamType::Int:
       case ParamType::Bool: {
-        std::vector<int> ints(v.data.begin(), v.data.end());
+        std::vector<int> ints;
+        for (float f : v.data) ints.push_back(UniformInt(f));
         pass.program->SetUniform(loc, v.type == ParamType::Int ? UniformType::Int : UniformType::Bool, ints.data(),
                                  count);
         break;

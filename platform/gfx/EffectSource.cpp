@@ -324,7 +324,8 @@ class Parser {
     if (Is("[")) {
       if (!Advance()) return false;
       double n = 0;
-      if (tok.kind != Token::Number || !ParseNumber(tok.text, &n) || n < 1 || n > 1024 || n != int(n))
+      // Written so that NaN fails before it is converted.
+      if (tok.kind != Token::Number || !ParseNumber(tok.text, &n) || !(n >= 1 && n <= 1024) || n != int(n))
         return Error("array size must be a whole number from 1 to 1024");
       if (texture) return Error("textures cannot be arrays");
       d.arraySize = unsigned(n);
@@ -509,7 +510,7 @@ bool StateValueByName(RenderState state, const std::string& word, uint32_t* out)
     return true;
   }
   if (number) {
-    if (n < 0 || n > 4294967295.0 || n != double(uint32_t(n))) return false;
+    if (!(n >= 0 && n <= 4294967295.0) || n != double(uint32_t(n))) return false;  // NaN fails too
     *out = uint32_t(n);
     return true;
   }

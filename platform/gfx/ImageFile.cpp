@@ -25,9 +25,21 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::strin
     return false;
   }
   int w = 0, h = 0, comp = 0;
+  if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp) &&
+      (unsigned(w) > kImageMaxEdge || unsigned(h) > kImageMaxEdge || size_t(w) * size_t(h) > kImageMaxPixels)) {
+    if (error) *error = "image too large: " + std::to_string(w) + " x " + std::to_string(h);
+    return false;
+  }
   stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
   if (!px) {
     if (error) *error = std::string("cannot decode image: ") + (stbi_failure_reason() ? stbi_failure_reason() : "");
+    return false;
+  }
+  // stb_image answers pixels for some headers it could not read a size from (a PNM header
+  // without digits gives 0 x 0); that is no image.
+  if (w <= 0 || h <= 0) {
+    stbi_image_free(px);
+    if (error) *error = "cannot decode image: no image size in the header";
     return false;
   }
   Image img;

@@ -2,6 +2,7 @@
 // Stands in for the image file reading and writing of D3DX: BMP, PNG, TGA and JPG through
 // stb_image, DDS through our own reader, PNG and BMP written through stb_image_write.
 // Everything decodes to 8-bit RGBA, top row first. Scaling goes through stb_image_resize.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct DecodedImage {
   ImageInfo info;
   std::vector<Image> faces;
 };
+
+// Largest image a file may declare: the DDS reader's edge limit, and 64 MB once decoded. A
+// few header bytes can claim any size, and the decoder allocates it before reading pixels.
+constexpr unsigned kImageMaxEdge = 16384;
+constexpr size_t kImageMaxPixels = size_t(4096) * 4096;
 
 // Decodes file bytes of any supported kind; false with a reason on failure.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::string* error);

@@ -114,14 +114,15 @@ TEST(EngineConfig, MissingOrMalformedFilesAreReportedAndKeepValues) {
     EXPECT_EQ(rec.Messages(), std::vector<std::string>{"Error Opening XML File, Filename: " + path});
   }
   {
-    // A field of the wrong type: its value is read from the found element, the tags are reported.
+    // A field of the wrong type: its value is read from the found element, the tags are reported
+    // and the load answers false.
     std::string fields = AllFields(800, 600);
     fields.replace(fields.find("<int name=\"ConsoleFlags\">3</int>"), 32, "<bool name=\"ConsoleFlags\">3</bool>");
     std::string path = TempFile("bad.xml");
     WriteBytes(path, ConfigText(fields));
     AssertRecorder rec;
     DREV::EngineConfig c;
-    EXPECT_TRUE(c.Load(path));
+    EXPECT_FALSE(c.Load(path));
     EXPECT_EQ(rec.Messages(),
               (std::vector<std::string>{
                   "XML File is not correct: StartFileTag!=ExpectedTag bool != int\nIn file " + path,

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to both stream loaders through a serializer that uses every kind of
-// element; any crash, hang or read outside the data is a fault.
+// element; any crash, hang or read outside the data is a fault. The seeds are a filled record
+// written by both writers.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -8,9 +9,12 @@
 
 #include "DREV/Assert.h"
 #include "DREV/BinaryLoader.h"
+#include "DREV/BinaryWriter.h"
 #include "DREV/Serializable.h"
 #include "DREV/Serialization.h"
 #include "DREV/XMLLoader.h"
+#include "DREV/XMLWriter.h"
+#include "FuzzSeeds.h"
 
 namespace {
 
@@ -84,15 +88,61 @@ struct Record : DREV::Serializable {
   }
 };
 
-void Read(DREV::Stream& st) {
-  Record rec;
+void Serialize(DREV::Stream& st, Record& rec) {
   if (st.StartElement("serializable", nullptr, false, 1, &rec)) {
     rec.Serialize(st);
     st.EndElement("serializable", false);
   }
 }
 
+void Read(DREV::Stream& st) {
+  Record rec;
+  Serialize(st, rec);
+}
+
+Record Filled() {
+  Record r;
+  r.u = 4000000000u;
+  r.i = -17;
+  r.f = 1.5f;
+  r.b = true;
+  r.c = 'z';
+  r.d = 1.0 / 3.0;
+  r.s = "Zorblin & <Co> \"x\"";
+  r.v = {1, 2, 3};
+  r.q = {0.5f, 0.5f, 0.5f, 0.5f};
+  r.col = {0.25f, 0.5f, 0.75f, 1};
+  r.r = {10, 20, 30, 40};
+  r.mode = 2;
+  r.ids = {1, 4};
+  r.files = {"Data\\a.xml", "b.xml"};
+  r.entries = {{0.5f, "first"}, {2, ""}};
+  r.table = {{"alpha", {0.125f, "a"}}, {"beta", {-2, "b"}}};
+  return r;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzseeds::SeedFolder& seeds = fuzzseeds::Folder();
+  Record filled = Filled();
+  {
+    DREV::XMLWriter xml(seeds.Reserve("record.xml"));
+    Serialize(xml, filled);
+  }
+  DREV::BinaryWriter bin{DREV::BinaryWriter::Memory{}};
+  Serialize(bin, filled);
+  bin.Close();
+  // Each input is read as binary after the magic.
+  seeds.Add("record.bin", bin.GetData().substr(4));
+  Record empty;
+  {
+    DREV::XMLWriter xml(seeds.Reserve("empty.xml"));
+    Serialize(xml, empty);
+  }
+  seeds.Use(argc, argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool handlerSet = [] {
