@@ -42,11 +42,21 @@ bool ProgramRun::Prepare(std::string* why) {
 }
 
 void ProgramRun::WriteConfig(int windowX, int windowY, const std::string& motd) {
+  std::string escaped;
+  for (char c : motd) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Stream version=\"2.0\">\n"
       "\t<EngineConfig>\n"
-      "\t\t<string name=\"MotD\">" + motd + "</string>\n"
+      "\t\t<string name=\"MotD\">" + escaped + "</string>\n"
       "\t\t<string name=\"UserName\">Tester</string>\n"
       "\t\t<string name=\"ConfigFolder\">Config</string>\n"
       "\t\t<string name=\"StartupScript\">Scripts\\Startup.lua</string>\n"

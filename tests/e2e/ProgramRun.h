@@ -35,7 +35,8 @@ class ProgramRun {
 
   // Copies the built data folder; false (with a reason) when it or the display is missing.
   bool Prepare(std::string* why);
-  // Writes config.xml in the shipped form, with this window size and the log file above.
+  // Writes config.xml in the shipped form, with this window size, message of the day (escaped
+  // here) and the log file above.
   void WriteConfig(int windowX, int windowY, const std::string& motd);
   void WriteFile(const std::string& name, const std::string& text);
   void RemoveFile(const std::string& name);

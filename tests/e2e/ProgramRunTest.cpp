@@ -132,7 +132,8 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   ProgramRun run;
-  std::string motd = "Hello from the test folder";
+  // Markup characters and a "/" travel from config.xml to the log unchanged.
+  std::string motd = "Hello <tester> & \"co\": Data/Maps stays as written";
 };
 
 ::testing::AssertionResult Prepared(ProgramRun& run) {
