@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 extern char** environ;
 
@@ -94,15 +93,25 @@ pid_t ProgramRun::Spawn() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
-    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("DREV_NONINTERACTIVE=", 0) == 0 ||
-        v.rfind("LSAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
+    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("DREV_NONINTERACTIVE=", 0) == 0) continue;
     env.push_back(v);
   }
   env.push_back("DREV_NONINTERACTIVE=1");
+#ifdef DREV_E2E_KEEP_LOADED
   // Under the leak checker, what the X, GL and D-Bus libraries keep until exit is theirs.
-  env.push_back("LSAN_OPTIONS=suppressions=" + std::string(DREV_SOURCE_DIR) + "/tests/e2e/lsan.supp");
+  auto add = [&env](const std::string& name, const std::string& value) {
+    for (std::string& v : env) {
+      if (v.rfind(name + "=", 0) == 0) {
+        v += (v.size() > name.size() + 1 ? ":" : "") + value;
+        return;
+      }
+    }
+    env.push_back(name + "=" + value);
+  };
+  add("LSAN_OPTIONS", "suppressions=" + std::string(DREV_SOURCE_DIR) + "/tests/e2e/lsan.supp");
+  add("ASAN_OPTIONS", "verify_asan_link_order=0");
+  add("LD_PRELOAD", DREV_E2E_KEEP_LOADED);
+#endif
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -190,14 +199,39 @@ std::string Decode(const std::string& s) {
   return out;
 }
 
+// The text of the first <tag>...</tag> at or after at, moving at past it; false when none.
+bool TakeElement(const std::string& text, const std::string& tag, size_t& at, std::string& value) {
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  size_t b = text.find(open, at);
+  if (b == std::string::npos) return false;
+  b += open.size();
+  size_t e = text.find(close, b);
+  if (e == std::string::npos) return false;
+  value = text.substr(b, e - b);
+  at = e + close.size();
+  return true;
+}
+
 }  // namespace
 
 std::vector<LogEntry> ParseLog(const std::string& text) {
-  static const std::regex kEntry(
-      "<Entry ID=\"([0-9]+)\">\r?\n<Type>([^<]*)</Type>\r?\n<Time>[^<]*</Time>\r?\n<Message>([^<]*)</Message>\r?\n</Entry>");
   std::vector<LogEntry> out;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kEntry); it != std::sregex_iterator(); ++it) {
-    out.push_back({(*it)[1], (*it)[2], Decode((*it)[3])});
+  const std::string start = "<Entry ID=\"";
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {
+    at += start.size();
+    size_t quote = text.find('"', at);
+    if (quote == std::string::npos) break;
+    LogEntry entry;
+    entry.id = text.substr(at, quote - at);
+    std::string time;
+    // An entry cut short by the end of the file is not an entry.
+    if (!TakeElement(text, "Type", at, entry.type) || !TakeElement(text, "Time", at, time) ||
+        !TakeElement(text, "Message", at, entry.message) || text.find("</Entry>", at) == std::string::npos) {
+      break;
+    }
+    entry.type = Decode(entry.type);
+    entry.message = Decode(entry.message);
+    out.push_back(std::move(entry));
   }
   return out;
 }

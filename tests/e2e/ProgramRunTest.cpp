@@ -266,6 +266,7 @@ TEST_F(ProgramRunTest, UnreadableConfigIsReportedAndEndsWithAnErrorCode) {
     EXPECT_NE(r.stderrText.find("DREV Error"), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find(k.report), std::string::npos) << r.stderrText;
     EXPECT_EQ(fresh.Windows().FirstShown(ProgramRun::kMainTitle), 0u);
+    EXPECT_FALSE(fresh.LogExists()) << "the engine started without its configuration";
   }
 }
 
