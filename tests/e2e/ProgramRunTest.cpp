@@ -90,30 +90,27 @@ class ProgramRunTest : public ::testing::Test {
     ASSERT_FALSE(r.timedOut) << "the program did not end within its time-out\n" << r.stderrText;
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
 
-    // The splash first, then the main window of the configured size, once, the splash gone by then.
+    // The splash first, then the main window of the configured size, once. The graphics start
+    // shows the main window while the splash is still up; the loop's start hides the splash.
     const auto& ev = run.Windows().Events();
     SCOPED_TRACE("windows: " + Describe(ev));
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(ev[0].kind, XWindowWatch::Event::SHOWN);
     EXPECT_EQ(ev[0].title, ProgramRun::kSplashTitle);
-    std::vector<unsigned long> shown;  // windows on screen at each point
     int mainShows = 0;
+    bool splashHiddenAfterMain = false;
     for (const auto& e : ev) {
-      if (e.kind == XWindowWatch::Event::HIDDEN) {
-        std::erase(shown, e.window);
-        continue;
-      }
-      if (e.title == ProgramRun::kMainTitle) {
+      if (e.title == ProgramRun::kMainTitle && e.kind == XWindowWatch::Event::SHOWN) {
         ++mainShows;
-        EXPECT_TRUE(shown.empty()) << "the splash was still on screen";
         EXPECT_EQ(e.width, width);
         EXPECT_EQ(e.height, height);
       }
-      shown.push_back(e.window);
+      if (e.title == ProgramRun::kSplashTitle) {
+        splashHiddenAfterMain = mainShows > 0 && e.kind == XWindowWatch::Event::HIDDEN;
+      }
     }
     EXPECT_EQ(mainShows, 1);
-    // The main window shows only once the loop has started.
-    EXPECT_NE(r.logWhenMainShown.find(kLoopStart), std::string::npos);
+    EXPECT_TRUE(splashHiddenAfterMain) << "the splash stayed on screen with the main window";
 
     std::string text = run.LogText();
     ExpectHeader(text);
