@@ -42,6 +42,9 @@ void NativeWindows::Create(const WindowPlace& main, const WindowPlace& splash,
     mMain = SDL_CreateWindow(main.title, main.x, main.y, main.width, main.height,
                              SDL_WINDOW_HIDDEN);
   }
+  // A software surface for the splash: an accelerated one would make SDL rebuild the window
+  // (it flickers off and on) when the picture is first drawn.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   mSplash = SDL_CreateWindow(splash.title, splash.x, splash.y, splash.width, splash.height,
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   mPicture = SDL_LoadBMP(ResolvePath(picturePath).c_str());
