@@ -106,7 +106,10 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
   Write(data / "config.xml", config);
   Write(data / "Scripts" / "CaptureRun.lua", kStartup);
   Write(data / "Compositions" / "TestCamera.xml", kCameraComposition);
-  fs::remove(data / "screenshot0.png");
+  // Captures and a log left in the built folder by earlier runs are not this run's.
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().filename().string().rfind("screenshot", 0) == 0) fs::remove(e.path());
+  fs::remove(data / "RunTimeLog.xml");
 
   Outcome run = RunProgram(data.string());
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
