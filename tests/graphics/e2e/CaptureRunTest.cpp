@@ -64,6 +64,8 @@ Outcome RunProgram(const std::string& folder) {
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("DREV_NONINTERACTIVE", "1", 1);
+    // A sanitizer build checks the program's leaks, not those of the system libraries.
+    setenv("LSAN_OPTIONS", "suppressions=" DREV_SOURCE_DIR "/tests/graphics/e2e/lsan.supp", 1);
     execl(DREV_PROGRAM, DREV_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
