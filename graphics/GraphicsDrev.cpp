@@ -10,6 +10,7 @@
 #include "DREV/CogManager.h"
 #include "DREV/Console.h"
 #include "DREV/EngineConfig.h"
+#include "DREV/Files.h"
 #include "DREV/FreeCommand.h"
 #include "DREV/GameClock.h"
 #include "DREV/MainWindow.h"
@@ -66,6 +67,9 @@ void CmdRenderLoading() {
 void CmdDoneLoading() {
   if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
 }
+void CmdScreenCapture() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenCapture();
+}
 float FnGetMouseX() {
   GraphicsDrev* g = GraphicsDrev::Instance();
   return g ? g->GetMouseX() : 0.0f;
@@ -83,6 +87,7 @@ void RegisterCommandsOnce() {
   c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
   c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
   c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
+  c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
   c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
   c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
 }
@@ -459,6 +464,22 @@ bool GraphicsDrev::GetPickRay(int x, int y, Ray& ray) {
   ray.direction = Vector3{vx * M.m[0][0] + vy * M.m[1][0] + M.m[2][0], vx * M.m[0][1] + vy * M.m[1][1] + M.m[2][1],
                           vx * M.m[0][2] + vy * M.m[1][2] + M.m[2][2]};
   return true;
+}
+
+bool GraphicsDrev::ScreenCapture() {
+  if (!mDevice) return false;
+  plat::Surface* target = mDevice->GetRenderTarget(0);
+  if (!target) return false;
+  // The counter stays on a number once it is written, so the next capture first tries it again
+  // and then moves past it.
+  for (; mScreenCapCounter <= kLastScreenshot; ++mScreenCapCounter) {
+    std::string name = "screenshot" + std::to_string(mScreenCapCounter) + ".png";
+    if (Exists(name)) continue;
+    if (mDevice->SaveSurfaceToFile(name, plat::ImageFileFormat::Png, target)) return true;
+    Console::Instance().Log("Screen Capture Failed: " + name, LOG_ERROR);
+    return false;
+  }
+  return false;
 }
 
 float GraphicsDrev::GetMouseX() const {

@@ -93,6 +93,10 @@ class GraphicsDrev : public Drev {
   bool SetRenderTarget(plat::Surface* surface);
   void RestoreRenderTarget();
   void SetHudDisplaysShown(bool shown) { ShowHudDisplays = shown; }
+  // Saves render target 0 as the first free "screenshot<n>.png", n from the run's counter up to
+  // kLastScreenshot; false when nothing was written.
+  bool ScreenCapture();
+  static constexpr int kLastScreenshot = 99;
   // World-space ray through a pixel of the active camera; false without one.
   bool GetPickRay(int x, int y, Ray& ray);
   // The script functions: the GUI mouse across the screen, x in -1..1, y in 0.75..-0.75.
@@ -176,6 +180,7 @@ class GraphicsDrev : public Drev {
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
   bool mStarted = false;
+  int mScreenCapCounter = 0;
 };
 
 }  // namespace DREV

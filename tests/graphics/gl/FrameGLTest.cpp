@@ -1,6 +1,7 @@
 // Whole frames on OpenGL in a hidden main window: a clear and a triangle drawn through a
-// shader method from the render queue, a simulated device loss and reset, and a post effect
-// named by a Lua function.
+// shader method from the render queue, a simulated device loss and reset, post effects named
+// by Lua functions, every shipped effect file compiled and linked, and captures after a
+// resolution change.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,8 @@
 #include "graphics/Camera.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/Renderable.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/ImageFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -113,6 +116,13 @@ class FrameGLTest : public ::testing::Test {
       q.AddItem(item);
     });
   }
+  // The whole back buffer as RGBA bytes.
+  std::vector<uint8_t> BackBuffer() {
+    std::vector<uint8_t> px;
+    plat::GfxDevice* d = drev->GetDevice();
+    EXPECT_TRUE(d->ReadSurface(d->GetBackBuffer(), px));
+    return px;
+  }
   // RGBA of a back-buffer pixel.
   std::array<int, 4> Pixel(int x, int y) {
     std::vector<uint8_t> px;
@@ -185,5 +195,75 @@ TEST_F(FrameGLTest, MonoChromePostEffectTurnsThePictureGrey) {
   DREV::Console::Instance().Execute("PostP None");
   drev->Update();
   EXPECT_GE(Pixel(kW / 2, kH / 2)[0], 250);
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(FrameGLTest, EveryMethodFileCompilesAndLinks) {
+  const std::vector<DREV::ShaderRecord>& records = drev->GetShaderControl().GetRecords();
+  ASSERT_FALSE(records.empty());
+  // One pool for all, as the library loads them: shared declarations must agree across files.
+  plat::EffectPool pool;
+  for (const DREV::ShaderRecord& r : records) {
+    std::string errors;
+    auto fx = plat::Effect::CreateFromFile(*drev->GetDevice(), r.FileName, &pool, &errors);
+    ASSERT_NE(fx, nullptr) << r.Name << " (" << r.FileName << "): " << errors;
+    EXPECT_NE(drev->GetShaderControl().GetMethod(r.Name), nullptr) << r.Name;
+  }
+  // Techniques the frame and the post-processor select by name.
+  struct Need {
+    const char* method;
+    const char* technique;
+  } needs[] = {{"Quad", "TechniqueHUD"}, {"Post", "Display"},   {"Post", "MonoChrome"},
+               {"Post", "GlareBlur"},    {"Post", "Glow"},      {"Post", "RenderShadow"},
+               {"Trans", "Technique0"},  {"Basic", "Technique1"}};
+  for (const Need& n : needs) {
+    DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod(n.method);
+    ASSERT_NE(m, nullptr) << n.method;
+    EXPECT_NE(m->GetEffect()->GetTechniqueByName(n.technique), nullptr) << n.method << " " << n.technique;
+  }
+}
+
+TEST_F(FrameGLTest, DisplayPassCopiesTheSceneExactly) {
+  DREV::ScriptSystem::Instance().Init();
+  std::ofstream(config.File("Copy.lua")) << "function CopyOnly()\n  D.DoPostPass(\"Display\", 1, 1, 0)\nend\n";
+  ASSERT_TRUE(DREV::ScriptSystem::Instance().RunFile(config.File("Copy.lua")));
+  QueueTriangle();
+  triangle.color[0] = 0.8f;
+  triangle.color[1] = 0.3f;
+  triangle.color[2] = 0.55f;
+  drev->Update();
+  std::vector<uint8_t> direct = BackBuffer();
+  DREV::Console::Instance().Execute("PostP CopyOnly");
+  drev->Update();
+  ASSERT_TRUE(drev->GetPostProcessor()->IsActive());
+  std::vector<uint8_t> copied = BackBuffer();
+  ASSERT_EQ(copied.size(), direct.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < direct.size(); ++i) differing += direct[i] != copied[i];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_NE(Pixel(kW / 2, kH / 2), Pixel(1, 1));  // the scene is not a flat colour
+  DREV::Console::Instance().Execute("PostP None");
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(FrameGLTest, CaptureAfterAResolutionChangeHasTheNewSize) {
+  TempDir shots;
+  InFolder here(shots.Path());
+  QueueTriangle();
+  DREV::Console::Instance().Execute("SetResolution 160 120");
+  ASSERT_EQ(drev->GetScreenWidth(), 160);
+  drev->Update();
+  DREV::Console::Instance().Execute("ScreenCap");
+  plat::DecodedImage img;
+  std::string error;
+  ASSERT_TRUE(plat::LoadImageFile(shots.File("screenshot0.png"), &img, &error)) << error;
+  EXPECT_EQ(img.info.width, 160u);
+  EXPECT_EQ(img.info.height, 120u);
+  // Cleared to the corner, and the triangle still in the middle.
+  const std::vector<uint8_t>& px = img.faces[0].rgba;
+  const uint8_t* corner = &px[(size_t(119) * 160 + 159) * 4];
+  EXPECT_EQ(corner[0], 128);
+  EXPECT_EQ(corner[3], 255);
+  EXPECT_GE(px[(size_t(60) * 160 + 80) * 4], 250);
   EXPECT_TRUE(reports.empty()) << reports.front();
 }

@@ -1,0 +1,212 @@
+// Frame time at 800 x 600 of N textured quads, each a render-queue item drawn through the
+// "Basic" shader method (effect passes, per-item world matrix and texture), against the
+// reference: the same triangles in one fixed-pipeline draw call through the device layer,
+// with the same clear and present. Needs a display (run under xvfb-run); without one it says
+// so and does nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DREV/Console.h"
+#include "DREV/EngineConfig.h"
+#include "DREV/MainWindow.h"
+#include "graphics/Camera.h"
+#include "graphics/GraphicsDrev.h"
+#include "graphics/Renderable.h"
+#include "graphics/TextureHandle.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+constexpr int kGrid = 32;  // kGrid x kGrid quads
+
+struct Vertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+struct ScreenVertex {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+
+// One unit quad; each item places it with its own world matrix.
+struct Quad : DREV::Renderable {
+  DREV::Matrix4 world;
+  DREV::TextureHandle* texture = nullptr;
+  void BindGeometry(plat::GfxDevice&, uint16_t, int, bool) override {}
+  void Draw(plat::GfxDevice& device, float, DREV::ShaderMethod& m, DREV::RenderItem&) override {
+    static const Vertex v[4] = {{0, 0, 0, 0, 0, -1, 0, 1}, {0, 1, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 1},
+                                {1, 1, 0, 0, 0, -1, 1, 0}};
+    device.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
+    DREV::GraphicsDrev::Instance()->SetVertexFormat(4);
+    m.SetWorld(world);
+    m.SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, texture->GetD3DTexture());
+    for (unsigned p = 0; p < m.GetPassCount(); ++p) {
+      m.BeginPass(p);
+      device.DrawPrimitiveUP(plat::PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex));
+      m.EndPass();
+    }
+  }
+  void DrawShadow(plat::GfxDevice&, DREV::ShaderMethod&, DREV::RenderItem&) override {}
+  void DrawBounds(plat::GfxDevice&, DREV::ShaderMethod&) override {}
+};
+
+struct Scene {
+  std::string configDir;
+  std::unique_ptr<DREV::GraphicsDrev> drev;
+  std::unique_ptr<DREV::Camera> camera;
+  DREV::TextureHandle white;
+  std::vector<Quad> quads;
+  std::vector<ScreenVertex> flat;  // the same quads as one triangle list in screen space
+  std::unique_ptr<plat::Texture> flatTexture;
+};
+Scene* gScene = nullptr;
+
+bool StartScene(Scene& s, std::string* why) {
+  std::filesystem::current_path(DREV_DATA_DIR);
+  s.configDir = (std::filesystem::temp_directory_path() / ("bench_render_" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(s.configDir);
+  std::ofstream(s.configDir + "/Graphics.xml")
+      << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
+         "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
+      << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
+      << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
+         "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
+         "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
+         "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
+  std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", s.configDir + "/Methods.xml",
+                             std::filesystem::copy_options::overwrite_existing);
+  DREV::EngineConfig::Instance().ConfigFolder = s.configDir;
+  DREV::MainWindow::Create();
+  if (!DREV::GetMainWindowHandle()) {
+    *why = "no display: run under xvfb-run";
+    return false;
+  }
+  s.drev = std::make_unique<DREV::GraphicsDrev>();
+  s.drev->Init();
+  if (!s.drev->GetDevice() || !s.drev->GetShaderControl().GetMethod("Basic")) {
+    *why = "the graphics did not start";
+    return false;
+  }
+  s.camera = std::make_unique<DREV::Camera>();
+  s.camera->OnAttach();
+  s.camera->UpVector = DREV::Vector3{0, 1, 0};
+  s.camera->SetView(DREV::Vector3{0, 0, 40}, DREV::Vector3{0, 0, -1}, s.camera->UpVector);
+  s.white.SetTexture("Textures/White.bmp");
+
+  // A grid of quads filling most of the view, 10 pixels or so each.
+  s.quads.resize(size_t(kGrid * kGrid));
+  const float step = 1.0f, origin = -kGrid * step * 0.5f;
+  const float pixelStep = 500.0f / kGrid, px0 = 150, py0 = 50;
+  const uint32_t white = 0xFFFFFFFFu;
+  for (int y = 0; y < kGrid; ++y) {
+    for (int x = 0; x < kGrid; ++x) {
+      Quad& q = s.quads[size_t(y * kGrid + x)];
+      q.texture = &s.white;
+      q.world = DREV::Matrix4{};
+      q.world.m[0][0] = q.world.m[1][1] = step * 0.8f;
+      q.world.m[3][0] = origin + float(x) * step;
+      q.world.m[3][1] = origin + float(y) * step;
+      float l = px0 + float(x) * pixelStep, t = py0 + float(y) * pixelStep, r = l + pixelStep * 0.8f,
+            b = t + pixelStep * 0.8f;
+      ScreenVertex tri[6] = {{l, b, 0.5f, 1, white, 0, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, b, 0.5f, 1, white, 1, 1},
+                             {r, b, 0.5f, 1, white, 1, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, t, 0.5f, 1, white, 1, 0}};
+      s.flat.insert(s.flat.end(), tri, tri + 6);
+    }
+  }
+  uint16_t basic = s.drev->GetShaderControl().GetMethod("Basic")->GetIndex();
+  s.drev->SetSceneUpdate([&s, basic](float, DREV::RenderQueue& queue) {
+    for (Quad& q : s.quads) {
+      DREV::RenderItem* item = queue.Allocate();
+      item->method = basic;
+      item->renderable = &q;
+      queue.AddItem(item);
+    }
+  });
+  return true;
+}
+
+void StopScene(Scene& s) {
+  s.white.Release();
+  s.camera.reset();
+  s.drev.reset();
+  DREV::MainWindow::Destroy();
+  std::error_code ec;
+  std::filesystem::remove_all(s.configDir, ec);
+  DREV::EngineConfig::Instance().ConfigFolder.clear();
+}
+
+// A whole frame of the graphics drev: clear, the queue's items through the effect, present.
+void QuadsThroughEffects(benchmark::State& state) {
+  for (auto _ : state) gScene->drev->Update();
+  state.counters["quads"] = double(gScene->quads.size());
+}
+
+// The reference: clear, the same triangles in one fixed-pipeline draw call, present.
+void OneRawDrawCall(benchmark::State& state) {
+  plat::GfxDevice& d = *gScene->drev->GetDevice();
+  plat::BaseTexture* tex = gScene->white.GetD3DTexture();
+  const unsigned triangles = unsigned(gScene->flat.size() / 3);
+  for (auto _ : state) {
+    d.BeginScene();
+    d.Clear(plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL, plat::PackARGB(255, 128, 128, 128), 1.0f,
+            128);
+    d.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
+    d.SetTexture(0, tex);
+    d.SetFVF(plat::FVF_XYZRHW | plat::FVF_DIFFUSE | plat::FVF_TEX1);
+    d.DrawPrimitiveUP(plat::PrimitiveType::TriangleList, triangles, gScene->flat.data(), sizeof(ScreenVertex));
+    d.SetTexture(0, nullptr);
+    d.EndScene();
+    d.Present();
+  }
+  state.counters["triangles"] = double(triangles);
+}
+
+// Keeps each run's time per iteration (in its own unit) for the ratio printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ns;
+};
+
+}  // namespace
+
+BENCHMARK(QuadsThroughEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneRawDrawCall)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Scene scene;
+  std::string why;
+  if (!StartScene(scene, &why)) {
+    std::printf("bench_render skipped: %s\n", why.c_str());
+    StopScene(scene);
+    return 0;
+  }
+  gScene = &scene;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto fx = reporter.ns.find("QuadsThroughEffects");
+  auto raw = reporter.ns.find("OneRawDrawCall");
+  if (fx != reporter.ns.end() && raw != reporter.ns.end() && raw->second > 0) {
+    std::printf("\n%dx%d, %zu textured quads, device %s\n", kW, kH, scene.quads.size(),
+                scene.drev->GetDevice()->BackendName());
+    std::printf("Reference: one draw call of the same triangles %.3f ms a frame\n", raw->second);
+    std::printf("Effect layer and render queue %.3f ms a frame: %.2fx the reference\n", fx->second,
+                fx->second / raw->second);
+  }
+  gScene = nullptr;
+  StopScene(scene);
+  benchmark::Shutdown();
+  return 0;
+}
