@@ -1,6 +1,8 @@
 #include "graphics/GraphicsDrev.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include "DREV/Assert.h"
 #include "DREV/CogManager.h"
 #include "DREV/Console.h"
+#include "DREV/CoreEngine.h"
 #include "DREV/EngineConfig.h"
 #include "DREV/Files.h"
 #include "DREV/FreeCommand.h"
@@ -206,6 +209,10 @@ void GraphicsDrev::CreateResources() {
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
+  mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
+  mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  BitmapFont::CreateDeviceObjects();
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -220,6 +227,8 @@ void GraphicsDrev::Shutdown() {
   mStarted = false;
   if (mGui) mGui->Shutdown();
   if (mPostProcessor) mPostProcessor->Release();
+  BitmapFont::ReleaseDeviceObjects();
+  mGuiDrawing.reset();
   Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
@@ -390,6 +399,76 @@ void GraphicsDrev::DrawOverlay() {
   mDevice->SetTransform(plat::TransformState::Projection, plat::Mat4::Identity());
   mDevice->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
   UpdateConsolePosition(mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
+  if (!mGuiDrawing) return;
+  GuiDrawing& gui = *mGuiDrawing;
+  gui.BeginDraw();
+  gui.SelectFont(0);
+  Console& console = Console::Instance();
+  const float p = mConsolePosition;
+  const int height = GetScreenHeight();
+  int linesDrawn = 0;
+  if (p > kConsoleHidden) {
+    // The backdrop is held only while it is drawn, so the manager can let it go between frames.
+    Texture* backdrop = nullptr;
+    if (!mConsoleBackground.empty())
+      backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
+    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
+    mDevice->SetTexture(0, nullptr);
+    if (backdrop) backdrop->Release();
+    gui.BeginText();
+    // Oldest first, ending as many lines back from the newest as the console is scrolled.
+    for (const ConsoleLine& line : console.DisplayLines(Console::kShownLines)) {
+      gui.DrawTextAt(10, int(p) + 12 * linesDrawn, line.message);
+      ++linesDrawn;
+    }
+    gui.EndText();
+  }
+  if (ShowFPS) DrawStatistics();
+  if (console.InputActive()) {
+    const int y = console.Visible() ? int(p) + 12 * linesDrawn : 12 * linesDrawn;
+    gui.BeginText();
+    gui.DrawTextAt(10, y, ">");
+    gui.DrawTextAt(15, y, console.GetInputLine());
+    const int ms = mRealTime ? mRealTime->MillisecondsSinceStart() : 0;
+    if ((ms / 500) % 2 == 1) gui.DrawTextAt(8 * console.Cursor() + 12, y, "|");
+    gui.EndText();
+  }
+  if (ShowFPS) {
+    gui.BeginText();
+    int y = 0;
+    for (const auto& [key, value] : console.DebugValues()) {
+      gui.DrawTextAt(600, y, key + ": " + value);
+      y += 12;
+    }
+    gui.EndText();
+  }
+  gui.EndDraw();
+}
+
+void GraphicsDrev::DrawStatistics() {
+  GuiDrawing& gui = *mGuiDrawing;
+  gui.BeginText();
+  if (CoreEngine* engine = CoreEngine::Instance()) {
+    const int seconds = engine->RunTime / 1000;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", seconds / 60, seconds % 60);
+    gui.DrawTextAt(400, 72, "Compositions: " + std::to_string(engine->LiveCogs) + " ");
+    gui.DrawTextAt(400, 84, std::string("Run Time: ") + clock);
+    gui.DrawTextAt(400, 96, "Frame Rate: " + std::to_string(int(std::floor(engine->FrameRate + 0.5f))) + " ");
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    const float share = engine->FrameSeconds > 0 ? engine->GraphicsTime / engine->FrameSeconds : 0.0f;
+    gui.DrawTextAt(400, 120, "Graphics Time: " + std::to_string(int(std::floor(share * 100))) + "% ");
+  } else {
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+  }
+  const float total = mProfile.Total();
+  for (int k = 0; k < ProfileTable::kSlots; ++k) {
+    const ProfileTable::Slot& slot = mProfile.GetSlot(k);
+    const int percent = total > 0 ? int(std::floor(slot.average / total * 100)) : 0;
+    gui.DrawTextAt(400, 132 + 12 * k, slot.name + " " + std::to_string(percent));
+  }
+  gui.EndText();
 }
 
 void GraphicsDrev::RenderLoading() {
@@ -503,6 +582,7 @@ void GraphicsDrev::OnLostDevice() {
   mVertexFormats.resize(size_t(kVertexFormats));
   if (mPostProcessor) mPostProcessor->Release();
   mShaders.OnLostDevice();
+  BitmapFont::ReleaseDeviceObjects();
   Sprite::ReleaseBuffer();
   mSavedRenderTarget = nullptr;
 }
@@ -515,6 +595,8 @@ void GraphicsDrev::OnResetDevice() {
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->CreateQuad();
   Sprite::CreateBuffer(*mDevice);
+  BitmapFont::CreateDeviceObjects();
+  if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();
 }

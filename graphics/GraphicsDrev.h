@@ -13,6 +13,7 @@
 #include "DREV/Ray.h"
 #include "DREV/rConfig.h"
 #include "graphics/GraphicsSettings.h"
+#include "graphics/GuiDrawing.h"
 #include "graphics/Material.h"
 #include "graphics/PostProcessor.h"
 #include "graphics/ProfileTable.h"
@@ -117,6 +118,8 @@ class GraphicsDrev : public Drev {
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
   PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
+  // The overlay's fonts and 2-D drawing; null before the device exists.
+  GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
 
   Matrix4 View;
   Matrix4 Projection;
@@ -152,6 +155,7 @@ class GraphicsDrev : public Drev {
   void RenderFrame();
   void DrawBeamsAndLines();
   void DrawOverlay();
+  void DrawStatistics();
   // A reset whose refusal as an invalid call goes to the assertion report.
   plat::GfxResult GuardedReset();
   void TellScreenSize();
@@ -179,6 +183,7 @@ class GraphicsDrev : public Drev {
   int64_t mSectionStart = 0;
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
+  std::unique_ptr<GuiDrawing> mGuiDrawing;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };

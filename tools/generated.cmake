@@ -13,3 +13,12 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/T
   DEPENDS MakeGraphicsData
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds)
+# The overlay font: glyph texture and width file rendered from DejaVu Sans.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FONT_STB REQUIRED IMPORTED_TARGET stb)
+target_link_libraries(MakeFonts PRIVATE drev_platform_gfx PkgConfig::FONT_STB)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Fonts/DejaVuSans.png ${DREV_DATA_DIR}/Fonts/DejaVuSans.dat
+  COMMAND MakeFonts ${DREV_DATA_DIR}
+  DEPENDS MakeFonts
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Fonts/DejaVuSans.png ${DREV_DATA_DIR}/Fonts/DejaVuSans.dat)
