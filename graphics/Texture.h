@@ -32,9 +32,10 @@ class Texture : public Asset {
   bool Load(std::string name);
   // Logs "Loading Texture " + name, then loads; the creator the handles use.
   static Texture* Create(const std::string& name);
-  // Creators for the manager's get-or-load that take a plain image whatever the extension.
-  // Unfiltered: the drev's texture format, no filtering of the image; ARGB: always A8R8G8B8,
-  // triangle-filtered. Our loader never resamples an image, so both keep the file's pixels.
+  // Creators for the manager's get-or-load that take a plain image whatever the extension, with
+  // a full mip chain and no log line. Unfiltered asks for the drev's format and no filter, ARGB
+  // for A8R8G8B8 and a triangle filter; the device holds A8R8G8B8 only and our loader never
+  // resamples an image, so both give the file's pixels as they are.
   static Texture* CreateUnfiltered(const std::string& name);
   static Texture* CreateARGB(const std::string& name);
   // An empty width x height A8R8G8B8 target of one level in the default pool; logs
