@@ -251,3 +251,15 @@ TEST_F(TextureCreatorsTest, EmptyHandleBindingClearsTheStage) {
   EXPECT_EQ(Device().GetTexture(4), nullptr);
   EXPECT_EQ(empty.GetHeight(), 1u);
 }
+
+TEST_F(TextureCreatorsTest, RenderTargetSurvivesALostDevice) {
+  Texture* target = Target("Glow Target", 64, 32);
+  ASSERT_NE(target, nullptr);
+  Device().SimulateDeviceLoss(2);
+  for (int i = 0; i < 4; ++i) drev->Update();
+  EXPECT_FALSE(drev->DeviceLost);
+  EXPECT_TRUE(Logged("Graphics Device Reset"));
+  ASSERT_NE(target->GetD3DTexture(), nullptr);
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  target->Release();
+}
