@@ -15,6 +15,7 @@
 #include "DREV/Component.h"
 #include "DREV/ComponentFactory.h"
 #include "DREV/Positional.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -127,18 +128,8 @@ void NamedCallString(benchmark::State& state) {
   m.DestroyAll();
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
-void Ratio(const RatioReporter& r, const char* what, const char* ref, const char* label) {
+void Ratio(const benchtools::RatioReporter& r, const char* what, const char* ref, const char* label) {
   auto a = r.ns.find(what), b = r.ns.find(ref);
   if (a == r.ns.end() || b == r.ns.end() || b->second <= 0) return;
   std::printf("%-18s %9.2f ns  %6.1fx %s (%.2f ns)\n", what, a->second, a->second / b->second, label, b->second);
@@ -154,7 +145,7 @@ BENCHMARK(NamedCallString);
 int main(int argc, char** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   Ratio(reporter, "CogCreateDestroy", "PlainNewDelete", "three plain heap objects");

@@ -10,6 +10,7 @@
 #include "DREV/BoundMethod.h"
 #include "DREV/Console.h"
 #include "DREV/MemberCommand.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -71,17 +72,6 @@ void ConsoleLineDispatch(benchmark::State& state) {
   benchmark::DoNotOptimize(gTarget.sum);
 }
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
@@ -93,7 +83,7 @@ BENCHMARK(ConsoleLineDispatch);
 int main(int argc, char** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ref = reporter.ns.find("VirtualCall");
   if (ref != reporter.ns.end() && ref->second > 0) {

@@ -18,6 +18,7 @@
 #include "DREV/ComponentFactory.h"
 #include "DREV/CoreEngine.h"
 #include "DREV/EngineConfig.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -92,16 +93,6 @@ void TurnWith1000UpdatingCogs(benchmark::State& state) {
   m.DestroyAll();
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
@@ -126,7 +117,7 @@ int main(int argc, char** argv) {
   mover->AddComponent(kMoverID, &gMovers);
   DREV::CogManager::Instance().RegisterArchetype("Mover", mover);
 
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto empty = reporter.ns.find("EmptyTurn");
   auto full = reporter.ns.find("TurnWith1000UpdatingCogs");

@@ -13,6 +13,7 @@
 #include "DREV/Console.h"
 #include "DREV/FreeCommand.h"
 #include "DREV/ScriptSystem.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -70,29 +71,16 @@ void BareLuaFunction(benchmark::State& state) {
 BENCHMARK(CommandThroughD);
 BENCHMARK(BareLuaFunction);
 
-// Keeps the time per iteration of each run so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto d = reporter.times.find("CommandThroughD");
-  auto bare = reporter.times.find("BareLuaFunction");
-  if (d != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
+  auto d = reporter.ns.find("CommandThroughD");
+  auto bare = reporter.ns.find("BareLuaFunction");
+  if (d != reporter.ns.end() && bare != reporter.ns.end() && bare->second > 0) {
     std::printf("Lua call of a console command through D / bare Lua C function: %.2fx\n", d->second / bare->second);
   }
   benchmark::Shutdown();

@@ -11,6 +11,7 @@
 
 #include "DREV/Positional.h"
 #include "DREV/QTree.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -76,17 +77,6 @@ void ScanEveryObject(benchmark::State& state) {
   state.counters["hits"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 
-// Keeps each run's time per iteration so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
@@ -98,7 +88,7 @@ int main(int argc, char** argv) {
   MakeWorld(world);
   gWorld = &world;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto tree = reporter.ns.find("TreeQuery");
   auto scan = reporter.ns.find("ScanEveryObject");

@@ -20,6 +20,7 @@
 #include "graphics/GraphicsDrev.h"
 #include "graphics/Renderable.h"
 #include "graphics/TextureHandle.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -168,16 +169,6 @@ void OneRawDrawCall(benchmark::State& state) {
   state.counters["triangles"] = double(triangles);
 }
 
-// Keeps each run's time per iteration (in its own unit) for the ratio printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
@@ -194,7 +185,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   gScene = &scene;
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto fx = reporter.ns.find("QuadsThroughEffects");
   auto raw = reporter.ns.find("OneRawDrawCall");

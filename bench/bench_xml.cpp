@@ -15,6 +15,7 @@
 #include "DREV/Serialization.h"
 #include "DREV/XMLLoader.h"
 #include "DREV/XMLWriter.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -164,26 +165,15 @@ BENCHMARK(BM_DrevXMLLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSameFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrevBinaryLoader)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of each run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;  // in the run's time unit (ms)
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   MakeFiles();
-  RatioReporter reporter;
+  benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.times;
+  auto& t = reporter.ns;
   auto mbps = [](size_t bytes, double ms) { return bytes / (ms / 1000.0) / (1024.0 * 1024.0); };
   std::printf("\nStream file: %d records, XML %zu bytes, binary %zu bytes\n", kRecords, gXmlBytes, gBinBytes);
   if (t.count("BM_DrevXMLLoader") && t.count("BM_PugixmlSameFile")) {

@@ -112,7 +112,12 @@ void Camera::SetProjection(float fov, float aspect, float nearPlane, float farPl
   FarPlane = farPlane;
 }
 
-void Camera::SetAspectRatio(float width, float height) { AspectRatio = width / height; }
+void Camera::SetAspectRatio(float width, float height) {
+  // A zero height would make the ratio infinite and collapse the projection; the drev passes
+  // its back-buffer size every frame, so an empty size keeps the last ratio without a word.
+  if (!(width > 0 && height > 0)) return;
+  AspectRatio = width / height;
+}
 
 void Camera::SetView(const Vector3& eye, const Vector3& look, const Vector3& up) {
   mEye = eye;

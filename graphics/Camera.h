@@ -34,6 +34,7 @@ class Camera : public Component {
   void SetFarPlane(float v) { FarPlane = v; }
   void SetFOV(float v) { FOV = v; }
   void SetZoomLevel(float v) { ZoomLevel = v; }
+  // width / height; a size that is not positive keeps the ratio.
   void SetAspectRatio(float width, float height);
   void SetView(const Vector3& eye, const Vector3& look, const Vector3& up);
   Vector3 GetPosition() const { return mEye; }

@@ -15,6 +15,8 @@ bool SphereOutsideFrustum(const Plane planes[6], const Vector3& c, float radius)
 }
 
 bool BoxOutsidePlane(const Plane& p, const Vector3& c, const Vector3& e) {
+  // A plane without a normal (a camera that has never had a view) divides nothing.
+  if (p.a == 0 && p.b == 0 && p.c == 0) return false;
   float reach = std::fabs(p.a * e.x) + std::fabs(p.b * e.y) + std::fabs(p.c * e.z);
   return p.a * c.x + p.b * c.y + p.c * c.z + p.d <= -reach;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Visibility tests against six culling planes (inside is n.p + d > 0); true means entirely
-// outside, so the object is skipped.
+// outside, so the object is skipped. A plane with a zero normal has nothing outside it.
 #include "DREV/Plane.h"
 #include "DREV/Vector3.h"
 

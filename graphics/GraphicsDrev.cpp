@@ -582,6 +582,7 @@ void GraphicsDrev::OnLostDevice() {
   mVertexFormats.resize(size_t(kVertexFormats));
   if (mPostProcessor) mPostProcessor->Release();
   mShaders.OnLostDevice();
+  mTextures.OnLostDeviceAll();
   BitmapFont::ReleaseDeviceObjects();
   Sprite::ReleaseBuffer();
   mSavedRenderTarget = nullptr;
@@ -591,6 +592,7 @@ void GraphicsDrev::OnResetDevice() {
   Console::Instance().Log("Graphics Device Reset", LOG_ENGINE);
   if (!mDevice) return;
   CreateVertexFormats();
+  mTextures.OnResetDeviceAll();
   mShaders.OnResetDevice();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->CreateQuad();

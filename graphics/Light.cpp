@@ -11,7 +11,11 @@ namespace DREV {
 
 Light::Light() = default;
 
-Light::~Light() { RemoveLight(this); }
+Light::~Light() {
+  // A light attached twice is listed twice; no entry may outlive it.
+  auto& l = List();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
 
 std::vector<Light*>& Light::List() {
   static std::vector<Light*> lights;

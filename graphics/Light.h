@@ -15,7 +15,7 @@ namespace DREV {
 class Light : public Component {
  public:
   Light();
-  ~Light() override;  // leaves the light list
+  ~Light() override;  // takes every entry of this light out of the list
   void Serialize(Stream& stream) override;
   void OnAttach() override;
   std::string GetTypeName() const override { return "Light"; }

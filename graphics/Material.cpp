@@ -36,8 +36,9 @@ std::set<std::string> PresentFields(const std::string& fileName) {
   return names;
 }
 
-void SerializeMaterial(Stream& s, Material& m, const std::set<std::string>& present) {
-  auto has = [&](const char* n) { return present.count(n) != 0; };
+// The fields in file order, only those the filter lets through.
+template <class Has>
+void SerializeFields(Stream& s, Material& m, Has has) {
   if (has("Diffuse")) m.Diffuse.Serialize(s, "Diffuse");
   if (has("Normal")) m.Normal.Serialize(s, "Normal");
   if (has("Effect")) m.Effect.Serialize(s, "Effect");
@@ -50,6 +51,10 @@ void SerializeMaterial(Stream& s, Material& m, const std::set<std::string>& pres
 
 }  // namespace
 
+void SerializeMaterial(Stream& s, Material& m) {
+  SerializeFields(s, m, [](const char*) { return true; });
+}
+
 Material::Material() = default;
 
 bool LoadMaterialFile(const std::string& fileName, Material& material) {
@@ -57,7 +62,7 @@ bool LoadMaterialFile(const std::string& fileName, Material& material) {
   XMLLoader loader(fileName);
   if (!loader.IsValid()) return false;
   if (loader.StartElement("material", nullptr, false, 1, &material)) {
-    SerializeMaterial(loader, material, present);
+    SerializeFields(loader, material, [&](const char* n) { return present.count(n) != 0; });
     loader.EndElement("material", false);
   }
   loader.Close();

@@ -10,6 +10,8 @@
 
 namespace DREV {
 
+class Stream;
+
 class Material : public Asset {
  public:
   Material();
@@ -35,5 +37,8 @@ class Material : public Asset {
 
 // Reads the fields the file holds; absent ones keep their values. False when it did not open.
 bool LoadMaterialFile(const std::string& fileName, Material& material);
+// Every field of a material file in its order (textures by name); what a writer writes and
+// LoadMaterialFile reads back.
+void SerializeMaterial(Stream& stream, Material& material);
 
 }  // namespace DREV

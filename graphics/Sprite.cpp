@@ -18,8 +18,10 @@ bool Sprite::CreateBuffer(plat::GfxDevice& device) {
 }
 
 void Sprite::ReleaseBuffer() {
-  if (gDevice && gDevice->GetStreamSource() == gBuffer.get()) gDevice->SetStreamSource(nullptr, 0, 0);
+  if (gDevice && gBuffer && gDevice->GetStreamSource() == gBuffer.get()) gDevice->SetStreamSource(nullptr, 0, 0);
   gBuffer.reset();
+  // The device may go next (shutdown); nothing may reach it until a buffer is made again.
+  gDevice = nullptr;
 }
 
 void* Sprite::LockVertices(int Count, int* first) {
@@ -46,7 +48,7 @@ void Sprite::Unlock() {
 }
 
 void Sprite::SetStream() {
-  if (gDevice) gDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
+  if (gDevice && gBuffer) gDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
 }
 
 bool Sprite::DrawStrip(unsigned triangles, unsigned first) {

@@ -1,5 +1,7 @@
 #include "graphics/Texture.h"
 
+#include <algorithm>
+
 #include "DREV/Assert.h"
 #include "DREV/Console.h"
 #include "DREV/Files.h"
@@ -7,6 +9,7 @@
 #include "DREV/XMLLoader.h"
 #include "graphics/GraphicsDrev.h"
 #include "platform/gfx/TextureLoader.h"
+#include "platform/sys/PathResolver.h"
 
 namespace DREV {
 
@@ -66,17 +69,20 @@ plat::Texture* AnimTexFrames::CurrentTexture() {
 Texture::Texture() = default;
 
 Texture::~Texture() {
-  if (mTexture) {
-    // Effects and the device hold plain pointers to what they draw with.
-    if (GraphicsDrev* g = GraphicsDrev::Instance()) {
-      g->GetShaderControl().ForgetTexture(mTexture.get());
-      if (plat::GfxDevice* d = g->GetDevice())
-        for (int stage = 0; stage < plat::kMaxTextureStages; ++stage)
-          if (d->GetTexture(stage) == mTexture.get()) d->SetTexture(stage, nullptr);
-    }
+  DropDeviceTexture();
+  DropFrames();
+}
+
+void Texture::DropDeviceTexture() {
+  if (!mTexture) return;
+  // Effects and the device hold plain pointers to what they draw with.
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) {
+    g->GetShaderControl().ForgetTexture(mTexture.get());
+    if (plat::GfxDevice* d = g->GetDevice())
+      for (int stage = 0; stage < plat::kMaxTextureStages; ++stage)
+        if (d->GetTexture(stage) == mTexture.get()) d->SetTexture(stage, nullptr);
   }
   mTexture.reset();
-  DropFrames();
 }
 
 void Texture::DropFrames() {
@@ -100,19 +106,64 @@ Texture* Texture::Create(const std::string& name) {
   return t;
 }
 
-bool Texture::Load(std::string name) {
-  if (GetExtension(GetFileName(name)) == "xml") return LoadAnimated(name);
-  return LoadImage(name);
+Texture* Texture::CreateUnfiltered(const std::string& name) {
+  Texture* t = new Texture();
+  t->LoadImage(name, __LINE__);
+  return t;
 }
 
-bool Texture::LoadImage(const std::string& name) {
+Texture* Texture::CreateARGB(const std::string& name) {
+  Texture* t = new Texture();
+  t->LoadImage(name, __LINE__);
+  return t;
+}
+
+Texture* Texture::CreateRenderTarget(const std::string& name, unsigned width, unsigned height) {
+  Console::Instance().Log("Loading Render Target " + name, LOG_LOADING);
+  Texture* t = new Texture();
+  t->mRenderTarget = true;
+  t->mTargetName = name;
+  t->mWidth = width;
+  t->mHeight = height;
+  t->mMipLevels = 0;
+  t->mByteSize = width * height * 4;
+  t->MakeRenderTarget(name, __LINE__);
+  return t;
+}
+
+bool Texture::MakeRenderTarget(const std::string& name, int line) {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
+  if (device && mWidth > 0 && mHeight > 0)
+    mTexture = device->CreateTexture(mWidth, mHeight, 1, plat::USAGE_RENDERTARGET, plat::GfxPool::Default);
+  if (!mTexture) {
+    if (ReportAssert("!FAILED( HR )", "Texture.cpp", line, "Failed to Create Render Target " + name)) DebugBreak();
+    return false;
+  }
+  return true;
+}
+
+void Texture::OnLostDevice() {
+  if (mRenderTarget) DropDeviceTexture();
+}
+
+void Texture::OnResetDevice() {
+  if (mRenderTarget && !mTexture) MakeRenderTarget(mTargetName, __LINE__);
+}
+
+bool Texture::Load(std::string name) {
+  if (GetExtension(GetFileName(name)) == "xml") return LoadAnimated(name);
+  return LoadImage(name, __LINE__);
+}
+
+bool Texture::LoadImage(const std::string& name, int line) {
   GraphicsDrev* g = GraphicsDrev::Instance();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   plat::ImageInfo info;
   std::string error;
   if (device) mTexture = plat::LoadTextureFromFile(*device, name, true, &info, &error);
   if (!mTexture) {
-    if (ReportAssert("!FAILED( HR )", "Texture.cpp", __LINE__, "Failed to Load Texture " + name)) DebugBreak();
+    if (ReportAssert("!FAILED( HR )", "Texture.cpp", line, "Failed to Load Texture " + name)) DebugBreak();
     return false;
   }
   mWidth = info.width;
@@ -128,23 +179,25 @@ bool Texture::LoadAnimated(const std::string& name) {
   if (!LoadAnimTex(name, info)) return false;
   GraphicsDrev* g = GraphicsDrev::Instance();
   if (!g) return false;
+  // The animations being loaded, outermost first: a frame naming one of them, directly or
+  // through its own frames, would hold itself alive for ever (and load without end).
+  static std::vector<std::string> loading;
+  loading.push_back(plat::ResolvePath(name));
   for (const std::string& file : info.Textures) {
-    Texture* frame = g->GetTextures().Get(file);
-    if (frame == this) {
-      // A list naming itself would hold itself alive for ever.
-      Console::Instance().Log("Animated texture lists itself: " + name, LOG_ERROR);
-      frame->Release();
+    if (std::find(loading.begin(), loading.end(), plat::ResolvePath(file)) != loading.end()) {
+      Console::Instance().Log("Animated texture lists itself: " + file, LOG_ERROR);
       continue;
     }
-    mFrames->frames.push_back(frame);
+    mFrames->frames.push_back(g->GetTextures().Get(file));
   }
+  loading.pop_back();
   return true;
 }
 
 bool Texture::Reload(const std::string& name) {
-  if (IsAnimated()) return false;
-  mTexture.reset();
-  return LoadImage(name);
+  if (IsAnimated() || mRenderTarget) return false;
+  DropDeviceTexture();
+  return LoadImage(name, __LINE__);
 }
 
 plat::Texture* Texture::GetD3DTexture() {

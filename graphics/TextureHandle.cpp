@@ -18,6 +18,7 @@ TextureHandle& TextureHandle::operator=(const TextureHandle& other) {
 }
 
 void TextureHandle::Release() {
+  UnlockRect();
   if (texture) {
     texture->Release();
     texture = nullptr;
@@ -50,16 +51,22 @@ unsigned TextureHandle::GetWidth() const { return texture ? texture->GetWidth() 
 unsigned TextureHandle::GetHeight() const { return texture ? texture->GetHeight() : 1; }
 
 bool TextureHandle::LockRect(const plat::GfxRect* rect, int* pitch, void** bits) {
+  if (locked) return false;
   plat::Texture* t = GetD3DTexture();
   if (!t) return false;
-  void* p = t->LockRect(0, rect, plat::LOCK_NONE, pitch);
+  int rowPitch = 0;
+  void* p = t->LockRect(0, rect, plat::LOCK_NONE, &rowPitch);
   if (!p) return false;
+  locked = t;
+  if (pitch) *pitch = rowPitch;
   if (bits) *bits = p;
   return true;
 }
 
 void TextureHandle::UnlockRect() {
-  if (plat::Texture* t = GetD3DTexture()) t->UnlockRect(0);
+  if (!locked) return;
+  locked->UnlockRect(0);
+  locked = nullptr;
 }
 
 void TextureHandle::Serialize(Stream& s, const char* fieldName) { SerializeTextLeaf(s, "texture", 0, fieldName, name); }

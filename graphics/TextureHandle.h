@@ -31,7 +31,8 @@ class TextureHandle {
   // 1 without a texture.
   unsigned GetWidth() const;
   unsigned GetHeight() const;
-  // Level 0 of the current device texture; false without one.
+  // Level 0 of the current device texture; false without one. The unlock reaches the texture
+  // that was locked even when an animation has moved on to another frame since.
   bool LockRect(const plat::GfxRect* rect, int* pitch, void** bits);
   void UnlockRect();
   // The name as one "texture" leaf.
@@ -44,6 +45,7 @@ class TextureHandle {
 
  private:
   Texture* texture = nullptr;
+  plat::Texture* locked = nullptr;
 };
 
 }  // namespace DREV

@@ -72,6 +72,29 @@ void ProgramRun::WriteConfig(int windowX, int windowY, const std::string& motd) 
       "\t</EngineConfig>\n"
       "</Stream>";
   WriteFile("config.xml", text);
+
+  // The graphics start sizes the window to its own resolution; make it the same as the engine's
+  // so the window keeps one size whichever resize the display shows first.
+  int width = windowX > 0 ? windowX : 800;
+  int height = windowX > 0 ? windowY : 600;
+  std::string graphics =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Stream version=\"2.0\">\n"
+      "\t<serializable>\n"
+      "\t\t<bool name=\"Fullscreen\">false</bool>\n"
+      "\t\t<bool name=\"VSync\">true</bool>\n"
+      "\t\t<uint name=\"ResolutionWidth\">" + std::to_string(width) + "</uint>\n"
+      "\t\t<uint name=\"ResolutionHeight\">" + std::to_string(height) + "</uint>\n"
+      "\t\t<uint name=\"RefreshRate\">60</uint>\n"
+      "\t\t<uint name=\"MultiSample\">0</uint>\n"
+      "\t\t<bool name=\"HardwareVertexProcessing\">true</bool>\n"
+      "\t\t<bool name=\"CompressTextures\">false</bool>\n"
+      "\t\t<bool name=\"ShowFPS\">false</bool>\n"
+      "\t\t<bool name=\"StopOnFailure\">false</bool>\n"
+      "\t\t<string name=\"ConsoleBackground\">Textures\\White.bmp</string>\n"
+      "\t</serializable>\n"
+      "</Stream>\n";
+  WriteFile("Config/Graphics.xml", graphics);
 }
 
 void ProgramRun::WriteFile(const std::string& name, const std::string& text) {

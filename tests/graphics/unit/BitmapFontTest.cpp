@@ -63,8 +63,7 @@ class BitmapFontTest : public ::testing::Test {
   void MakeDevice(unsigned height) {
     font.reset();
     BitmapFont::ReleaseDeviceObjects();
-    // The ring remembers the device it was made on; release it only while that device lives.
-    if (DREV::Sprite::Buffer()) DREV::Sprite::ReleaseBuffer();
+    DREV::Sprite::ReleaseBuffer();
     plat::PresentParams p;
     p.backBufferHeight = height;
     device = std::make_unique<plat::RecordingDevice>(p);

@@ -159,8 +159,8 @@ TEST(LightList, AttachedLightsAreListedUntilDestroyed) {
   b->OnAttach();
   a->OnAttach();
   EXPECT_EQ(DREV::Light::List().size(), before + 3);
-  a.reset();
-  EXPECT_EQ(DREV::Light::List().size(), before + 2);
+  a.reset();  // both of its entries go with it
+  EXPECT_EQ(DREV::Light::List().size(), before + 1);
   b->SetColor(DREV::Color{1, 0, 0, 1});
   EXPECT_EQ(b->Diffuse, (DREV::Color{1, 0, 0, 1}));
   EXPECT_EQ(b->Specular, (DREV::Color{1, 1, 1, 1}));
