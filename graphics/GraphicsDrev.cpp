@@ -403,6 +403,8 @@ void GraphicsDrev::DrawOverlay() {
   GuiDrawing& gui = *mGuiDrawing;
   gui.BeginDraw();
   gui.SelectFont(0);
+  // The console's text colour also tints its backdrop.
+  gui.SetColor(gui.GetTextColor());
   Console& console = Console::Instance();
   const float p = mConsolePosition;
   const int height = GetScreenHeight();

@@ -71,11 +71,11 @@ void GuiDrawing::DrawFullScreenQuad(int y) {
   // Clip space runs from +1 at the top to -1 at the bottom.
   const float top = 1.0f - 2.0f * float(y) / float(mHeight);
   const float bottom = top - 2.0f;
-  const uint32_t white = 0xffffffffu;
-  v[0] = {-1, top, 0.5f, white, 0, 0};
-  v[1] = {1, top, 0.5f, white, 1, 0};
-  v[2] = {-1, bottom, 0.5f, white, 0, 1};
-  v[3] = {1, bottom, 0.5f, white, 1, 1};
+  const uint32_t c = mColorARGB;
+  v[0] = {-1, top, 0.5f, c, 0, 0};
+  v[1] = {1, top, 0.5f, c, 1, 0};
+  v[2] = {-1, bottom, 0.5f, c, 0, 1};
+  v[3] = {1, bottom, 0.5f, c, 1, 1};
   Sprite::Unlock();
   mDevice->SetProgram(nullptr);
   mDevice->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE | plat::FVF_TEX1);

@@ -34,13 +34,15 @@ class GuiDrawing {
   void SetTextColor(const Color& c);
   const Color& GetTextColor() const { return mTextColor; }
   uint32_t GetTextColorARGB() const { return mTextColorARGB; }
+  // The colour of quads.
+  void SetColor(const Color& c) { mColorARGB = c.ToARGB(); }
   void SetScreenSize(int width, int height);
 
   // Identity transforms, alpha blending, no depth test, the sprite ring; EndDraw restores the
   // states found at BeginDraw.
   void BeginDraw();
   void EndDraw();
-  // The screen covered in white with the bound texture, moved down by y pixels.
+  // The screen covered in the quad colour with the bound texture, moved down by y pixels.
   void DrawFullScreenQuad(int y);
   // A text batch of the current font.
   void BeginText();
@@ -54,6 +56,7 @@ class GuiDrawing {
   int mCurrentFont = 0;
   Color mTextColor{1, 1, 1, 1};
   uint32_t mTextColorARGB = 0xffffffffu;
+  uint32_t mColorARGB = 0xffffffffu;
   int mWidth = 0, mHeight = 0;
   std::unique_ptr<plat::StateBlock> mSaved;
 };
