@@ -1,7 +1,8 @@
 // Writes the textures the graphics code loads by fixed name: Textures/White.bmp, a plain
 // white image (debug bounds, the default console backdrop), and Textures/ShadowDot.dds, the
 // soft round blob shadow, black with an alpha that falls off from the centre, as an
-// uncompressed A8R8G8B8 DDS. Fixed content, no outside assets.
+// uncompressed A8R8G8B8 DDS, and Textures/ConsoleBack.png, the console's translucent dark
+// backdrop, so its white text stays readable. Fixed content, no outside assets.
 // Usage: MakeGraphicsData <data folder>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,24 @@ bool WriteWhite(const std::string& path) {
   img.width = img.height = kWhiteSize;
   img.rgba.assign(size_t(kWhiteSize) * kWhiteSize * 4, 255);
   return plat::SaveImageFile(path, plat::ImageFileFormat::Bmp, img);
+}
+
+// Dark blue, three-quarters opaque, a little lighter toward the bottom edge.
+bool WriteConsoleBack(const std::string& path) {
+  constexpr unsigned kSize = 32;
+  plat::Image img;
+  img.width = img.height = kSize;
+  img.rgba.resize(size_t(kSize) * kSize * 4);
+  for (unsigned y = 0; y < kSize; ++y) {
+    for (unsigned x = 0; x < kSize; ++x) {
+      uint8_t* p = &img.rgba[(size_t(y) * kSize + x) * 4];
+      p[0] = uint8_t(8 + y / 2);
+      p[1] = uint8_t(12 + y / 2);
+      p[2] = uint8_t(40 + y);
+      p[3] = 192;
+    }
+  }
+  return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
 }
 
 bool WriteShadowDot(const std::string& path) {
@@ -76,7 +95,8 @@ int main(int argc, char** argv) {
   std::string dir = std::string(argv[1]) + "/Textures";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (!WriteWhite(dir + "/White.bmp") || !WriteShadowDot(dir + "/ShadowDot.dds")) {
+  if (!WriteWhite(dir + "/White.bmp") || !WriteShadowDot(dir + "/ShadowDot.dds") ||
+      !WriteConsoleBack(dir + "/ConsoleBack.png")) {
     std::fprintf(stderr, "MakeGraphicsData: cannot write into %s\n", dir.c_str());
     return 1;
   }

@@ -8,11 +8,13 @@ list(APPEND generated ${DREV_DATA_DIR}/ZorblinLoading.bmp)
 # The fixed textures of the graphics (white image, blob shadow).
 target_link_libraries(MakeGraphicsData PRIVATE drev_platform_gfx)
 add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds
+    ${DREV_DATA_DIR}/Textures/ConsoleBack.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Textures
   COMMAND MakeGraphicsData ${DREV_DATA_DIR}
   DEPENDS MakeGraphicsData
   VERBATIM)
-list(APPEND generated ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds)
+list(APPEND generated ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds
+  ${DREV_DATA_DIR}/Textures/ConsoleBack.png)
 # The overlay font: glyph texture and width file rendered from DejaVu Sans.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONT_STB REQUIRED IMPORTED_TARGET stb)

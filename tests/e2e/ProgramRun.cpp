@@ -91,7 +91,7 @@ void ProgramRun::WriteConfig(int windowX, int windowY, const std::string& motd) 
       "\t\t<bool name=\"CompressTextures\">false</bool>\n"
       "\t\t<bool name=\"ShowFPS\">false</bool>\n"
       "\t\t<bool name=\"StopOnFailure\">false</bool>\n"
-      "\t\t<string name=\"ConsoleBackground\">Textures\\White.bmp</string>\n"
+      "\t\t<string name=\"ConsoleBackground\">Textures\\ConsoleBack.png</string>\n"
       "\t</serializable>\n"
       "</Stream>\n";
   WriteFile("Config/Graphics.xml", graphics);
