@@ -1,61 +1,21 @@
 // The GL backend on a hidden window: clears, fixed-pipeline triangles, culling, effects,
 // render targets and copies, capture, reset and simulated loss. Each runs with clip control
 // and with the shader remap that stands in for it.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "GLDeviceFixture.h"
 #include "platform/gfx/Effect.h"
-#include "platform/gfx/GLDevice.h"
 #include "platform/gfx/ImageFile.h"
 
+using namespace gfxtest;
 using namespace plat;
 
 namespace {
 
-constexpr unsigned kW = 64, kH = 64;
-
-struct ColorVertex {
-  float x, y, z;
-  uint32_t color;
-};
-struct ScreenVertex {
-  float x, y, z, rhw;
-  uint32_t color;
-  float u, v;
-};
-
-// One hidden window for the whole run: the GL driver stays loaded between tests, which keeps
-// them fast and its own allocations reachable for the leak checker.
-SDL_Window* SharedWindow() {
-  static SDL_Window* window = [] {
-    SDL_Window* w = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0)
-      w = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return w;
-  }();
-  return window;
-}
-
-class GLDeviceTest : public ::testing::TestWithParam<bool> {
+class GLDeviceTest : public GLDeviceFixture {
  protected:
-  void SetUp() override {
-    window = SharedWindow();
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    PresentParams p;
-    p.backBufferWidth = kW;
-    p.backBufferHeight = kH;
-    GLDeviceOptions o;
-    o.forceClipRemap = GetParam();
-    std::string error;
-    device = GLDevice::Create(window, p, &error, o);
-    ASSERT_NE(device, nullptr) << error;
-    device->SetRenderState(RenderState::ZEnable, 0);
-  }
-  void TearDown() override { device.reset(); }
   // RGBA of one back-buffer pixel, (0, 0) the top left.
   uint32_t Pixel(int x, int y, Surface* s = nullptr) {
     if (!s) s = device->GetBackBuffer();
@@ -71,8 +31,6 @@ class GLDeviceTest : public ::testing::TestWithParam<bool> {
     device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
     ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ColorVertex)));
   }
-  SDL_Window* window = nullptr;
-  std::unique_ptr<GLDevice> device;
 };
 
 TEST_P(GLDeviceTest, ClearFillsTheViewportOnly) {
@@ -419,6 +377,6 @@ TEST_P(GLDeviceTest, SimulatedLossRunsTheResetPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipPaths, GLDeviceTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ShaderRemap" : "ClipControl"; });
+                         ClipPathName);
 
 }  // namespace

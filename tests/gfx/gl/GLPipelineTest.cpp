@@ -2,8 +2,6 @@
 // order, DDS files (2-D, cube faces, DXT) as the loader hands them to GL, mip filters on
 // one-level textures, shared effect parameters across effects, and culling and alpha test
 // inside effect passes. Each runs with clip control and with the shader remap.
-#include <SDL.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,36 +10,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GLDeviceFixture.h"
 #include "platform/gfx/Effect.h"
-#include "platform/gfx/GLDevice.h"
 #include "platform/gfx/ImageFile.h"
 #include "platform/gfx/TextureLoader.h"
 
+using namespace gfxtest;
 using namespace plat;
 
 namespace {
-
-constexpr unsigned kW = 64, kH = 64;
-
-struct ColorVertex {
-  float x, y, z;
-  uint32_t color;
-};
-struct ScreenVertex {
-  float x, y, z, rhw;
-  uint32_t color;
-  float u, v;
-};
-
-SDL_Window* SharedWindow() {
-  static SDL_Window* window = [] {
-    SDL_Window* w = nullptr;
-    if (SDL_Init(SDL_INIT_VIDEO) == 0)
-      w = SDL_CreateWindow("gfx pipeline test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    return w;
-  }();
-  return window;
-}
 
 // DDS bytes: a 124-byte header behind "DDS " and the data.
 void Put(std::vector<uint8_t>& v, size_t at, uint32_t x) {
@@ -73,24 +50,14 @@ std::vector<uint8_t> Dds(uint32_t w, uint32_t h, const char* fourCC, uint32_t ca
   return v;
 }
 
-class GLPipelineTest : public ::testing::TestWithParam<bool> {
+class GLPipelineTest : public GLDeviceFixture {
  protected:
   void SetUp() override {
-    window = SharedWindow();
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    PresentParams p;
-    p.backBufferWidth = kW;
-    p.backBufferHeight = kH;
-    GLDeviceOptions o;
-    o.forceClipRemap = GetParam();
-    std::string error;
-    device = GLDevice::Create(window, p, &error, o);
-    ASSERT_NE(device, nullptr) << error;
-    device->SetRenderState(RenderState::ZEnable, 0);
+    GLDeviceFixture::SetUp();
+    if (HasFatalFailure()) return;
     device->SetRenderState(RenderState::CullMode, CULL_NONE);
     device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
   }
-  void TearDown() override { device.reset(); }
   // R, G, B, A of a back-buffer pixel, (0, 0) the top left.
   std::array<int, 4> Pixel(int x, int y) {
     std::vector<uint8_t> px;
@@ -138,8 +105,6 @@ class GLPipelineTest : public ::testing::TestWithParam<bool> {
     RunEffect(fx, technique, quad, 2, PrimitiveType::TriangleStrip);
   }
 
-  SDL_Window* window = nullptr;
-  std::unique_ptr<GLDevice> device;
   std::unique_ptr<VertexDecl> decl;
 };
 
@@ -365,6 +330,6 @@ TEST_P(GLPipelineTest, AlphaTestInAnEffectPassDiscardsByTheWrittenAlpha) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipPaths, GLPipelineTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ShaderRemap" : "ClipControl"; });
+                         ClipPathName);
 
 }  // namespace
