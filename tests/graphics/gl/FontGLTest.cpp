@@ -2,24 +2,11 @@
 // lights pixels inside the glyphs' quads and nowhere else.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <vector>
 
-#include "DREV/Assert.h"
-#include "DREV/EngineConfig.h"
-#include "DREV/MainWindow.h"
-#include "common/TempDir.h"
+#include "GraphicsGLFixture.h"
 #include "graphics/BitmapFont.h"
-#include "graphics/GraphicsDrev.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The X, D-Bus and Mesa libraries keep what they allocate when the window and context are made.
-#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS __lsan::ScopedDisabler driverAllocations
-#else
-#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS
-#endif
 
 using namespace drevtest;
 
@@ -27,48 +14,9 @@ namespace {
 
 constexpr int kW = 256, kH = 128;
 
-class FontGLTest : public ::testing::Test {
+class FontGLTest : public GraphicsGLFixture {
  protected:
-  void SetUp() override {
-    DREV::SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
-      reports.push_back(e + ": " + m);
-      return false;
-    });
-    folder = std::make_unique<InFolder>(DREV_DATA_DIR);
-    std::ofstream(config.File("Graphics.xml"))
-        << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-           "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-        << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-        << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-           "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-           "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-           "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", config.File("Methods.xml"));
-    DREV::EngineConfig::Instance().ConfigFolder = config.Path();
-    {
-      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
-      DREV::MainWindow::Create();
-    }
-    ASSERT_NE(DREV::GetMainWindowHandle(), nullptr) << "no display";
-    drev = std::make_unique<DREV::GraphicsDrev>();
-    drev->Init();
-    ASSERT_NE(drev->GetDevice(), nullptr);
-  }
-  void TearDown() override {
-    drev.reset();
-    {
-      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
-      DREV::MainWindow::Destroy();
-    }
-    folder.reset();
-    DREV::EngineConfig::Instance().ConfigFolder.clear();
-    DREV::SetAssertHandler(nullptr);
-  }
-
-  TempDir config;
-  std::unique_ptr<InFolder> folder;
-  std::unique_ptr<DREV::GraphicsDrev> drev;
-  std::vector<std::string> reports;
+  FontGLTest() : GraphicsGLFixture(kW, kH) {}
 };
 
 TEST_F(FontGLTest, TextLightsPixelsOnlyInsideItsGlyphs) {

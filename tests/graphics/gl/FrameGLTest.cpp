@@ -5,29 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 
-#include "DREV/Assert.h"
 #include "DREV/Console.h"
 #include "DREV/EngineConfig.h"
 #include "DREV/MainWindow.h"
 #include "DREV/ScriptSystem.h"
+#include "GraphicsGLFixture.h"
 #include "common/TempDir.h"
 #include "graphics/Camera.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/Renderable.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/ImageFile.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The X, D-Bus and Mesa libraries keep (or lose on unloading) what they allocate when the
-// window and its context are made; those blocks are theirs, not ours.
-#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS __lsan::ScopedDisabler driverAllocations
-#else
-#define DRIVER_ALLOCATIONS_ARE_NOT_LEAKS
-#endif
 
 using namespace drevtest;
 
@@ -61,32 +51,12 @@ struct Triangle : DREV::Renderable {
   void DrawBounds(plat::GfxDevice&, DREV::ShaderMethod&) override {}
 };
 
-class FrameGLTest : public ::testing::Test {
+class FrameGLTest : public GraphicsGLFixture {
  protected:
+  FrameGLTest() : GraphicsGLFixture(kW, kH) {}
   void SetUp() override {
-    DREV::SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
-      reports.push_back(e + ": " + m);
-      return false;
-    });
-    folder = std::make_unique<InFolder>(DREV_DATA_DIR);
-    std::ofstream(config.File("Graphics.xml"))
-        << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-           "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-        << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-        << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-           "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-           "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-           "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", config.File("Methods.xml"));
-    DREV::EngineConfig::Instance().ConfigFolder = config.Path();
-    {
-      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
-      window = DREV::MainWindow::Create();
-    }
-    ASSERT_NE(DREV::GetMainWindowHandle(), nullptr) << "no display";
-    drev = std::make_unique<DREV::GraphicsDrev>();
-    drev->Init();
-    ASSERT_NE(drev->GetDevice(), nullptr);
+    GraphicsGLFixture::SetUp();
+    if (HasFatalFailure()) return;
     camera = std::make_unique<DREV::Camera>();
     camera->OnAttach();
     camera->UpVector = DREV::Vector3{0, 1, 0};
@@ -98,13 +68,7 @@ class FrameGLTest : public ::testing::Test {
     camera.reset();
     drev.reset();
     DREV::ScriptSystem::Instance().Close();
-    {
-      DRIVER_ALLOCATIONS_ARE_NOT_LEAKS;
-      DREV::MainWindow::Destroy();
-    }
-    folder.reset();
-    DREV::EngineConfig::Instance().ConfigFolder.clear();
-    DREV::SetAssertHandler(nullptr);
+    GraphicsGLFixture::TearDown();
   }
   // Queues the triangle every frame with the "Basic" method.
   void QueueTriangle() {
@@ -132,13 +96,8 @@ class FrameGLTest : public ::testing::Test {
     return {p[0], p[1], p[2], p[3]};
   }
 
-  TempDir config;
-  std::unique_ptr<InFolder> folder;
-  DREV::MainWindow* window = nullptr;
-  std::unique_ptr<DREV::GraphicsDrev> drev;
   std::unique_ptr<DREV::Camera> camera;
   Triangle triangle;
-  std::vector<std::string> reports;
 };
 
 }  // namespace
