@@ -3,6 +3,9 @@
 // configuration folder, and the assertion reports it raised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "DREV/EngineConfig.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
+#include "platform/gfx/ImageFile.h"
 #include "platform/gfx/RecordingDevice.h"
 
 namespace drevtest {
@@ -27,6 +31,25 @@ inline bool Logged(const std::string& text) {
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// A PNG of w x h pixels all of one RGBA colour.
+inline void WriteImage(const std::string& path, unsigned w, unsigned h, std::array<uint8_t, 4> rgba) {
+  plat::Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * h * 4);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) std::copy(rgba.begin(), rgba.end(), img.rgba.begin() + i);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(plat::SaveImageFile(path, plat::ImageFileFormat::Png, img));
+}
+
+// An animated texture file cycling through the given frames.
+inline std::string AnimFile(const std::vector<std::string>& frames) {
+  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<AnimTex>\n<uint name=\"FrameDelay\">5</uint>\n"
+                  "<list name=\"Textures\" size=\"" + std::to_string(frames.size()) + "\" type=\"file\">\n";
+  for (const std::string& f : frames) s += "<file>" + f + "</file>\n";
+  return s + "</list>\n</AnimTex>\n</Stream>\n";
 }
 
 class GraphicsTest : public ::testing::Test {

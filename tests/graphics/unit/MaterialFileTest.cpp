@@ -4,7 +4,6 @@
 #include "GraphicsFixture.h"
 #include "graphics/Material.h"
 #include "graphics/Texture.h"
-#include "platform/gfx/ImageFile.h"
 
 using namespace drevtest;
 using DREV::Color;
@@ -13,19 +12,11 @@ using DREV::Vector3;
 
 namespace {
 
-void WriteImage(const std::string& path, unsigned size) {
-  plat::Image img;
-  img.width = img.height = size;
-  img.rgba.assign(size_t(size) * size * 4, 90);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  ASSERT_TRUE(plat::SaveImageFile(path, plat::ImageFileFormat::Png, img));
-}
-
 class MaterialFileTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    for (int i = 0; i < 3; ++i) WriteImage(config.File("t" + std::to_string(i) + ".png"), 2u << i);
+    for (int i = 0; i < 3; ++i) WriteImage(config.File("t" + std::to_string(i) + ".png"), 2u << i, 2u << i, {90, 90, 90, 90});
     Start();
   }
   // A material file of the given body inside its root.

@@ -3,7 +3,6 @@
 #include "GraphicsFixture.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureHandle.h"
-#include "platform/gfx/ImageFile.h"
 
 using namespace drevtest;
 using DREV::Texture;
@@ -11,28 +10,12 @@ using DREV::TextureHandle;
 
 namespace {
 
-void WriteImage(const std::string& path, unsigned w, unsigned h) {
-  plat::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(size_t(w) * h * 4, 200);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  ASSERT_TRUE(plat::SaveImageFile(path, plat::ImageFileFormat::Png, img));
-}
-
-std::string AnimFile(const std::vector<std::string>& frames) {
-  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<AnimTex>\n<uint name=\"FrameDelay\">5</uint>\n"
-                  "<list name=\"Textures\" size=\"" + std::to_string(frames.size()) + "\" type=\"file\">\n";
-  for (const std::string& f : frames) s += "<file>" + f + "</file>\n";
-  return s + "</list>\n</AnimTex>\n</Stream>\n";
-}
-
 class TextureCreatorsTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    WriteImage(config.File("wide.png"), 8, 4);
-    for (int i = 0; i < 3; ++i) WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, 4);
+    WriteImage(config.File("wide.png"), 8, 4, {200, 200, 200, 200});
+    for (int i = 0; i < 3; ++i) WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, 4, {200, 200, 200, 200});
     WriteFile(config.File("anim.xml"), AnimFile({config.File("f0.png"), config.File("f1.png"), config.File("f2.png")}));
     Start();
   }
@@ -163,7 +146,7 @@ TEST_F(TextureCreatorsTest, ReloadLeavesNoMethodOrStageOnTheOldImage) {
   h.SetTexture(config.File("wide.png"));
   basic->SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, h.GetD3DTexture());
   h.Bind(Device(), 2);
-  WriteImage(config.File("wide.png"), 16, 16);
+  WriteImage(config.File("wide.png"), 16, 16, {200, 200, 200, 200});
   h.Reload();
   EXPECT_EQ(e->GetValue(e->GetParameterByName("DiffuseMap"))->texture, nullptr);
   EXPECT_EQ(Device().GetTexture(2), nullptr);

@@ -3,7 +3,6 @@
 #include "GraphicsFixture.h"
 #include "graphics/Light.h"
 #include "graphics/Sprite.h"
-#include "platform/gfx/ImageFile.h"
 
 using namespace drevtest;
 using DREV::Texture;
@@ -11,27 +10,11 @@ using DREV::TextureHandle;
 
 namespace {
 
-void WriteImage(const std::string& path, unsigned size, uint8_t red) {
-  plat::Image img;
-  img.width = img.height = size;
-  img.rgba.assign(size_t(size) * size * 4, 255);
-  for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i] = red;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  ASSERT_TRUE(plat::SaveImageFile(path, plat::ImageFileFormat::Png, img));
-}
-
-std::string AnimFile(const std::vector<std::string>& frames) {
-  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<AnimTex>\n<uint name=\"FrameDelay\">5</uint>\n"
-                  "<list name=\"Textures\" size=\"" + std::to_string(frames.size()) + "\" type=\"file\">\n";
-  for (const std::string& f : frames) s += "<file>" + f + "</file>\n";
-  return s + "</list>\n</AnimTex>\n</Stream>\n";
-}
-
 class TextureTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    for (int i = 0; i < 3; ++i) WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, uint8_t(i * 100));
+    for (int i = 0; i < 3; ++i) WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, 4, {uint8_t(i * 100), 255, 255, 255});
     WriteFile(config.File("anim.xml"), AnimFile({config.File("f0.png"), config.File("f1.png"), config.File("f2.png")}));
     Start();
   }
