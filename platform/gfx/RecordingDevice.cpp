@@ -42,43 +42,26 @@ uint8_t* LockRange(std::vector<uint8_t>& data, bool& locked, unsigned offset, un
   return data.data() + offset;
 }
 
-class RecVertexBuffer : public VertexBuffer {
+// Both buffer kinds in memory; they differ only in their base and the call name they log.
+template <class Base>
+class RecBuffer : public Base {
  public:
-  RecVertexBuffer(std::shared_ptr<ResourceCounter> c, CallLog log, unsigned len, uint32_t usage, GfxPool pool)
-      : VertexBuffer(std::move(c), len, usage, pool), mLog(std::move(log)), mData(len) {}
+  template <class... BaseArgs>
+  RecBuffer(const char* lockCall, CallLog log, std::shared_ptr<ResourceCounter> c, unsigned len, BaseArgs... args)
+      : Base(std::move(c), len, args...), mLockCall(lockCall), mLog(std::move(log)), mData(len) {}
   void* Lock(unsigned offset, unsigned size, uint32_t flags) override {
-    uint8_t* p = LockRange(mData, mLocked, offset, size);
-    if (p) mLog->push_back(LockText("LockVertexBuffer", offset, size, flags));
+    uint8_t* p = LockRange(mData, this->mLocked, offset, size);
+    if (p) mLog->push_back(LockText(mLockCall, offset, size, flags));
     return p;
   }
   bool Unlock() override {
-    if (!mLocked) return false;
-    mLocked = false;
+    if (!this->mLocked) return false;
+    this->mLocked = false;
     return true;
   }
 
  private:
-  CallLog mLog;
-  std::vector<uint8_t> mData;
-};
-
-class RecIndexBuffer : public IndexBuffer {
- public:
-  RecIndexBuffer(std::shared_ptr<ResourceCounter> c, CallLog log, unsigned len, uint32_t usage, GfxFormat f,
-                 GfxPool pool)
-      : IndexBuffer(std::move(c), len, usage, f, pool), mLog(std::move(log)), mData(len) {}
-  void* Lock(unsigned offset, unsigned size, uint32_t flags) override {
-    uint8_t* p = LockRange(mData, mLocked, offset, size);
-    if (p) mLog->push_back(LockText("LockIndexBuffer", offset, size, flags));
-    return p;
-  }
-  bool Unlock() override {
-    if (!mLocked) return false;
-    mLocked = false;
-    return true;
-  }
-
- private:
+  const char* mLockCall;
   CallLog mLog;
   std::vector<uint8_t> mData;
 };
@@ -197,13 +180,13 @@ bool RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t st
 
 std::unique_ptr<VertexBuffer> RecordingDevice::CreateVertexBuffer(unsigned length, uint32_t usage, GfxPool pool) {
   if (length == 0) return nullptr;
-  return std::make_unique<RecVertexBuffer>(Counter(), mCalls, length, usage, pool);
+  return std::make_unique<RecBuffer<VertexBuffer>>("LockVertexBuffer", mCalls, Counter(), length, usage, pool);
 }
 
 std::unique_ptr<IndexBuffer> RecordingDevice::CreateIndexBuffer(unsigned length, uint32_t usage, GfxFormat format,
                                                                 GfxPool pool) {
   if (length == 0 || (format != GfxFormat::Index16 && format != GfxFormat::Index32)) return nullptr;
-  return std::make_unique<RecIndexBuffer>(Counter(), mCalls, length, usage, format, pool);
+  return std::make_unique<RecBuffer<IndexBuffer>>("LockIndexBuffer", mCalls, Counter(), length, usage, format, pool);
 }
 
 static unsigned FullChain(unsigned w, unsigned h) {
