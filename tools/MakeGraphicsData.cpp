@@ -73,10 +73,10 @@ bool WriteNewBar(const std::string& path) {
   return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
 }
 
-// A light grey frame two pixels wide with a dark outer line, transparent inside: drawn over the
-// whole bar, the frame stays in the margin around the background and the fill.
+// A light grey frame three pixels wide, transparent inside: drawn over the whole bar, the frame
+// stays in the margin around the background and the fill.
 bool WriteBarEdge(const std::string& path) {
-  constexpr unsigned kFrame = 2;
+  constexpr unsigned kFrame = 3;
   plat::Image img;
   img.width = kBarWidth;
   img.height = kBarHeight;
@@ -86,7 +86,7 @@ bool WriteBarEdge(const std::string& path) {
       const unsigned edge = std::min(std::min(x, kBarWidth - 1 - x), std::min(y, kBarHeight - 1 - y));
       if (edge >= kFrame) continue;
       uint8_t* p = &img.rgba[(size_t(y) * kBarWidth + x) * 4];
-      p[0] = p[1] = p[2] = edge == 0 ? 48 : 224;
+      p[0] = p[1] = p[2] = 224;
       p[3] = 255;
     }
   }
