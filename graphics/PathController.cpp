@@ -11,9 +11,9 @@ namespace DREV {
 PathController::PathController() = default;
 
 PathController::~PathController() {
+  // A controller attached twice is listed twice; no entry may outlive it.
   auto& l = List();
-  auto it = std::find(l.begin(), l.end(), this);
-  if (it != l.end()) l.erase(it);
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
   ReleaseSpline();
 }
 

@@ -182,15 +182,16 @@ Vector3 PathSpline::Evaluate(float u) const {
   const int segments = SegmentCount();
   if (segments == 0) return mCount == 1 ? mPoints[0].P : Vector3{};
   const float d = Clamp01(u) * mLength;
-  // The first segment whose end is not below d, over every segment of the path.
-  int i = 0;
-  float sum = 0.0f;
-  while (i < segments - 1 && sum + mPoints[size_t(i)].L < d) {
-    sum += mPoints[size_t(i)].L;
-    ++i;
+  // The first segment whose end (the next point's cumulative length, the same sum of the
+  // lengths before it) is not below d, searched over every segment of the path.
+  int lo = 0, hi = segments - 1;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (mPoints[size_t(mid) + 1].D >= d) hi = mid;
+    else lo = mid + 1;
   }
-  const float L = mPoints[size_t(i)].L;
-  return EvaluateSegment(i, L > 0.0f ? (d - sum) / L : 0.0f);
+  const PathPoint& a = mPoints[size_t(lo)];
+  return EvaluateSegment(lo, a.L > 0.0f ? (d - a.D) / a.L : 0.0f);
 }
 
 Vector3 PathSpline::EvaluateAtDistance(int& cursor, float d) const {

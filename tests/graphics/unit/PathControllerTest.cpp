@@ -131,7 +131,11 @@ TEST_F(PathControllerTest, DestroyedControllersLeaveTheListAndReleaseTheirSpline
   // The others keep their order.
   EXPECT_EQ(PathController::List()[before], pb);
   EXPECT_EQ(PathController::List()[before + 1], pc);
+  // Attached a second time (listed twice): none of its entries outlives it.
+  pb->OnAttach();
+  EXPECT_EQ(Listed(pb), 2u);
   DestroyNow(b);
+  EXPECT_EQ(Listed(pb), 0u);
   DestroyNow(c);
   EXPECT_EQ(PathController::List().size(), before);
 }
