@@ -11,6 +11,7 @@
 #include "DREV/ComponentFactory.h"
 #include "DREV/Matrix4.h"
 #include "DREV/Vector3.h"
+#include "graphics/Sprite.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
@@ -27,7 +28,7 @@ class HudDisplay : public Component {
   static constexpr float kShadowOffset = 0.1f;
   static constexpr int kFontIndex = 1;
   // What one scene-text call can draw: six ring vertices a character.
-  static constexpr int kMaxTextChars = 85;
+  static constexpr int kMaxTextChars = Sprite::SpriteBufferSize / 6;
   static constexpr const char* kBarTexture = "Textures/NewBar.png";
   static constexpr const char* kEdgeTexture = "Textures/BarEdge.png";
 
