@@ -22,7 +22,10 @@
 #include "graphics/Camera.h"
 #include "graphics/GfxMath.h"
 #include "graphics/GraphicsGui.h"
+#include "graphics/HudDisplay.h"
+#include "graphics/HudDisplayList.h"
 #include "graphics/Light.h"
+#include "graphics/PathController.h"
 #include "graphics/Sprite.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
@@ -134,6 +137,8 @@ void GraphicsDrev::RegisterTypes() {
   CogManager& cm = CogManager::Instance();
   cm.RegisterFactory(COMP_LIGHT, &LightFactory::Instance());
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
+  cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
+  cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
 }
 
 // --- start-up and shutdown ---
@@ -323,6 +328,7 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && ShowEffects) {
@@ -372,6 +378,18 @@ void GraphicsDrev::DrawBeamsAndLines() {
     LineVertex v[2] = {{a.x, a.y, a.z, color}, {b.x, b.y, b.z, color}};
     mDevice->DrawPrimitiveUP(plat::PrimitiveType::LineStrip, 1, v, sizeof(LineVertex));
   }
+}
+
+void GraphicsDrev::DrawHudDisplays() {
+  if (ShaderMethod* quad = mShaders.GetMethod("Quad")) {
+    quad->SetTechnique("TechniqueHUD");
+    quad->Begin();
+    quad->SetWorld(Matrix4{});
+    quad->CommitChanges();
+    SetVertexFormat(6);
+    quad->End();
+  }
+  for (HudDisplay* display : HudDisplayList::Entries()) display->Draw(*mDevice);
 }
 
 void GraphicsDrev::UpdateConsolePosition(float realSeconds) {

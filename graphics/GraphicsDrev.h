@@ -154,6 +154,8 @@ class GraphicsDrev : public Drev {
   void SetShaderGlobals();
   void RenderFrame();
   void DrawBeamsAndLines();
+  // Every HUD display, after the "Quad" method's HUD technique has set its matrices.
+  void DrawHudDisplays();
   void DrawOverlay();
   void DrawStatistics();
   // A reset whose refusal as an invalid call goes to the assertion report.

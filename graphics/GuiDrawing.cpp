@@ -23,6 +23,11 @@ BitmapFont* GuiDrawing::CurrentFont() const {
   return mFonts[size_t(mCurrentFont)].get();
 }
 
+BitmapFont* GuiDrawing::GetFont(int index) const {
+  if (index < 0 || index >= int(mFonts.size())) return nullptr;
+  return mFonts[size_t(index)].get();
+}
+
 void GuiDrawing::SelectFont(int index) { mCurrentFont = index; }
 
 void GuiDrawing::SetTextColor(const Color& c) {

@@ -29,6 +29,8 @@ class GuiDrawing {
   int FontCount() const { return int(mFonts.size()); }
   // The current font, or null when the list is empty.
   BitmapFont* CurrentFont() const;
+  // The font of that index, or null when there is none.
+  BitmapFont* GetFont(int index) const;
   void SelectFont(int index);
 
   void SetTextColor(const Color& c);

@@ -2,8 +2,11 @@
 // white image (debug bounds, the default console backdrop), and Textures/ShadowDot.dds, the
 // soft round blob shadow, black with an alpha that falls off from the centre, as an
 // uncompressed A8R8G8B8 DDS, and Textures/ConsoleBack.png, the console's translucent dark
-// backdrop, so its white text stays readable. Fixed content, no outside assets.
+// backdrop, so its white text stays readable, and the HUD bar's two textures: Textures/NewBar.png,
+// the fill (white, shaded toward its top and bottom rows, tinted by the bar's colour) and
+// Textures/BarEdge.png, a light frame whose inside is transparent. Fixed content, no outside assets.
 // Usage: MakeGraphicsData <data folder>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +45,49 @@ bool WriteConsoleBack(const std::string& path) {
       p[1] = uint8_t(12 + y / 2);
       p[2] = uint8_t(40 + y);
       p[3] = 192;
+    }
+  }
+  return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
+}
+
+constexpr unsigned kBarWidth = 64;
+constexpr unsigned kBarHeight = 16;
+
+// White across its middle half, falling to three quarters toward the top and bottom rows, opaque.
+bool WriteNewBar(const std::string& path) {
+  plat::Image img;
+  img.width = kBarWidth;
+  img.height = kBarHeight;
+  img.rgba.resize(size_t(kBarWidth) * kBarHeight * 4);
+  const float half = (kBarHeight - 1) * 0.5f;
+  for (unsigned y = 0; y < kBarHeight; ++y) {
+    const float d = std::fabs(float(y) - half) / half;  // 0 in the middle, 1 at the edges
+    const float shade = d <= 0.5f ? 1.0f : 1.0f - 0.5f * (d - 0.5f);
+    const uint8_t c = uint8_t(std::lround(255.0f * shade));
+    for (unsigned x = 0; x < kBarWidth; ++x) {
+      uint8_t* p = &img.rgba[(size_t(y) * kBarWidth + x) * 4];
+      p[0] = p[1] = p[2] = c;
+      p[3] = 255;
+    }
+  }
+  return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
+}
+
+// A light grey frame three pixels wide, transparent inside: drawn over the whole bar, the frame
+// stays in the margin around the background and the fill.
+bool WriteBarEdge(const std::string& path) {
+  constexpr unsigned kFrame = 3;
+  plat::Image img;
+  img.width = kBarWidth;
+  img.height = kBarHeight;
+  img.rgba.assign(size_t(kBarWidth) * kBarHeight * 4, 0);
+  for (unsigned y = 0; y < kBarHeight; ++y) {
+    for (unsigned x = 0; x < kBarWidth; ++x) {
+      const unsigned edge = std::min(std::min(x, kBarWidth - 1 - x), std::min(y, kBarHeight - 1 - y));
+      if (edge >= kFrame) continue;
+      uint8_t* p = &img.rgba[(size_t(y) * kBarWidth + x) * 4];
+      p[0] = p[1] = p[2] = 224;
+      p[3] = 255;
     }
   }
   return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
@@ -96,7 +142,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!WriteWhite(dir + "/White.bmp") || !WriteShadowDot(dir + "/ShadowDot.dds") ||
-      !WriteConsoleBack(dir + "/ConsoleBack.png")) {
+      !WriteConsoleBack(dir + "/ConsoleBack.png") || !WriteNewBar(dir + "/NewBar.png") ||
+      !WriteBarEdge(dir + "/BarEdge.png")) {
     std::fprintf(stderr, "MakeGraphicsData: cannot write into %s\n", dir.c_str());
     return 1;
   }

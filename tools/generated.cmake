@@ -5,16 +5,18 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/ZorblinLoading.bmp
   DEPENDS MakeSplash
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/ZorblinLoading.bmp)
-# The fixed textures of the graphics (white image, blob shadow).
+# The fixed textures of the graphics (white image, blob shadow, console backdrop, HUD bar).
 target_link_libraries(MakeGraphicsData PRIVATE drev_platform_gfx)
 add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds
-    ${DREV_DATA_DIR}/Textures/ConsoleBack.png
+    ${DREV_DATA_DIR}/Textures/ConsoleBack.png ${DREV_DATA_DIR}/Textures/NewBar.png
+    ${DREV_DATA_DIR}/Textures/BarEdge.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Textures
   COMMAND MakeGraphicsData ${DREV_DATA_DIR}
   DEPENDS MakeGraphicsData
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Textures/White.bmp ${DREV_DATA_DIR}/Textures/ShadowDot.dds
-  ${DREV_DATA_DIR}/Textures/ConsoleBack.png)
+  ${DREV_DATA_DIR}/Textures/ConsoleBack.png ${DREV_DATA_DIR}/Textures/NewBar.png
+  ${DREV_DATA_DIR}/Textures/BarEdge.png)
 # The overlay font: glyph texture and width file rendered from DejaVu Sans.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONT_STB REQUIRED IMPORTED_TARGET stb)
