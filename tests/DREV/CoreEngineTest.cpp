@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,9 +99,13 @@ class EngineFixture : public ::testing::Test {
     ss << in.rdbuf();
     std::string text = ss.str();
     std::vector<std::string> out;
-    std::regex re("<Message>([^<]*)</Message>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-      out.push_back((*it)[1]);
+    const std::string open = "<Message>", close = "</Message>";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      at += open.size();
+      size_t end = text.find(close, at);
+      if (end == std::string::npos) break;
+      if (text.find('<', at) == end) out.push_back(text.substr(at, end - at));
+      at = end;
     }
     return out;
   }

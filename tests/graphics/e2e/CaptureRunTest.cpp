@@ -61,12 +61,21 @@ struct Outcome {
 // Runs the program in its folder; killed when it outlives the time-out.
 Outcome RunProgram(const std::string& folder) {
   Outcome out;
+#ifdef DREV_E2E_KEEP_LOADED
+  // Built before the fork: the child only sets and executes.
+  const char* asan = getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+#endif
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("DREV_NONINTERACTIVE", "1", 1);
     // A sanitizer build checks the program's leaks, not those of the system libraries.
     setenv("LSAN_OPTIONS", "suppressions=" DREV_SOURCE_DIR "/tests/graphics/e2e/lsan.supp", 1);
+#ifdef DREV_E2E_KEEP_LOADED
+    setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    setenv("LD_PRELOAD", DREV_E2E_KEEP_LOADED, 1);
+#endif
     execl(DREV_PROGRAM, DREV_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
