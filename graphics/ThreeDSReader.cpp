@@ -73,7 +73,8 @@ class Parse {
     c.length = length;
     if (length < kHeaderBytes || c.End() > limit) {
       char text[96];
-      std::snprintf(text, sizeof text, "chunk 0x%04X of %u bytes overruns its parent", unsigned(id), unsigned(length));
+      std::snprintf(text, sizeof text, "chunk 0x%04X of %u bytes %s", unsigned(id), unsigned(length),
+                    length < kHeaderBytes ? "is shorter than its header" : "overruns its parent");
       return Bad(text);
     }
     return true;
