@@ -128,6 +128,11 @@ bool Mesh::Build() {
     LogMeshError(FileName, std::to_string(vertexSum) + " vertices (at most 65536)");
     return false;
   }
+  // A file without faces is nothing to draw, not a device that refused its buffers.
+  if (vertexSum == 0 || faceSum == 0) {
+    LogMeshError(FileName, "no faces to draw");
+    return false;
+  }
   TotalVertices = uint32_t(vertexSum);
   TotalFaces = uint32_t(faceSum);
   DeclIndex = Skinned ? kSkinnedDecl : kStaticDecl;

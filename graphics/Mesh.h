@@ -47,7 +47,8 @@ class Mesh : public Asset {
   // Offsets, one geometry of every sub-mesh (faces carry their sub-mesh's index as attribute),
   // the mesh adjacency, the device vertices; normals when the file gave none; the part
   // skeleton of a rigid-part mesh. False, with nothing on the device, when a sub-mesh's lists
-  // do not agree with its counts, the vertices exceed kMaxVertices or the device refuses.
+  // do not agree with its counts, there are no faces, the vertices exceed kMaxVertices or the
+  // device refuses.
   bool Build();
   // Takes the named skeleton from the manager (loaded by the dmf loader when missing) in place
   // of the current one. A skeleton with fewer bones than the influences name is refused

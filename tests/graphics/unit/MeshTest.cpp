@@ -354,3 +354,32 @@ TEST_F(ModelTest, GeneratedModelsOfTheDataFolderLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a device the buffers cannot be made: both geometries go to the assertion report and
+// the mesh keeps its parts without device data.
+TEST(MeshWithoutDevice, RefusedBuffersGoToTheAssertionReport) {
+  ASSERT_EQ(DREV::GraphicsDrev::Instance(), nullptr);
+  std::vector<std::string> reports;
+  DREV::SetAssertHandler([&](const std::string& e, const std::string& where, const std::string& m) {
+    reports.push_back(e + " " + where + ": " + m);
+    return false;
+  });
+  TempDir dir;
+  drevtools::DmfWriter w;
+  const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
+  w.Mesh(1, min, max, 0, {Tetrahedron()});
+  ASSERT_TRUE(w.Save(dir.File("t.dmf")));
+  Held<DREV::Mesh> m(new DREV::Mesh());
+  EXPECT_FALSE(m->Load(dir.File("t.dmf")));
+  EXPECT_EQ(m->GetGeometry(), nullptr);
+  EXPECT_EQ(m->SubMeshes.size(), 1u);
+  m->BuildShadowVolume();
+  EXPECT_EQ(m->GetShadowGeometry(), nullptr);
+  EXPECT_EQ(reports, (std::vector<std::string>{"SUCCEEDED(HR) Mesh.cpp Line Number 291: Failed to Create Mesh Vertex Buffers",
+                                               "SUCCEEDED(HR) Mesh.cpp Line Number 164: Failed to Create Mesh Vertex Buffers"}));
+  DREV::SetAssertHandler(nullptr);
+}
+
+}  // namespace

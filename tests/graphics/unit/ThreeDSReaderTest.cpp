@@ -66,6 +66,10 @@ TEST_F(ModelTest, SkippedChunksAndTheTraceOfTheChunksMet) {
   // Made anew on every load.
   Held<DREV::Mesh> again(Load3ds(Save("one.3ds", ThreeDsWriter::File({}))));
   EXPECT_EQ(ReadFile(DREV::GetWorkingFolder() + "output.txt"), "Main Chunk\nVersion\nEditor Info\nMesh Version\n");
+  // A file of no geometry is logged, not taken for a device that refused its buffers.
+  EXPECT_EQ(again->GetGeometry(), nullptr);
+  EXPECT_TRUE(Logged("Mesh " + Path("one.3ds") + ": no faces to draw"));
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(ModelTest, TwelveFacesAreTracedWithTheirCount) {
