@@ -75,10 +75,8 @@ class Mesh : public Asset {
 
   // Back to the state of a new mesh (a file that could not be read).
   void Clear();
-  // The drawable geometry (null until built), the far-distance geometry (no loader makes one,
-  // so always null) and the shadow geometry (null until built).
+  // The drawable geometry and the shadow geometry; null until built.
   GeometryMesh* GetGeometry() const { return mGeometry.get(); }
-  GeometryMesh* GetFarGeometry() const { return nullptr; }
   GeometryMesh* GetShadowGeometry() const { return mShadowGeometry.get(); }
   plat::VertexBuffer* GetVertexBuffer() const { return mVertexBuffer; }
   plat::IndexBuffer* GetIndexBuffer() const { return mIndexBuffer; }

@@ -301,6 +301,22 @@ TEST_F(ModelTest, ShadowVolumeIsBuiltOnce) {
   EXPECT_EQ(m->SubMeshes[0]->ShadowFaceCount, 16u);
 }
 
+TEST_F(ModelTest, ShadowVolumeBeyondSixteenBitIndicesIsLoggedAndNotBuilt) {
+  // 21846 faces need 65538 shadow corners; the mesh itself (one vertex) is fine.
+  drevtools::DmfSubMesh s;
+  s.vertices = {Vert(0, 0, 0)};
+  s.indices.assign(21846 * 3, 0);
+  s.adjacency.assign(21846 * 3, 0xFFFF);
+  Held<DREV::Mesh> m(LoadMesh(SaveMesh("many.dmf", 0, {s})));
+  ASSERT_NE(m->GetGeometry(), nullptr);
+  m->BuildShadowVolume();
+  EXPECT_EQ(m->GetShadowGeometry(), nullptr);
+  EXPECT_EQ(m->SubMeshes[0]->ShadowFaceCount, 0u);
+  EXPECT_TRUE(Logged("no shadow volume: 65538 shadow vertices (at most 65536)"));
+  EXPECT_FALSE(m->DrawShadowSubMesh(Device(), 0));
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ModelTest, SkinnedShadowVerticesCarryTheirSourceInfluences) {
   drevtools::DmfSubMesh s = Tetrahedron();
   s.influencesPerVertex = 1;
