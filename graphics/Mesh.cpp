@@ -21,6 +21,11 @@ namespace {
 constexpr int kMeshBuffersLine = 291;
 constexpr int kShadowBuffersLine = 164;
 constexpr float kWeldEpsilon = 0.01f;
+// Byte offsets of the device vertex layouts.
+constexpr size_t kPositionAt = 0, kNormalAt = 12, kTexCoordAt = 24;
+constexpr size_t kSkinWeightsAt = 32, kSkinIndicesAt = 48;
+constexpr size_t kShadowWeightsAt = 24, kShadowIndicesAt = 40;
+constexpr size_t kVectorBytes = 12, kTexCoordBytes = 8;
 
 void ReportNoBuffers(int line) {
   if (ReportAssert("SUCCEEDED(HR)", "Mesh.cpp", line, "Failed to Create Mesh Vertex Buffers")) DebugBreak();
@@ -100,11 +105,11 @@ void Mesh::WriteVertices(GeometryMesh& g) const {
     for (uint32_t v = 0; v < sub->VertexCount; ++v, out += VertexStride) {
       const MeshVertex& mv = sub->Vertices[v];
       const float uv[2] = {mv.U, mv.V};
-      Put(out, &mv.Position, 12);
-      Put(out + 12, &mv.Normal, 12);
-      Put(out + 24, uv, 8);
+      Put(out + kPositionAt, &mv.Position, kVectorBytes);
+      Put(out + kNormalAt, &mv.Normal, kVectorBytes);
+      Put(out + kTexCoordAt, uv, kTexCoordBytes);
       // Tangent and binormal of static vertices stay zero: no loader gives them.
-      if (Skinned) PutWeights(out + 32, out + 48, *sub, v);
+      if (Skinned) PutWeights(out + kSkinWeightsAt, out + kSkinIndicesAt, *sub, v);
     }
   }
 }
@@ -271,9 +276,9 @@ bool Mesh::BuildShadowMesh() {
       indices[size_t(sub.ShadowFirstFace) * 3 + i] = uint16_t(sub.ShadowIndices[i] + sub.ShadowBaseVertex);
     for (uint32_t f = 0; f < sub.ShadowFaceCount; ++f) attributes[sub.ShadowFirstFace + f] = k;
     for (const ShadowVertex& sv : sub.ShadowVertices) {
-      Put(out, &sub.Vertices[sv.Source].Position, 12);
-      Put(out + 12, &sv.Normal, 12);
-      if (Skinned) PutWeights(out + 24, out + 40, sub, sv.Source);
+      Put(out + kPositionAt, &sub.Vertices[sv.Source].Position, kVectorBytes);
+      Put(out + kNormalAt, &sv.Normal, kVectorBytes);
+      if (Skinned) PutWeights(out + kShadowWeightsAt, out + kShadowIndicesAt, sub, sv.Source);
       out += ShadowVertexStride;
     }
   }
