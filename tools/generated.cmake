@@ -26,3 +26,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Fonts/DejaVuSans.png ${DREV_DATA_DIR}
   DEPENDS MakeFonts
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Fonts/DejaVuSans.png ${DREV_DATA_DIR}/Fonts/DejaVuSans.dat)
+# The fixed models: the unit quad of blob shadows and effects, the model component's default mesh.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Models
+  COMMAND MakeModels ${DREV_DATA_DIR}
+  DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)

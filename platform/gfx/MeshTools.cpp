@@ -32,11 +32,19 @@ std::vector<uint32_t> Weld(const std::vector<MeshPoint>& p, float epsilon) {
   };
   struct Hash {
     size_t operator()(const Key& k) const {
-      return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791);
+      return size_t(uint64_t(k.x) * 73856093u) ^ size_t(uint64_t(k.y) * 19349663u) ^ size_t(uint64_t(k.z) * 83492791u);
     }
   };
   std::unordered_map<Key, std::vector<uint32_t>, Hash> cells;
-  auto cell = [&](float v) { return int64_t(std::floor(double(v) / epsilon)); };
+  // Cells of far or non-finite positions are clamped, so that the conversion and the
+  // neighbour steps stay defined; such points only weld with what lies exactly on them.
+  auto cell = [&](float v) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    double c = std::floor(double(v) / epsilon);
+    if (!(c > -kLimit)) c = std::isnan(c) ? 0 : -kLimit;
+    if (c > kLimit) c = kLimit;
+    return int64_t(c);
+  };
   for (uint32_t i = 0; i < p.size(); ++i) {
     Key k{cell(p[i][0]), cell(p[i][1]), cell(p[i][2])};
     rep[i] = i;
