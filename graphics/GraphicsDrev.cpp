@@ -148,7 +148,12 @@ void GraphicsDrev::Init() {
   settings.Load(EngineConfig::Instance().ConfigFilePath("Graphics.xml"));
   CreateDevice(settings);
   mTextures.SetName("Textures");
+  mMeshes.SetName("Meshes");
+  mSkeletons.SetName("Skeletons");
+  mAnimations.SetName("Animations");
   mMaterials.SetName("Materials");
+  mPaths.SetName("Paths");
+  mDistanceMaps.SetName("DistanceMaps");
   ShowFPS = settings.ShowFPS;
   Wireframe = LoadingScreen = ShowBounds = false;
   Shadows = ShowObjects = ShowTerrain = ShowParticles = ProcessAnimations = ShowEffects = ShowHudDisplays = true;
@@ -237,7 +242,13 @@ void GraphicsDrev::Shutdown() {
   Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
+  // A mesh holds its skeleton and materials hold textures: holders go first, textures last.
+  mMeshes.ReleaseAll();
+  mSkeletons.ReleaseAll();
+  mAnimations.ReleaseAll();
   mMaterials.ReleaseAll();
+  mPaths.ReleaseAll();
+  mDistanceMaps.ReleaseAll();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);

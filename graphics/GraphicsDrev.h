@@ -12,13 +12,18 @@
 #include "DREV/Matrix4.h"
 #include "DREV/Ray.h"
 #include "DREV/rConfig.h"
+#include "graphics/AnimationSet.h"
+#include "graphics/DistanceMap.h"
 #include "graphics/GraphicsSettings.h"
 #include "graphics/GuiDrawing.h"
 #include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/PathSpline.h"
 #include "graphics/PostProcessor.h"
 #include "graphics/ProfileTable.h"
 #include "graphics/RenderQueue.h"
 #include "graphics/ShaderControl.h"
+#include "graphics/Skeleton.h"
 #include "graphics/Texture.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/VertexDecl.h"
@@ -113,7 +118,12 @@ class GraphicsDrev : public Drev {
 
   plat::GfxDevice* GetDevice() const { return mDevice.get(); }
   AssetManager<Texture>& GetTextures() { return mTextures; }
+  AssetManager<Mesh>& GetMeshes() { return mMeshes; }
+  AssetManager<Skeleton>& GetSkeletons() { return mSkeletons; }
+  AssetManager<AnimationSet>& GetAnimations() { return mAnimations; }
   AssetManager<Material>& GetMaterials() { return mMaterials; }
+  AssetManager<PathSpline>& GetPaths() { return mPaths; }
+  AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
   ShaderControl& GetShaderControl() { return mShaders; }
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
   PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
@@ -179,7 +189,12 @@ class GraphicsDrev : public Drev {
   Camera* mActiveCamera = nullptr;
   ShaderControl mShaders;
   AssetManager<Texture> mTextures;
+  AssetManager<Mesh> mMeshes;
+  AssetManager<Skeleton> mSkeletons;
+  AssetManager<AnimationSet> mAnimations;
   AssetManager<Material> mMaterials;
+  AssetManager<PathSpline> mPaths;
+  AssetManager<DistanceMap> mDistanceMaps;
   std::vector<Vector3> mDebugLines;
   ProfileTable mProfile;
   int64_t mSectionStart = 0;
