@@ -8,7 +8,7 @@
 
 namespace fuzzseeds {
 
-struct DdsSpec {
+struct DdsLayout {
   uint32_t width = 4, height = 4, mips = 1;
   uint32_t pfFlags = 0x4;  // FOURCC
   const char* fourCC = "DXT1";
@@ -21,7 +21,7 @@ inline void PutU32(std::string& s, size_t at, uint32_t v) {
 }
 
 // Header and image data (a repeating byte pattern) for every level of every face.
-inline std::string MakeDds(const DdsSpec& d) {
+inline std::string MakeDds(const DdsLayout& d) {
   std::string s(128, '\0');
   s.replace(0, 4, "DDS ");
   PutU32(s, 4, 124);
@@ -47,19 +47,19 @@ inline std::string MakeDds(const DdsSpec& d) {
 }
 
 inline void AddDdsSeeds(SeedFolder& seeds) {
-  DdsSpec dxt1;
+  DdsLayout dxt1;
   seeds.Add("dxt1.dds", MakeDds(dxt1));
-  DdsSpec dxt3;
+  DdsLayout dxt3;
   dxt3.fourCC = "DXT3";
   dxt3.width = dxt3.height = 8;
   dxt3.mips = 4;
   seeds.Add("dxt3-mips.dds", MakeDds(dxt3));
-  DdsSpec dxt5;
+  DdsLayout dxt5;
   dxt5.fourCC = "DXT5";
   dxt5.width = 5;
   dxt5.height = 3;
   seeds.Add("dxt5-odd.dds", MakeDds(dxt5));
-  DdsSpec argb;
+  DdsLayout argb;
   argb.pfFlags = 0x41;  // RGB with alpha
   argb.bits = 32;
   argb.width = argb.height = 2;
@@ -68,7 +68,7 @@ inline void AddDdsSeeds(SeedFolder& seeds) {
   argb.masks[2] = 0x000000FF;
   argb.masks[3] = 0xFF000000;
   seeds.Add("argb32.dds", MakeDds(argb));
-  DdsSpec rgb565;
+  DdsLayout rgb565;
   rgb565.pfFlags = 0x40;
   rgb565.bits = 16;
   rgb565.width = 3;
@@ -77,12 +77,12 @@ inline void AddDdsSeeds(SeedFolder& seeds) {
   rgb565.masks[1] = 0x07E0;
   rgb565.masks[2] = 0x001F;
   seeds.Add("rgb565.dds", MakeDds(rgb565));
-  DdsSpec lum;
+  DdsLayout lum;
   lum.pfFlags = 0x20000;
   lum.bits = 8;
   lum.masks[0] = 0xFF;
   seeds.Add("luminance.dds", MakeDds(lum));
-  DdsSpec cube;
+  DdsLayout cube;
   cube.cube = true;
   cube.mips = 3;
   seeds.Add("cube.dds", MakeDds(cube));
