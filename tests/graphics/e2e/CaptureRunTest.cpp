@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "common/TempDir.h"
@@ -23,24 +24,18 @@ namespace {
 
 constexpr double kTimeoutSeconds = 60.0;
 
-const char* kCameraComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<FileComposition>
-		<string name="CogName">TestCamera</string>
-		<string name="GroupName">Cameras</string>
-		<list name="Components" size="2" type="CompID">
-			<CompID>1</CompID>
-			<CompID>5</CompID>
-		</list>
-		<list name="Functions" size="0" type="Funcmapping">
-		</list>
-		<list name="UpdateList" size="0" type="func">
-		</list>
-		<list name="Archetypes" size="0" type="Archetype">
-		</list>
-	</FileComposition>
-</Stream>
-)";
+// A composition file of a positional and one more component, with no functions of its own.
+std::string Composition(const std::string& cogName, const std::string& group, int compID) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<FileComposition>\n"
+         "\t\t<string name=\"CogName\">" + cogName + "</string>\n"
+         "\t\t<string name=\"GroupName\">" + group + "</string>\n"
+         "\t\t<list name=\"Components\" size=\"2\" type=\"CompID\">\n"
+         "\t\t\t<CompID>1</CompID>\n\t\t\t<CompID>" + std::to_string(compID) + "</CompID>\n\t\t</list>\n"
+         "\t\t<list name=\"Functions\" size=\"0\" type=\"Funcmapping\">\n\t\t</list>\n"
+         "\t\t<list name=\"UpdateList\" size=\"0\" type=\"func\">\n\t\t</list>\n"
+         "\t\t<list name=\"Archetypes\" size=\"0\" type=\"Archetype\">\n\t\t</list>\n"
+         "\t</FileComposition>\n</Stream>\n";
+}
 
 const char* kStartup = R"(-- Capture run: a camera cog, a few frames, one capture, then the end.
 local camera = D.Create("TestCamera")
@@ -129,7 +124,7 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
   TempDir dir;
   fs::path data = PrepareData(dir, "CaptureRun.lua", kStartup);
   ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TestCamera.xml", kCameraComposition);
+  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
 
   Outcome run = RunProgram(data.string());
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
@@ -154,25 +149,6 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
 }
 
 namespace {
-
-const char* kHudComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<FileComposition>
-		<string name="CogName">HudBar</string>
-		<string name="GroupName">Displays</string>
-		<list name="Components" size="2" type="CompID">
-			<CompID>1</CompID>
-			<CompID>14</CompID>
-		</list>
-		<list name="Functions" size="0" type="Funcmapping">
-		</list>
-		<list name="UpdateList" size="0" type="func">
-		</list>
-		<list name="Archetypes" size="0" type="Archetype">
-		</list>
-	</FileComposition>
-</Stream>
-)";
 
 // A camera at the origin looking down -z with y up: a cog file of the camera composition.
 const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -222,8 +198,8 @@ TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
   TempDir dir;
   fs::path data = PrepareData(dir, "HudRun.lua", kHudStartup);
   ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TestCamera.xml", kCameraComposition);
-  Write(data / "Compositions" / "HudBar.xml", kHudComposition);
+  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
+  Write(data / "Compositions" / "HudBar.xml", Composition("HudBar", "Displays", 14));
   Write(data / "Cogs" / "HudCamera.xml", kCameraCog);
 
   Outcome run = RunProgram(data.string());
