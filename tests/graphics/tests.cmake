@@ -12,13 +12,7 @@ drev_test(test_graphics_e2e DIR ${CMAKE_CURRENT_LIST_DIR}/e2e DEPS drev_platform
 if(TARGET test_graphics_e2e)
   target_compile_definitions(test_graphics_e2e PRIVATE DREV_PROGRAM="$<TARGET_FILE:zorblins>")
   add_dependencies(test_graphics_e2e zorblins data)
-  if(DREV_SANITIZE)
-    # As for the whole-program runs: the sanitized program keeps Mesa's driver loaded so what it
-    # holds at exit is not reported as lost by an unknown module.
-    find_file(DREV_E2E_MESA_DRIVER swrast_dri.so
-      PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri /usr/lib/dri NO_DEFAULT_PATH)
-    if(DREV_E2E_MESA_DRIVER)
-      target_compile_definitions(test_graphics_e2e PRIVATE DREV_E2E_KEEP_LOADED="${DREV_E2E_MESA_DRIVER}")
-    endif()
+  if(DREV_E2E_MESA_DRIVER)
+    target_compile_definitions(test_graphics_e2e PRIVATE DREV_E2E_KEEP_LOADED="${DREV_E2E_MESA_DRIVER}")
   endif()
 endif()
