@@ -117,6 +117,21 @@ fs::path PrepareData(const TempDir& dir, const std::string& scriptFile, const st
   return data;
 }
 
+// Runs the program on the folder, expects a clean end with the script's log line, and reads the
+// one 800 x 600 capture it made.
+void RunAndReadCapture(const fs::path& data, const std::string& logLine, plat::DecodedImage* img) {
+  Outcome run = RunProgram(data.string());
+  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
+  EXPECT_EQ(run.exitCode, 0);
+  std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+  EXPECT_NE(log.find(logLine), std::string::npos) << log;
+  std::string error;
+  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), img, &error)) << error;
+  ASSERT_EQ(img->info.width, 800u);
+  ASSERT_EQ(img->info.height, 600u);
+  EXPECT_FALSE(fs::exists(data / "screenshot1.png"));  // one capture, one file
+}
+
 }  // namespace
 
 TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
@@ -126,17 +141,9 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
   ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
   Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
 
-  Outcome run = RunProgram(data.string());
-  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
-  EXPECT_EQ(run.exitCode, 0);
-  std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
-  EXPECT_NE(log.find("capture run: camera cog made"), std::string::npos) << log;
-
   plat::DecodedImage img;
-  std::string error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &img, &error)) << error;
-  EXPECT_EQ(img.info.width, 800u);
-  EXPECT_EQ(img.info.height, 600u);
+  RunAndReadCapture(data, "capture run: camera cog made", &img);
+  if (HasFatalFailure()) return;
   // The frame is the opaque grey clear wherever nothing was drawn.
   const std::vector<uint8_t>& px = img.faces[0].rgba;
   const int probes[][2] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}};
@@ -145,7 +152,6 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(c[ch], 128, 2) << "pixel " << p[0] << "," << p[1];
     EXPECT_EQ(c[3], 255);
   }
-  EXPECT_FALSE(fs::exists(data / "screenshot1.png"));  // one capture, one file
 }
 
 namespace {
@@ -202,17 +208,9 @@ TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
   Write(data / "Compositions" / "HudBar.xml", Composition("HudBar", "Displays", 14));
   Write(data / "Cogs" / "HudCamera.xml", kCameraCog);
 
-  Outcome run = RunProgram(data.string());
-  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
-  EXPECT_EQ(run.exitCode, 0);
-  std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
-  EXPECT_NE(log.find("hud run: camera and display made"), std::string::npos) << log;
-
   plat::DecodedImage img;
-  std::string error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &img, &error)) << error;
-  ASSERT_EQ(img.info.width, 800u);
-  ASSERT_EQ(img.info.height, 600u);
+  RunAndReadCapture(data, "hud run: camera and display made", &img);
+  if (HasFatalFailure()) return;
   const std::vector<uint8_t>& px = img.faces[0].rgba;
   struct Probe {
     int x, y;
