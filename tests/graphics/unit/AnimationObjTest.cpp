@@ -312,6 +312,23 @@ TEST_F(AnimationObjTest, BlendLastsTheTurnOverTheSpeedAndEndsOnTheTarget) {
   EXPECT_EQ(Heard().size(), 0u) << "the end of a blend calls nothing";
 }
 
+TEST_F(AnimationObjTest, BlendDuringABlendStartsFromTheBlendedPose) {
+  lib.Add(obj, "A", 1, {{Key(0, {0, 0, 0})}});
+  Animation* b = lib.Add(obj, "B", 1, {{Key(0, {4, 0, 0}, TurnY(kPi / 2))}});
+  Animation* c = lib.Add(obj, "C", 1, {{Key(0, {0, 0, 0})}});
+  obj.SetAnimation("A", false);
+  obj.BlendTo(b, 0, kPi / 2, false);
+  obj.Advance(0.5f);
+  obj.BlendTo(c, 0, kPi / 4, true);
+  ASSERT_TRUE(obj.IsBlending());
+  EXPECT_NEAR(obj.GetBlendDuration(), 1, 1e-4f) << "an eighth of a turn back at a quarter turn a second";
+  Quat r;
+  Vector3 p, s;
+  obj.SamplePath(0, r, p, s);
+  EXPECT_NEAR(p.x, 2, 1e-5f);
+  EXPECT_EQ(b->GetRefCount(), 1) << "the first target is let go";
+}
+
 TEST_F(AnimationObjTest, BlendsOfNoLengthPlayTheTargetAtOnce) {
   struct Case {
     const char* what;
