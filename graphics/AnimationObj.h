@@ -26,7 +26,8 @@ class AnimationObj : public PoseSource {
   AnimationObj& operator=(const AnimationObj&) = delete;
 
   // Takes the set of a dmf file from the graphics drev's "Animations" manager (loading it on
-  // first use) and adds its animations; false when there is no graphics drev.
+  // first use) and adds its animations. A bad file gives an empty set, as the loader reports;
+  // false only when there is no graphics drev.
   bool Load(const std::string& fileName);
   // The same from a given manager.
   bool Load(AssetManager<AnimationSet>& sets, const std::string& fileName);

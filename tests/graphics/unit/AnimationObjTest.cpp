@@ -556,7 +556,10 @@ TEST_F(AnimationObjLoadTest, AnimationWithMorePathsThanPartsIsReported) {
   a.BlendTo(a.FindAnimation("Fits"), 3, 1, true);
   Quat r;
   Vector3 p, s;
-  for (uint32_t path = 0; path < 5; ++path) a.SamplePath(path, r, p, s);
+  for (uint32_t path = 0; path < 5; ++path) {
+    a.SamplePath(path, r, p, s);
+    EXPECT_FALSE(std::isnan(p.x) || std::isnan(r.w)) << "path " << path;
+  }
 }
 
 TEST_F(AnimationObjLoadTest, MissingFileIsReportedAndAddsNothing) {
