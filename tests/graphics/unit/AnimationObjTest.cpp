@@ -13,6 +13,7 @@
 #include "DREV/BoundCogFunction.h"
 #include "DREV/CogTestSupport.h"
 #include "ModelFixture.h"
+#include "AnimationKeys.h"
 #include "graphics/Animation.h"
 #include "graphics/AnimationObj.h"
 #include "graphics/AnimationSet.h"
@@ -29,14 +30,7 @@ using DREV::Vector3;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-AnimationKey Key(float t, Vector3 p, Quat r = {}, Vector3 s = {1, 1, 1}) {
-  AnimationKey k;
-  k.Time = t;
-  k.Position = p;
-  k.Rotation = r;
-  k.Scale = s;
-  return k;
-}
+using drevtest::Key;
 
 Quat TurnY(float angle) { return {std::cos(angle / 2), 0, std::sin(angle / 2), 0}; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AnimationKeys.h"
 #include "graphics/Animation.h"
 #include "graphics/AnimationSet.h"
 #include "graphics/PoseSource.h"
@@ -18,14 +19,7 @@ using DREV::Matrix4;
 using DREV::Quat;
 using DREV::Vector3;
 
-AnimationKey Key(float t, Vector3 p, Quat r = {}, Vector3 s = {1, 1, 1}) {
-  AnimationKey k;
-  k.Time = t;
-  k.Position = p;
-  k.Rotation = r;
-  k.Scale = s;
-  return k;
-}
+using drevtest::Key;
 
 // An animation whose paths hold the given keys; the caller releases it.
 Animation* Make(const std::vector<std::vector<AnimationKey>>& paths, float length = 1) {
