@@ -1,7 +1,7 @@
 // Program entry: creates the window object (the splash shows), runs the engine's whole life and
 // destroys the window object. Run from the data folder; takes no arguments.
-#include "DREV/CoreEngine.h"
-#include "DREV/MainWindow.h"
+#include "DREV/engine/CoreEngine.h"
+#include "DREV/engine/MainWindow.h"
 #include "audio/AudioDrev.h"
 #include "game/LogicDrev.h"
 #include "graphics/GraphicsDrev.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The sound module: sound sets, 3-D sound players and the listener, music.
-#include "DREV/Drev.h"
+#include "DREV/engine/Drev.h"
 
 namespace DREV {
 

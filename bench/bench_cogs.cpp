@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/BoundComponentMethod.h"
-#include "DREV/Cog.h"
-#include "DREV/CogComposer.h"
-#include "DREV/CogManager.h"
-#include "DREV/Component.h"
-#include "DREV/ComponentFactory.h"
-#include "DREV/Positional.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/cog/BoundComponentMethod.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogComposer.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
+#include "DREV/cog/Positional.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/BoundMethod.h"
-#include "DREV/Console.h"
-#include "DREV/MemberCommand.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/call/BoundMethod.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/MemberCommand.h"
 #include "RatioReporter.h"
 
 namespace {

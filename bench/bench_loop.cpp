@@ -10,14 +10,14 @@
 #include <map>
 #include <string>
 
-#include "DREV/Archetype.h"
-#include "DREV/BoundComponentMethod.h"
-#include "DREV/CogComposer.h"
-#include "DREV/CogManager.h"
-#include "DREV/Component.h"
-#include "DREV/ComponentFactory.h"
-#include "DREV/CoreEngine.h"
-#include "DREV/EngineConfig.h"
+#include "DREV/cog/Archetype.h"
+#include "DREV/cog/BoundComponentMethod.h"
+#include "DREV/cog/CogComposer.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
+#include "DREV/engine/CoreEngine.h"
+#include "DREV/engine/EngineConfig.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/Console.h"
-#include "DREV/FreeCommand.h"
-#include "DREV/ScriptSystem.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/FreeCommand.h"
+#include "DREV/script/ScriptSystem.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Positional.h"
-#include "DREV/QTree.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/cog/QTree.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Console.h"
-#include "DREV/EngineConfig.h"
-#include "DREV/MainWindow.h"
-#include "graphics/Camera.h"
+#include "DREV/console/Console.h"
+#include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
+#include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
-#include "graphics/Renderable.h"
-#include "graphics/TextureHandle.h"
+#include "graphics/render/Renderable.h"
+#include "graphics/render/TextureHandle.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "DREV/BinaryLoader.h"
-#include "DREV/BinaryWriter.h"
-#include "DREV/Serializable.h"
-#include "DREV/Serialization.h"
-#include "DREV/XMLLoader.h"
-#include "DREV/XMLWriter.h"
+#include "DREV/stream/BinaryLoader.h"
+#include "DREV/stream/BinaryWriter.h"
+#include "DREV/stream/Serializable.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/XMLLoader.h"
+#include "DREV/stream/XMLWriter.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -19,10 +19,25 @@ function(drev_library name)
   endif()
 endfunction()
 
-# drev_test(name DIR dir [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp under dir.
+# drev_test(name DIR dir [GL] [DEPS ...] [LABELS ...]): one GoogleTest executable.
+# Display tests always live in gl/ subfolders and programs runs in e2e/: without GL the
+# executable takes every .cpp under dir outside those; with GL it takes dir/gl and gets the
+# gl label (run under Xvfb).
 function(drev_test name)
-  cmake_parse_arguments(T "" "DIR" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  cmake_parse_arguments(T "GL" "DIR" "DEPS;LABELS" ${ARGN})
+  if(T_GL)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/gl/*.cpp)
+    list(APPEND T_LABELS gl)
+  else()
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+    set(srcs)
+    foreach(src ${all})
+      file(RELATIVE_PATH rel ${T_DIR} ${src})
+      if(NOT rel MATCHES "(^|/)(gl|e2e)/")
+        list(APPEND srcs ${src})
+      endif()
+    endforeach()
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -1,6 +1,6 @@
 #pragma once
 // The game module: game state, levels, Zorblins and traps.
-#include "DREV/Drev.h"
+#include "DREV/engine/Drev.h"
 
 namespace DREV {
 

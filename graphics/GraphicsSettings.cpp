@@ -1,7 +1,7 @@
 #include "graphics/GraphicsSettings.h"
 
-#include "DREV/Serialization.h"
-#include "DREV/XMLLoader.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/XMLLoader.h"
 
 namespace DREV {
 

@@ -3,9 +3,9 @@
 // as its control-map file binds them. Run by the IO drev once a turn.
 #include <string>
 
-#include "DREV/CompID.h"
-#include "DREV/Component.h"
-#include "DREV/ComponentFactory.h"
+#include "DREV/cog/CompID.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
 #include "input/ControlMapData.h"
 
 namespace DREV {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "DREV/Serializable.h"
+#include "DREV/stream/Serializable.h"
 #include "input/KeyState.h"
 
 namespace DREV {

@@ -1,7 +1,7 @@
 #include "input/IOConfig.h"
 
-#include "DREV/Serialization.h"
-#include "DREV/XMLLoader.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/XMLLoader.h"
 #include "platform/input/InputDevice.h"
 
 namespace DREV {

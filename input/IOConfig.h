@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DREV/Serializable.h"
+#include "DREV/stream/Serializable.h"
 
 namespace DREV {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "DREV/BoundCogFunction.h"
-#include "DREV/CogManager.h"
-#include "DREV/Console.h"
-#include "DREV/FreeCommand.h"
-#include "DREV/MainWindow.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/FreeCommand.h"
+#include "DREV/engine/MainWindow.h"
 #include "input/ControlMap.h"
 #include "input/SimpleWASDMove.h"
 #include "input/TextStream.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Drev.h"
+#include "DREV/engine/Drev.h"
 #include "input/IOConfig.h"
 #include "input/InputState.h"
 #include "platform/input/InputSystem.h"

@@ -1,9 +1,9 @@
 #include "input/SimpleWASDMove.h"
 
-#include "DREV/Cog.h"
-#include "DREV/CompID.h"
-#include "DREV/Console.h"
-#include "DREV/Positional.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CompID.h"
+#include "DREV/console/Console.h"
+#include "DREV/cog/Positional.h"
 #include "input/IODrev.h"
 
 namespace DREV {

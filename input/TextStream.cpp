@@ -1,6 +1,6 @@
 #include "input/TextStream.h"
 
-#include "DREV/Cog.h"
+#include "DREV/cog/Cog.h"
 #include "input/IODrev.h"
 #include "input/KeyNameTable.h"
 #include "platform/input/InputDevice.h"

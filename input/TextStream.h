@@ -4,9 +4,9 @@
 // While active it holds the keyboard, so no control map runs.
 #include <string>
 
-#include "DREV/CompID.h"
-#include "DREV/Component.h"
-#include "DREV/ComponentFactory.h"
+#include "DREV/cog/CompID.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
 
 namespace DREV {
 

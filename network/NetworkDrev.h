@@ -1,6 +1,6 @@
 #pragma once
 // The network module: sockets, peers and the LAN session.
-#include "DREV/Drev.h"
+#include "DREV/engine/Drev.h"
 
 namespace DREV {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The physics module: gravity, collisions, regions.
-#include "DREV/Drev.h"
+#include "DREV/engine/Drev.h"
 
 namespace DREV {
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Archetype.h"
-#include "DREV/Assert.h"
-#include "DREV/BoundComponentMethod.h"
-#include "DREV/Cog.h"
-#include "DREV/CogComposer.h"
-#include "DREV/CogManager.h"
-#include "DREV/Component.h"
-#include "DREV/ComponentFactory.h"
-#include "DREV/Console.h"
-#include "DREV/Serialization.h"
+#include "DREV/cog/Archetype.h"
+#include "DREV/base/Assert.h"
+#include "DREV/cog/BoundComponentMethod.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogComposer.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
+#include "DREV/console/Console.h"
+#include "DREV/stream/Serialization.h"
 
 namespace cogtest {
 

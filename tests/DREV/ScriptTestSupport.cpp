@@ -6,16 +6,16 @@
 #include <cmath>
 #include <fstream>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/CogCallArgs.h"
-#include "DREV/CogManager.h"
-#include "DREV/Console.h"
-#include "DREV/FreeCommand.h"
-#include "DREV/Quat.h"
-#include "DREV/Random.h"
-#include "DREV/ScriptSystem.h"
-#include "DREV/Vector3.h"
-#include "DREV/rConfig.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/FreeCommand.h"
+#include "DREV/math/Quat.h"
+#include "DREV/math/Random.h"
+#include "DREV/script/ScriptSystem.h"
+#include "DREV/math/Vector3.h"
+#include "DREV/call/rConfig.h"
 
 namespace DREV::test {
 

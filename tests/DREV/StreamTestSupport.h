@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Assert.h"
-#include "DREV/Serializable.h"
-#include "DREV/Serialization.h"
-#include "DREV/Stream.h"
+#include "DREV/base/Assert.h"
+#include "DREV/stream/Serializable.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/Stream.h"
 
 namespace streamtest {
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "DREV/Assert.h"
-#include "DREV/Files.h"
+#include "DREV/base/Assert.h"
+#include "DREV/base/Files.h"
 #include "ModelSeeds.h"
-#include "graphics/Mesh.h"
-#include "graphics/ThreeDSReader.h"
+#include "graphics/model/Mesh.h"
+#include "graphics/model/ThreeDSReader.h"
 
 namespace {
 

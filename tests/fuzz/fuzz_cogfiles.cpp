@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/Assert.h"
-#include "DREV/Cog.h"
-#include "DREV/CogManager.h"
-#include "DREV/Positional.h"
-#include "DREV/Serialization.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/base/Assert.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/stream/Serialization.h"
 #include "FuzzSeeds.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "DREV/ArgumentBuffer.h"
-#include "DREV/Assert.h"
-#include "DREV/Console.h"
-#include "DREV/FreeCommand.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/base/Assert.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/FreeCommand.h"
 #include "FuzzSeeds.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "DREV/Assert.h"
+#include "DREV/base/Assert.h"
 #include "ModelSeeds.h"
-#include "graphics/Animation.h"
-#include "graphics/AnimationSet.h"
-#include "graphics/DMLoader.h"
-#include "graphics/DistanceMap.h"
-#include "graphics/Mesh.h"
-#include "graphics/Skeleton.h"
+#include "graphics/model/Animation.h"
+#include "graphics/model/AnimationSet.h"
+#include "graphics/model/DMLoader.h"
+#include "graphics/model/DistanceMap.h"
+#include "graphics/model/Mesh.h"
+#include "graphics/model/Skeleton.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "graphics/PathSpline.h"
+#include "graphics/scene/PathSpline.h"
 
 namespace {
 

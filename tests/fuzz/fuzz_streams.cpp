@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Assert.h"
-#include "DREV/BinaryLoader.h"
-#include "DREV/BinaryWriter.h"
-#include "DREV/Serializable.h"
-#include "DREV/Serialization.h"
-#include "DREV/XMLLoader.h"
-#include "DREV/XMLWriter.h"
+#include "DREV/base/Assert.h"
+#include "DREV/stream/BinaryLoader.h"
+#include "DREV/stream/BinaryWriter.h"
+#include "DREV/stream/Serializable.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/XMLLoader.h"
+#include "DREV/stream/XMLWriter.h"
 #include "FuzzSeeds.h"
 
 namespace {

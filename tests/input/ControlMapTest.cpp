@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DREV/XMLLoader.h"
-#include "DREV/XMLWriter.h"
+#include "DREV/stream/XMLLoader.h"
+#include "DREV/stream/XMLWriter.h"
 #include "IOTestSupport.h"
 #include "input/ControlMapData.h"
 #include "input/TextStream.h"

@@ -6,10 +6,10 @@
 #include <exception>
 #include <string>
 
-#include "DREV/BoundCogFunction.h"
-#include "DREV/Command.h"
-#include "DREV/Positional.h"
-#include "DREV/XMLWriter.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/console/Command.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/stream/XMLWriter.h"
 #include "IOTestSupport.h"
 #include "input/IOConfig.h"
 

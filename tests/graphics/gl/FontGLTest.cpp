@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GraphicsGLFixture.h"
-#include "graphics/BitmapFont.h"
+#include "graphics/overlay/BitmapFont.h"
 
 using namespace drevtest;
 

@@ -7,15 +7,15 @@
 #include <array>
 #include <fstream>
 
-#include "DREV/Console.h"
-#include "DREV/EngineConfig.h"
-#include "DREV/MainWindow.h"
-#include "DREV/ScriptSystem.h"
+#include "DREV/console/Console.h"
+#include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
+#include "DREV/script/ScriptSystem.h"
 #include "GraphicsGLFixture.h"
 #include "common/TempDir.h"
-#include "graphics/Camera.h"
+#include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
-#include "graphics/Renderable.h"
+#include "graphics/render/Renderable.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/ImageFile.h"
 

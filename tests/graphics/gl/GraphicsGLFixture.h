@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Assert.h"
-#include "DREV/EngineConfig.h"
-#include "DREV/MainWindow.h"
+#include "DREV/base/Assert.h"
+#include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "DREV/Cog.h"
-#include "DREV/CogComposer.h"
-#include "DREV/CogManager.h"
-#include "DREV/Positional.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogComposer.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Positional.h"
 #include "GraphicsGLFixture.h"
-#include "graphics/Camera.h"
-#include "graphics/HudDisplay.h"
+#include "graphics/scene/Camera.h"
+#include "graphics/overlay/HudDisplay.h"
 
 using namespace drevtest;
 using DREV::Color;

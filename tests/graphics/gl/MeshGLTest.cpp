@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "GraphicsGLFixture.h"
-#include "graphics/Camera.h"
+#include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
-#include "graphics/Mesh.h"
-#include "graphics/Renderable.h"
-#include "graphics/TextureHandle.h"
+#include "graphics/model/Mesh.h"
+#include "graphics/render/Renderable.h"
+#include "graphics/render/TextureHandle.h"
 
 using namespace drevtest;
 

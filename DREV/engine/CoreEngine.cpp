@@ -1,0 +1,417 @@
+#include "DREV/engine/CoreEngine.h"
+
+#include <ctime>
+#include <exception>
+#include <vector>
+
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/asset/AssetRegistry.h"
+#include "DREV/base/Assert.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/console/Console.h"
+#include "DREV/engine/EngineConfig.h"
+#include "DREV/base/Files.h"
+#include "DREV/engine/MainWindow.h"
+#include "DREV/console/FreeCommand.h"
+#include "DREV/console/MemberCommand.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/cog/QTree.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/CogHooks.h"
+#include "DREV/base/RunningAverage.h"
+#include "DREV/script/ScriptSystem.h"
+#include "DREV/base/SystemInfo.h"
+#include "platform/sys/Random.h"
+
+namespace DREV {
+
+namespace {
+
+CoreEngine* gEngine = nullptr;
+
+// Smoothed statistics; they live beside the engine for the whole run.
+RunningAverage gFrameRate;
+RunningAverage gGraphicsTime;
+RunningAverage gPhysicsTime;
+RunningAverage gSeventhTime;
+
+void Init(const std::string& text) { Console::Instance().Log(text, LOG_INIT); }
+
+// The drev orders, as slot lists.
+using S = CoreEngine::Slot;
+constexpr S kRegisterOrder[] = {S::SLOT_AUDIO, S::SLOT_IO, S::SLOT_GRAPHICS, S::SLOT_LOGIC,
+                                S::SLOT_PHYSICS, S::SLOT_NETWORK, S::SLOT_SEVENTH};
+constexpr S kStopOrder[] = {S::SLOT_AUDIO, S::SLOT_LOGIC, S::SLOT_GRAPHICS, S::SLOT_IO,
+                            S::SLOT_SEVENTH, S::SLOT_PHYSICS};
+constexpr S kDeleteOrder[] = {S::SLOT_GRAPHICS, S::SLOT_IO, S::SLOT_NETWORK, S::SLOT_PHYSICS,
+                              S::SLOT_AUDIO, S::SLOT_SEVENTH, S::SLOT_LOGIC};
+constexpr S kUntimedUpdateOrder[] = {S::SLOT_LOGIC, S::SLOT_AUDIO, S::SLOT_IO, S::SLOT_NETWORK};
+
+// The engine's commands are registered once per process and reach the current engine, so an
+// engine made again (tests, a second run) does not register them twice.
+void CmdExit() { if (gEngine) gEngine->Exit(); }
+void CmdTogglePause() { if (gEngine) gEngine->TogglePause(); }
+void CmdHardRestart() { if (gEngine) gEngine->HardRestart(); }
+void CmdSoftRestart() { if (gEngine) gEngine->SoftRestart(); }
+void CmdSetPause(bool paused) { if (gEngine) gEngine->SetPause(paused); }
+bool CmdIsPaused() { return gEngine && gEngine->IsPaused(); }
+
+void RegisterEngineCommands() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Console& console = Console::Instance();
+  console.AddCommand("exit", MakeCommand(&CmdExit), "Exits the Engine");
+  console.AddCommand("pause", MakeCommand(&CmdTogglePause), "Pauses the Engine");
+  console.AddCommand("restart", MakeCommand(&CmdHardRestart), "Restarts the Engine");
+  console.AddCommand("SoftRestart", MakeCommand(&CmdSoftRestart), "Soft Restarts the Engine");
+  console.AddCommand("SetPause", MakeCommand(&CmdSetPause), "Pauses the Engine");
+  console.AddCommand("IsPaused", MakeCommand(&CmdIsPaused), "Pause status");
+}
+
+}  // namespace
+
+// What the cog manager asks of the engine: timed messages, script globals of named cogs, and
+// forgetting everything keyed by cog ID when every cog goes.
+class EngineHooks : public CogHooks {
+ public:
+  explicit EngineHooks(CoreEngine& engine) : mEngine(engine) {}
+  void SetGlobalCog(const std::string& name, uint32_t cogID) override {
+    ScriptSystem::Instance().SetGlobalCogID(name, cogID);
+  }
+  void ClearGlobal(const std::string& name) override { ScriptSystem::Instance().ClearGlobal(name); }
+  void AddTimedMessage(uint32_t cogID, uint32_t intervalMs, const std::string& message, uint32_t repeat) override {
+    mEngine.AddTimedMessage(cogID, intervalMs, message, static_cast<int>(repeat));
+  }
+  void OnDestroyAll() override { mEngine.ClearTimedMessages(); }
+  void OnQueuedCogDeleted(Cog&) override {}
+
+ private:
+  CoreEngine& mEngine;
+};
+
+CoreEngine* CoreEngine::Instance() { return gEngine; }
+
+CoreEngine::CoreEngine(MainWindow* window, DrevCreators creators)
+    : mWindow(window), mCreators(std::move(creators)) {
+  gEngine = this;
+  RegisterEngineCommands();
+  Console& console = Console::Instance();
+  console.SetTimeSource([this] { return static_cast<uint32_t>(mTimer.Milliseconds()); });
+  console.SetSoftRestartHandler([this] { SoftRestart(); });
+  console.SetEndLoopHandler([this] { Exit(); });
+  ScriptSystem::Instance().SetTimeSource([this] {
+    ScriptTimes t;
+    t.coreTimeDiff = mTimer.DeltaSeconds();
+    t.coreMillis = static_cast<uint32_t>(mTimer.MillisecondsSinceStart());
+    t.gameTimeDiff = mGameClock.DeltaSeconds();
+    t.gameMillis = static_cast<uint32_t>(mGameClock.GameMilliseconds());
+    t.gamePaused = mGameClock.IsPaused();
+    return t;
+  });
+  mHooks = new EngineHooks(*this);
+  CogManager::Instance().SetHooks(mHooks);
+  CogManager::Instance().AddCallGroups(&mCallGroups);
+  SetAssertClock(&mGameClock);
+  SetAssertDialog(&MainWindow::RunErrorDialog);
+}
+
+CoreEngine::~CoreEngine() {
+  Shutdown();
+  for (S s : kDeleteOrder) {
+    delete mDrevs[s];
+    mDrevs[s] = nullptr;
+  }
+  if (mQTree) {
+    delete mQTree;
+    mQTree = nullptr;
+  }
+  mTimedMessages.clear();
+  mCallGroups.ClearAll();
+  CogManager::Instance().RemoveCallGroups(&mCallGroups);
+  CogManager::Instance().SetHooks(nullptr);
+  delete mHooks;
+  SetAssertClock(nullptr);
+  SetAssertDialog(nullptr);
+  Console& console = Console::Instance();
+  console.SetTimeSource(nullptr);
+  console.SetSoftRestartHandler(nullptr);
+  console.SetEndLoopHandler(nullptr);
+  ScriptSystem::Instance().SetTimeSource(nullptr);
+  if (gEngine == this) gEngine = nullptr;
+  ArgumentBuffer::FreeAll();
+}
+
+void CoreEngine::Start() {
+  EngineConfig& config = EngineConfig::Instance();
+  Console& console = Console::Instance();
+  if (!config.LogFile.empty()) console.OpenLog(config.LogFile);
+  SystemInfo info;
+  if (mWindow) mWindow->GetSystemInfo(info);
+  console.WriteLogHeader(info);
+  Init("Starting Core Engine");
+  mRunning = true;
+  CogManager::Instance().ExportDocs = config.ExportDocs;
+  if (mWindow) mWindow->AddKeyListener(&console);
+  ArgumentBuffer::Allocate(kInitialArgumentBlocks);
+  FrameSeconds = 0;
+  ShowDebugInfo = config.ShowDebugInfo;
+  if (mWindow && config.WindowX > 0 && config.WindowY > 0) mWindow->ResizeClient(config.WindowX, config.WindowY);
+  console.SetUserName(config.UserName);
+  // An empty folder means the working folder, not the root.
+  console.SetConfigFolder(config.ConfigFolder.empty() ? std::string() : config.ConfigFolder + "\\");
+  console.Log(config.MotD, LOG_GENERAL);
+  AssetRegistry::Instance();
+  CogManager::Instance().RegisterTestFunctions();
+  CogManager::Instance().RegisterFactory(COMP_POSITIONAL, &PositionalFactory::Instance());
+  CreateDrevs();
+  RegisterTypes();
+  CogManager::Instance().RegisterMappedFunction("AutoSelectEditor", BindCogFunction(&AutoSelectEditor));
+  Init("Initializing Quad Tree");
+  mQTree = new QTree();
+  mQTree->Init();
+  ScriptSystem::Instance().Init();
+  StartDrevs();
+  if (config.PreExport) CogManager::Instance().Export();
+  CogManager::Instance().CacheBinaryArchetypes = config.CacheBinaryArchetypes;
+  if (config.ProcessCompFolder) {
+    Init("Reading Compositions");
+    std::vector<std::string> files;
+    ListFiles(files, "Compositions", "xml");
+    for (const std::string& name : files) CogManager::Instance().LoadFile("Compositions\\" + name);
+    Init("Reading Compositions Complete");
+  }
+  Init("Running Start Scripts");
+  plat::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  ScriptSystem::Instance().RunFile(config.StartupScript);
+}
+
+void CoreEngine::CreateDrevs() {
+  auto make = [](const std::function<Drev*()>& f) { return f ? f() : nullptr; };
+  mDrevs[SLOT_AUDIO] = make(mCreators.audio);
+  mDrevs[SLOT_IO] = make(mCreators.io);
+  mDrevs[SLOT_NETWORK] = make(mCreators.network);
+  mDrevs[SLOT_PHYSICS] = make(mCreators.physics);
+  mDrevs[SLOT_GRAPHICS] = make(mCreators.graphics);
+  mDrevs[SLOT_LOGIC] = make(mCreators.logic);
+}
+
+void CoreEngine::RegisterTypes() {
+  Init("Registering Types");
+  for (S s : kRegisterOrder) {
+    if (mDrevs[s]) mDrevs[s]->RegisterTypes();
+  }
+  Init("Registering Complete");
+}
+
+void CoreEngine::StartDrev(Drev* drev, const std::string& text) {
+  if (!drev) return;
+  drev->Init();
+  Init(text);
+}
+
+void CoreEngine::StartDrevs() {
+  Init("Starting Drevs");
+  StartDrev(mDrevs[SLOT_AUDIO], "Audio Active");
+  StartDrev(mDrevs[SLOT_NETWORK], "Network Active");
+  StartDrev(mDrevs[SLOT_PHYSICS], "Physics Active");
+  StartDrev(mDrevs[SLOT_IO], "IO Active");
+  StartDrev(mDrevs[SLOT_GRAPHICS], "Graphics Active");
+  StartDrev(mDrevs[SLOT_LOGIC], "Logic Active");
+  Init("Drevs Started");
+}
+
+void CoreEngine::Loop() {
+  Init("Starting Core Engine Loop");
+  if (mWindow) mWindow->ShowMain();
+  // Start-up time is not a frame: both clocks count from here.
+  mTimer.Update();
+  mGameClock.RestartCounter();
+  while (Turn()) {
+  }
+  Init("Control Loop Terminated");
+}
+
+bool CoreEngine::Turn() {
+  if (!mRunning) return false;
+  if (mWindow && !mWindow->PumpMessage()) return false;
+  mInTurn = true;
+  mGameClock.Update();
+  UpdateDrevs();
+  ProcessTimedMessages();
+  CogManager::Instance().UpdateCogs();
+  ScriptSystem::Instance().Update();
+  CogManager::Instance().DestroyQueued();
+  if (mGameHook) mGameHook->EndOfTurn();
+  UpdateStatistics();
+  mInTurn = false;
+  RunPendingRestart();
+  return mRunning;
+}
+
+void CoreEngine::UpdateDrevs() {
+  const S timed[] = {SLOT_GRAPHICS, SLOT_PHYSICS, SLOT_SEVENTH};
+  RunningAverage* averages[] = {&gGraphicsTime, &gPhysicsTime, &gSeventhTime};
+  for (int i = 0; i < 3; ++i) {
+    if (Drev* d = mDrevs[timed[i]]) {
+      double t0 = mTimer.Seconds();
+      d->Update();
+      averages[i]->AddSample(static_cast<float>(mTimer.Seconds() - t0));
+    }
+  }
+  double t0 = mTimer.Seconds();
+  for (S s : kUntimedUpdateOrder) {
+    if (mDrevs[s]) mDrevs[s]->Update();
+  }
+  OtherDrevsTime = static_cast<float>(mTimer.Seconds() - t0);
+}
+
+void CoreEngine::UpdateStatistics() {
+  mTimer.Update();
+  FrameSeconds = static_cast<float>(mTimer.DeltaSeconds());
+  // A turn shorter than the clock's resolution would give an infinite rate.
+  if (FrameSeconds > 0) gFrameRate.AddSample(1.0f / FrameSeconds);
+  FrameRate = gFrameRate.Average();
+  GraphicsTime = gGraphicsTime.Average();
+  PhysicsTime = gPhysicsTime.Average();
+  SeventhTime = gSeventhTime.Average();
+  LiveCogs = static_cast<int>(CogManager::Instance().GetCogCount());
+  RunTime = mTimer.Milliseconds();
+}
+
+void CoreEngine::AddTimedMessage(uint32_t cogID, uint32_t intervalMs, const std::string& message, int repeatCount) {
+  TimedMessage m;
+  m.repeatCount = repeatCount;
+  m.interval = intervalMs;
+  m.lastFired = mGameClock.GameMilliseconds();
+  m.message = message;
+  m.target = cogID;
+  mTimedMessages.push_back(std::move(m));
+}
+
+void CoreEngine::ProcessTimedMessages() {
+  const int now = mGameClock.GameMilliseconds();
+  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end();) {
+    if (static_cast<uint32_t>(now - it->lastFired) <= it->interval) {
+      ++it;
+      continue;
+    }
+    it->lastFired = now;
+    Cog* cog = CogManager::Instance().AccessCog(it->target);
+    if (!cog) {
+      it = mTimedMessages.erase(it);
+      continue;
+    }
+    // The call may add timed messages; list iterators stay valid.
+    std::string message = it->message;
+    cog->CallFunctionNoArgs(message);
+    if (it->repeatCount == 1) {
+      it = mTimedMessages.erase(it);
+    } else {
+      if (it->repeatCount > 1) --it->repeatCount;
+      ++it;
+    }
+  }
+}
+
+void CoreEngine::RemoveTimedMessage(uint32_t cogID) {
+  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end(); ++it) {
+    if (it->target == cogID) {
+      mTimedMessages.erase(it);
+      return;
+    }
+  }
+}
+
+void CoreEngine::Exit() { mRunning = false; }
+
+void CoreEngine::TogglePause() {
+  mGameClock.TogglePause();
+  Console::Instance().Log(mGameClock.IsPaused() ? "Game Paused" : "Game Unpaused", LOG_GENERAL);
+}
+
+void CoreEngine::SetPause(bool paused) { mGameClock.SetPaused(paused); }
+
+bool CoreEngine::IsPaused() { return mGameClock.IsPaused(); }
+
+void CoreEngine::SoftRestart() {
+  if (mPendingRestart == Restart::NONE) mPendingRestart = Restart::SOFT;
+  if (!mInTurn) RunPendingRestart();
+}
+
+void CoreEngine::HardRestart() {
+  mPendingRestart = Restart::HARD;
+  if (!mInTurn) RunPendingRestart();
+}
+
+void CoreEngine::RunPendingRestart() {
+  Restart r = mPendingRestart;
+  mPendingRestart = Restart::NONE;
+  if (r == Restart::SOFT) DoSoftRestart();
+  if (r == Restart::HARD) DoHardRestart();
+}
+
+
+void CoreEngine::DoSoftRestart() {
+  Console::Instance().Log("Soft Restarting", LOG_INIT);
+  CogManager::Instance().DestroyAll();
+  ScriptSystem::Instance().Close();
+  ScriptSystem::Instance().Init();
+  ScriptSystem::Instance().RunFile(EngineConfig::Instance().StartupScript);
+}
+
+void CoreEngine::DoHardRestart() {
+  Shutdown();
+  Console::Instance().Log("Hard Restarting", LOG_INIT);
+  // The Lua state exists before the drevs start, as at the first start.
+  ScriptSystem::Instance().Init();
+  try {
+    StartDrevs();
+  } catch (const std::exception& e) {
+    // Outside start-up nothing else would catch this: report it and end with an error code.
+    Console::Instance().Log(std::string("Restart failed: ") + e.what(), LOG_ERROR);
+    if (mWindow) mWindow->ShowError(e.what(), "Loading Error");
+    Console::Instance().CloseLog();
+    std::exit(1);
+  }
+  ScriptSystem::Instance().RunFile(EngineConfig::Instance().StartupScript);
+}
+
+void CoreEngine::Shutdown() {
+  Init("Destroying All Cogs");
+  CogManager::Instance().DestroyAll();
+  mTimedMessages.clear();
+  ScriptSystem::Instance().Close();
+  Init("Shutting Down Drevs");
+  for (S s : kStopOrder) {
+    if (mDrevs[s]) mDrevs[s]->Shutdown();
+  }
+}
+
+void AutoSelectEditor(Cog* cog) {
+  CoreEngine* engine = CoreEngine::Instance();
+  if (cog && engine && engine->GetGameHook()) engine->GetGameHook()->SelectEditor(cog->GetID());
+}
+
+int RunEngine(MainWindow* window, DrevCreators creators) {
+  CoreEngine* engine = nullptr;
+  try {
+    InitWorkingFolder();
+    engine = new CoreEngine(window, std::move(creators));
+    EngineConfig::Instance().Load("config.xml");
+    engine->Start();
+  } catch (const std::exception& e) {
+    Console::Instance().Log(std::string("Start-up failed: ") + e.what(), LOG_ERROR);
+    if (window) window->ShowError(e.what(), "Loading Error");
+    Console::Instance().CloseLog();
+    // The engine and the drevs already started are left as they are.
+    return 1;
+  }
+  engine->Loop();
+  if (GameHook* hook = engine->GetGameHook()) hook->EndOfLoop();
+  delete engine;
+  return 0;
+}
+
+}  // namespace DREV

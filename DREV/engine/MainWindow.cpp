@@ -1,0 +1,160 @@
+#include "DREV/engine/MainWindow.h"
+
+#include <algorithm>
+
+#include "DREV/base/Assert.h"
+#include "platform/sys/MachineInfo.h"
+#include "platform/window/ErrorBox.h"
+#include "platform/window/NativeWindows.h"
+
+namespace DREV {
+
+namespace {
+
+MainWindow* gMainWindow = nullptr;
+
+// The texts of the error dialog, shared by the assertion report and the start-up error.
+std::string gErrorExpression;
+std::string gErrorLocation;
+std::string gErrorMessage;
+
+bool RunDialog() {
+  return plat::ShowErrorBox(GetMainWindowHandle(), "DREV Error",
+                            ErrorReportText(gErrorExpression, gErrorLocation, gErrorMessage));
+}
+
+}  // namespace
+
+MainWindow* MainWindow::Create() {
+  if (gMainWindow) return gMainWindow;
+  MainWindow* w = new MainWindow();
+  w->CreateWindows();
+  gMainWindow = w;
+  return w;
+}
+
+void MainWindow::Destroy() {
+  delete gMainWindow;
+  gMainWindow = nullptr;
+}
+
+MainWindow* MainWindow::Instance() { return gMainWindow; }
+
+MainWindow::MainWindow() : mWindows(std::make_unique<plat::NativeWindows>()) {}
+
+MainWindow::~MainWindow() {
+  if (gMainWindow == this) gMainWindow = nullptr;
+}
+
+void MainWindow::CreateWindows() {
+  plat::InitVideo();
+  plat::PrimaryMonitorSize(&mMonitorWidth, &mMonitorHeight);
+  plat::WindowPlace main{"Base Zorblins", 50, 50, 800, 600};
+  plat::WindowPlace splash{"DREV ENGINE", mMonitorWidth / 2 - 128, mMonitorHeight / 2 - 132, 256,
+                           265};
+  mWindows->Create(main, splash, "ZorblinLoading.bmp");
+  mRunning = true;
+  mLeftButtonDown = mRightButtonDown = false;
+  mSplashShown = true;
+}
+
+void MainWindow::ShowError(const std::string& message, const std::string& /*title*/) {
+  gErrorExpression.clear();
+  gErrorLocation.clear();
+  gErrorMessage = message;
+  RunDialog();
+}
+
+bool MainWindow::ShowErrorDialog(const std::string& expression, const std::string& location,
+                                 const std::string& message) {
+  return RunErrorDialog(expression, location, message);
+}
+
+bool MainWindow::RunErrorDialog(const std::string& expression, const std::string& location,
+                                const std::string& message) {
+  gErrorExpression = expression;
+  gErrorLocation = location;
+  gErrorMessage = message;
+  return RunDialog();
+}
+
+bool MainWindow::PumpMessage() {
+  std::vector<plat::WindowEvent> events;
+  mWindows->Pump(events);
+  for (const plat::WindowEvent& e : events) {
+    switch (e.type) {
+      case plat::WindowEvent::CLOSE:
+        mRunning = false;
+        break;
+      case plat::WindowEvent::KEY:
+        DispatchKey(e.code);
+        break;
+      case plat::WindowEvent::BUTTON_DOWN:
+      case plat::WindowEvent::BUTTON_UP: {
+        bool down = e.type == plat::WindowEvent::BUTTON_DOWN;
+        if (e.code == plat::WindowEvent::LEFT) mLeftButtonDown = down;
+        if (e.code == plat::WindowEvent::RIGHT) mRightButtonDown = down;
+        break;
+      }
+    }
+  }
+  return mRunning;
+}
+
+std::string MainWindow::GetOSName() {
+  std::string name = plat::OperatingSystemName();
+  return name.empty() ? "Unknow" : name;
+}
+
+void MainWindow::ShowMain() {
+  mWindows->ShowMain();
+  mSplashShown = false;
+}
+
+void MainWindow::AddKeyListener(KeyListener* listener) { mKeyListeners.push_back(listener); }
+
+void MainWindow::RemoveKeyListener(KeyListener* listener) {
+  auto it = std::find(mKeyListeners.begin(), mKeyListeners.end(), listener);
+  if (it != mKeyListeners.end()) mKeyListeners.erase(it);
+}
+
+void MainWindow::DispatchKey(int code) {
+  // A listener may remove itself (or others) while it handles the key: the rest still get it,
+  // but one that left the list is not called any more (it may be gone).
+  std::vector<KeyListener*> listeners = mKeyListeners;
+  for (KeyListener* l : listeners) {
+    if (std::find(mKeyListeners.begin(), mKeyListeners.end(), l) != mKeyListeners.end()) {
+      l->OnKey(code);
+    }
+  }
+}
+
+void MainWindow::ResizeClient(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  mWindows->ResizeClient(width, height);
+}
+
+void MainWindow::GetSystemInfo(SystemInfo& info) {
+  plat::MachineInfo m = plat::ReadMachineInfo();
+  info.userName = m.userName;
+  info.operatingSystem = m.operatingSystem;
+  info.totalMemory = m.totalMemory;
+  info.availableMemory = m.availableMemory;
+  info.architecture = m.architecture;
+  info.processorName = m.processorName;
+  info.vendor = m.vendor;
+  info.clockSpeed = m.clockSpeed;
+  info.startTime = m.startTime;
+}
+
+void MainWindow::SetFullscreenStyle(bool full) { mWindows->SetFullscreen(full); }
+
+plat::WindowHandle MainWindow::GetHandle() const { return mWindows->Main(); }
+
+bool MainWindow::GetClientSize(int* width, int* height) const {
+  return mWindows->GetClientSize(width, height);
+}
+
+plat::WindowHandle GetMainWindowHandle() { return gMainWindow ? gMainWindow->GetHandle() : nullptr; }
+
+}  // namespace DREV

@@ -1,0 +1,107 @@
+// The effect library: "Methods.xml" loading, its reported problems and the x2 technique choice.
+#include "../support/GraphicsFixture.h"
+
+using namespace drevtest;
+using DREV::ShaderControl;
+
+namespace {
+
+std::string Record(const std::string& name, const std::string& file, int stage, bool advanced) {
+  return "<serializable><string name=\"Name\">" + name + "</string><string name=\"FileName\">" + file +
+         "</string><int name=\"Stages\">" + std::to_string(stage) + "</int><bool name=\"Advanced\">" +
+         (advanced ? "true" : "false") + "</bool><string name=\"SpecialFX\"></string></serializable>\n";
+}
+
+std::string MethodsFile(const std::vector<std::string>& records) {
+  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<ShaderControl>\n<list name=\"Methods\" size=\"" +
+                  std::to_string(records.size()) + "\" type=\"serializable\">\n";
+  for (const std::string& r : records) s += r;
+  return s + "</list>\n</ShaderControl>\n</Stream>\n";
+}
+
+}  // namespace
+
+TEST_F(GraphicsTest, ShippedMethodsLoadWithoutComplaint) {
+  Start();
+  ShaderControl& fx = drev->GetShaderControl();
+  for (const std::string& name : ShaderControl::RequiredMethods()) {
+    DREV::ShaderMethod* m = fx.GetMethod(name);
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_EQ(fx.GetMethod(int(m->GetIndex())), m);
+    if (name != "Post") {  // Post is used by technique name
+      EXPECT_NE(m->GetTechniqueHandle(0), nullptr) << name;
+    }
+  }
+  EXPECT_EQ(fx.GetMethod("Post")->GetEffect()->GetTechniqueByName("MonoChrome") != nullptr, true);
+  EXPECT_FALSE(Logged("Methods.xml"));
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(GraphicsTest, AdvancedMethodsPickTheirX2TechniquesOnlyWithPixelShader20) {
+  for (bool ps20 : {true, false}) {
+    plat::DeviceCaps caps;
+    caps.pixelShaderMajor = ps20 ? 2 : 1;
+    Start(0, caps);
+    DREV::ShaderMethod* bump = drev->GetShaderControl().GetMethod("BumpReflect");
+    DREV::ShaderMethod* basic = drev->GetShaderControl().GetMethod("Basic");
+    ASSERT_TRUE(bump && basic);
+    plat::Effect* e = bump->GetEffect();
+    EXPECT_EQ(bump->GetTechniqueHandle(0), e->GetTechniqueByName(ps20 ? "Technique0x2" : "Technique0"));
+    EXPECT_EQ(bump->GetTechniqueHandle(1), e->GetTechniqueByName(ps20 ? "Technique1x2" : "Technique1"));
+    EXPECT_EQ(basic->GetTechniqueHandle(0), basic->GetEffect()->GetTechniqueByName("Technique0"));
+    drev.reset();
+  }
+}
+
+TEST_F(GraphicsTest, MethodListProblemsAreReported) {
+  ShaderControl fx;
+  struct Case {
+    std::vector<std::string> records;
+    const char* message;
+  } cases[] = {
+      {{Record("Trans", "Effects\\Trans.fx", 1, false), Record("Basic", "Effects\\Basic.fx", 0, false)},
+       "stage 0 method Basic comes after stage 1 method Trans"},
+      {{Record("Basic", "Effects\\Basic.fx", 0, false)}, "does not declare the method Quad"},
+      {std::vector<std::string>(31, Record("Basic", "Effects\\Basic.fx", 0, false)), "lists 31 methods"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(config.File("Bad.xml"), MethodsFile(c.records));
+    ASSERT_TRUE(fx.ReadFile(config.File("Bad.xml")));
+    EXPECT_TRUE(Logged(c.message)) << c.message;
+    EXPECT_LE(fx.GetRecords().size(), size_t(ShaderControl::kMaxMethods));
+  }
+}
+
+TEST_F(GraphicsTest, LaterRecordOfTheSameNameWinsTheLookup) {
+  WriteFile(config.File("Methods.xml"), MethodsFile({Record("Basic", "Effects\\Basic.fx", 0, false),
+                                                     Record("Basic", "Effects\\Quad.fx", 0, false)}));
+  Start();
+  DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod("Basic");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetIndex(), 1);
+  EXPECT_NE(drev->GetShaderControl().GetMethod(0), nullptr);
+  EXPECT_EQ(drev->GetShaderControl().GetMethod("Missing"), nullptr);
+}
+
+TEST_F(GraphicsTest, SetVectorSendsAZeroW) {
+  Start();
+  DREV::ShaderMethod* basic = drev->GetShaderControl().GetMethod("Basic");
+  basic->SetVector("Diffuse", DREV::Vector3{1, 2, 3});
+  const plat::ParamValue* v = basic->GetEffect()->GetValue(basic->GetEffect()->GetParameterByName("Diffuse"));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->data, (std::vector<float>{1, 2, 3, 0}));
+}
+
+TEST_F(GraphicsTest, EffectThatDoesNotCompileEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        drev = std::make_unique<DREV::GraphicsDrev>();
+        drev->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
+          auto d = std::make_unique<plat::RecordingDevice>(p);
+          d->FailNextProgram("0:3(1): error: undeclared Tint");
+          return std::unique_ptr<plat::GfxDevice>(std::move(d));
+        });
+        drev->Init();
+      },
+      ::testing::ExitedWithCode(1), "Fx Compile Error");
+}
