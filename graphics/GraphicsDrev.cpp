@@ -27,6 +27,11 @@
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
 #include "graphics/overlay/Sprite.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/Cog.h"
+#include "graphics/model/AnimatedComponent.h"
+#include "graphics/terrain/HeightMap.h"
+#include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
 
@@ -85,17 +90,77 @@ float FnGetMouseY() {
   return g ? g->GetMouseY() : 0.0f;
 }
 
+// The render switches: each flips one flag of the current drev.
+template <bool GraphicsDrev::*Flag>
+void CmdToggle() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->*Flag = !(g->*Flag);
+}
+void CmdSimple() {}
+void CmdToggleHud() {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  if (g && g->GetGui()) g->GetGui()->SetActive(!g->GetGui()->IsActive());
+}
+Cog* CmdScreenPick() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenPick();
+  return nullptr;
+}
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->GenIK(cog, target);
+}
+void CmdAddLine(Vector3 start, Vector3 end) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->AddDebugLine(start, end);
+}
+void CmdSetLOD(float limit) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->LODLimit = limit;
+}
+void CmdSaveInfo(std::string file) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SaveInfo(file);
+}
+void CmdSetShadows(bool on) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Shadows = on;
+}
+Vector3 CmdGetTerrainHeight(Vector3 point) {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  return g ? g->GetTerrainHeight(point) : Vector3{};
+}
+Vector3 CmdGetTerrainIntersection() {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  return g ? g->GetTerrainIntersection() : Vector3{};
+}
+void MappedDeform(Cog*) {
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Deform();
+}
+void MappedCycleAnimations(Cog* cog) { GraphicsDrev::CycleAnimations(cog); }
+
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   if (c.FindCommand("Fullscreen")) return;
   c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
+  c.AddCommand("Wire", MakeCommand(&CmdToggle<&GraphicsDrev::Wireframe>), "Toggles Wireframe");
+  c.AddCommand("Simple", MakeCommand(&CmdSimple), "Toggles Overall Simple Graphics");
+  c.AddCommand("Shadow", MakeCommand(&CmdToggle<&GraphicsDrev::Shadows>), "Toggles Shadows");
+  c.AddCommand("FPS", MakeCommand(&CmdToggle<&GraphicsDrev::ShowFPS>), "Toggles FPS");
+  c.AddCommand("HUD", MakeCommand(&CmdToggleHud), "Toggles HUD");
+  c.AddCommand("Particles", MakeCommand(&CmdToggle<&GraphicsDrev::ShowParticles>), "Toggles Particles");
   c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
+  c.AddCommand("Bounding", MakeCommand(&CmdToggle<&GraphicsDrev::ShowBounds>), "Show Bounding Volumes");
+  c.AddCommand("Objs", MakeCommand(&CmdToggle<&GraphicsDrev::ShowObjects>), "Show Model Objects");
+  c.AddCommand("Tera", MakeCommand(&CmdToggle<&GraphicsDrev::ShowTerrain>), "Show Model Terrain");
+  c.AddCommand("Anim", MakeCommand(&CmdToggle<&GraphicsDrev::ProcessAnimations>), "Process Animations");
   c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
   c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
   c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
+  c.AddCommand("ScreenPick", MakeCommand(&CmdScreenPick), "Pick an Object On Screen");
+  c.AddCommand("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
+  c.AddCommand("AddLine", MakeCommand(&CmdAddLine), "Add Line");
+  c.AddCommand("SetLOD", MakeCommand(&CmdSetLOD), "Set LOD Limit");
+  c.AddCommand("SaveInfo", MakeCommand(&CmdSaveInfo), "Save Current Terrain Info Map");
+  c.AddCommand("SetShadows", MakeCommand(&CmdSetShadows), "Set Shadows");
   c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
   c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
+  c.AddCommand("GetTerrainHeight", MakeCommand(&CmdGetTerrainHeight), "Gets the height of the terrain");
+  c.AddCommand("GetTerrainIntersection", MakeCommand(&CmdGetTerrainIntersection), "GetTerrainIntersection");
 }
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
@@ -139,6 +204,11 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  cm.RegisterFactory(COMP_HEIGHTMAP, &HeightMapFactory::Instance());
+  cm.RegisterFactory(COMP_TERRAIN, &TerrainFactory::Instance());
+  if (!cm.FindMappedFunction("Deform")) cm.RegisterMappedFunction("Deform", BindCogFunction(&MappedDeform));
+  if (!cm.FindMappedFunction("CycleAnimations"))
+    cm.RegisterMappedFunction("CycleAnimations", BindCogFunction(&MappedCycleAnimations));
 }
 
 // --- start-up and shutdown ---
@@ -320,6 +390,11 @@ void GraphicsDrev::RenderFrame() {
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
   EndProfileSection("Background");
+  if (camera && ShowTerrain && mTerrain) {
+    BeginProfileSection("Terrain");
+    mTerrain->Render(*mDevice, mActiveCamera, FrameTime);
+    EndProfileSection("Terrain");
+  }
   if (camera && ShowObjects) {
     BeginProfileSection("Objects");
     mRenderQueue->DrawStage(FrameTime, 0);
@@ -374,9 +449,15 @@ void GraphicsDrev::EndProfileSection(const std::string& name) {
   if (mDevice) mDevice->EndEvent();
 }
 
-void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
+bool GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
+  // Nothing removes the lines, so a script adding one a turn would grow the frame without end.
+  if (mDebugLines.size() / 2 >= kMaxDebugLines) {
+    Console::Instance().Log("AddLine: " + std::to_string(kMaxDebugLines) + " lines are drawn already", LOG_ERROR);
+    return false;
+  }
   mDebugLines.push_back(start);
   mDebugLines.push_back(end);
+  return true;
 }
 
 void GraphicsDrev::DrawBeamsAndLines() {
@@ -499,6 +580,8 @@ void GraphicsDrev::DrawStatistics() {
     const int percent = total > 0 ? int(std::floor(slot.average / total * 100)) : 0;
     gui.DrawTextAt(400, 132 + 12 * k, slot.name + " " + std::to_string(percent));
   }
+  if (mTerrain)
+    for (int row = 0; row < mTerrain->PatchCount(); ++row) gui.DrawTextAt(200, 72 + 12 * row, mTerrain->LevelMapRow(row));
   gui.EndText();
 }
 
@@ -592,6 +675,76 @@ bool GraphicsDrev::ScreenCapture() {
   return false;
 }
 
+Vector3 GraphicsDrev::WorldToScreen(const Vector3& p) const {
+  const auto& m = ViewProjection.m;
+  const float x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+  const float y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+  const float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+  float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+  if (w == 0.0f) w = 1.0f;
+  return {(x / w + 1.0f) * 0.5f * float(GetScreenWidth()), (1.0f - y / w) * 0.5f * float(GetScreenHeight()), z / w};
+}
+
+void GraphicsDrev::ScreenPick() {
+  if (!mActiveCamera) return;
+  int x = GetScreenWidth() / 2, y = GetScreenHeight() / 2;
+  if (mGui && mGui->ShowsMouse()) {
+    x = int(mGui->GetMouseX());
+    y = int(mGui->GetMouseY());
+  }
+  Ray ray;
+  GetPickRay(x, y, ray);
+}
+
+Vector3 GraphicsDrev::GetTerrainHeight(const Vector3& p) const {
+  HeightMap* map = HeightMap::Active;
+  if (!map) return {};
+  return {p.x, map->SampleHeight(p.x, p.z), p.z};
+}
+
+Vector3 GraphicsDrev::GetTerrainIntersection() {
+  Vector3 hit;
+  Ray ray;
+  const int x = mGui ? int(mGui->GetMouseX()) : 0, y = mGui ? int(mGui->GetMouseY()) : 0;
+  if (!GetPickRay(x, y, ray) || !IntersectRayPlane(ray, Plane{0, 1, 0, 0}, &hit)) return mLastIntersection;
+  if (HeightMap* map = HeightMap::Active) hit.y = map->SampleHeight(hit.x, hit.z);
+  mLastIntersection = hit;
+  return hit;
+}
+
+bool GraphicsDrev::SaveInfo(const std::string& file) {
+  if (!mTerrain) return false;
+  // Console and script text names the file: only a plain name, written in the data folder.
+  const bool plain = !file.empty() && file.find_first_of("/\\:") == std::string::npos && file != "." && file != "..";
+  if (!plain) {
+    Console::Instance().Log("SaveInfo: " + file + " is not a plain file name", LOG_ERROR);
+    return false;
+  }
+  return mTerrain->SaveInfoMap(file);
+}
+
+void GraphicsDrev::GenIK(Cog* cog, const Vector3& target) {
+  if (!cog) return;
+  if (auto* model = dynamic_cast<AnimatedComponent*>(cog->GetComponent(COMP_MODEL)))
+    model->GenerateIKAnimation("Data/Constraints.xml", target, 2.0f);
+}
+
+void GraphicsDrev::Deform() {
+  if (!LeftButtonPressed() || !mGui) return;
+  Ray ray;
+  if (!GetPickRay(int(mGui->GetMouseX()), int(mGui->GetMouseY()), ray)) return;
+  HeightMap* map = HeightMap::Active;
+  Vector3 hit;
+  if (map && map->IntersectRay(ray.origin, ray.direction, hit)) map->DeformTerrain(0, hit.x, hit.y, hit.z, 5.0f, 5.0f, 20.0f);
+}
+
+void GraphicsDrev::CycleAnimations(Cog* cog) {
+  GraphicsDrev* g = Instance();
+  if (!cog || !g || !g->LeftButtonPressed()) return;
+  for (uint32_t id : {uint32_t(COMP_SKINMODEL), uint32_t(COMP_MODEL)})
+    if (auto* model = dynamic_cast<AnimatedComponent*>(cog->GetComponent(id))) model->CycleAnimation();
+}
+
 float GraphicsDrev::GetMouseX() const {
   if (!mGui || mGui->GetScreenWidth() <= 0) return 0.0f;
   return 2.0f * mGui->GetMouseX() / float(mGui->GetScreenWidth()) - 1.0f;
@@ -611,6 +764,7 @@ void GraphicsDrev::OnLostDevice() {
   mDevice->SetStreamSource(nullptr, 0, 0);
   mVertexFormats.clear();
   mVertexFormats.resize(size_t(kVertexFormats));
+  if (mTerrain) mTerrain->OnLost();
   if (mPostProcessor) mPostProcessor->Release();
   mShaders.OnLostDevice();
   mTextures.OnLostDeviceAll();
@@ -629,6 +783,7 @@ void GraphicsDrev::OnResetDevice() {
   if (mPostProcessor) mPostProcessor->CreateQuad();
   Sprite::CreateBuffer(*mDevice);
   BitmapFont::CreateDeviceObjects();
+  if (mTerrain) mTerrain->OnReset();
   if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();

@@ -31,7 +31,9 @@
 namespace DREV {
 
 class Camera;
+class Cog;
 class GameClock;
+class Terrain;
 class GraphicsGui;
 class Timer;
 
@@ -68,6 +70,9 @@ class GraphicsDrev : public Drev {
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
   void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
+  // Whether the left mouse button went down this turn (the input drev's state); none: never.
+  void SetLeftButtonPressed(std::function<bool()> query) { mLeftButtonPressed = std::move(query); }
+  bool LeftButtonPressed() const { return mLeftButtonPressed && mLeftButtonPressed(); }
 
   // The frame.
   void RenderLoading();
@@ -114,7 +119,28 @@ class GraphicsDrev : public Drev {
   void SetConsolePosition(float p) { mConsolePosition = p; }
   // Moves the console overlay by one frame of real time.
   void UpdateConsolePosition(float realSeconds);
-  void AddDebugLine(const Vector3& start, const Vector3& end);
+  // Appends a line drawn every frame; false (and logged) once kMaxDebugLines are kept.
+  bool AddDebugLine(const Vector3& start, const Vector3& end);
+  static constexpr size_t kMaxDebugLines = 4096;
+  size_t DebugLineCount() const { return mDebugLines.size() / 2; }
+  // The scene's terrain (set by the terrain when it attaches).
+  Terrain* GetTerrain() const { return mTerrain; }
+  void SetTerrain(Terrain* terrain) { mTerrain = terrain; }
+  // A world point on the screen: x and y in pixels, z the depth.
+  Vector3 WorldToScreen(const Vector3& point) const;
+  // The pick ray through the GUI mouse, or the screen centre while the GUI hides the mouse.
+  void ScreenPick();
+  // (x, the active height map's height there, z); (0, 0, 0) without a height map.
+  Vector3 GetTerrainHeight(const Vector3& point) const;
+  // Where the pick ray through the GUI mouse meets y = 0, seated on the height map; the last
+  // answer again when the ray misses the plane or there is no camera.
+  Vector3 GetTerrainIntersection();
+  // Saves the terrain's information map; only a plain file name inside the data folder.
+  bool SaveInfo(const std::string& file);
+  void GenIK(Cog* cog, const Vector3& target);
+  // The mapped functions: a mound under the mouse, and the next animation of the cog's models.
+  void Deform();
+  static void CycleAnimations(Cog* cog);
 
   plat::GfxDevice* GetDevice() const { return mDevice.get(); }
   AssetManager<Texture>& GetTextures() { return mTextures; }
@@ -130,6 +156,7 @@ class GraphicsDrev : public Drev {
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
   // The overlay's fonts and 2-D drawing; null before the device exists.
   GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
+  GraphicsGui* GetGui() const { return mGui; }
 
   Matrix4 View;
   Matrix4 Projection;
@@ -196,6 +223,9 @@ class GraphicsDrev : public Drev {
   AssetManager<PathSpline> mPaths;
   AssetManager<DistanceMap> mDistanceMaps;
   std::vector<Vector3> mDebugLines;
+  Terrain* mTerrain = nullptr;
+  Vector3 mLastIntersection;
+  std::function<bool()> mLeftButtonPressed;
   ProfileTable mProfile;
   int64_t mSectionStart = 0;
   float mConsolePosition = kConsoleHidden;

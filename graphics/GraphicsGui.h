@@ -21,6 +21,11 @@ class GraphicsGui {
   virtual float GetMouseY() const = 0;
   virtual int GetScreenWidth() const = 0;
   virtual int GetScreenHeight() const = 0;
+  // The "HUD" switch: while inactive the GUI handles no input and draws nothing.
+  virtual void SetActive(bool active) { (void)active; }
+  virtual bool IsActive() const { return true; }
+  // Whether the GUI shows its mouse cursor (picking then follows the mouse).
+  virtual bool ShowsMouse() const { return true; }
 };
 
 }  // namespace DREV

@@ -1,0 +1,145 @@
+#pragma once
+// Draws the active height map as a grid of 16 x 16-cell patches, each at one of three levels of
+// detail chosen from the camera every frame, with stitched edges; blends the dirt, grass and rock
+// layers by the information map, paints that map under brushes and craters, and owns the
+// deformer of craters and decals.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DREV/cog/CompID.h"
+#include "DREV/cog/Component.h"
+#include "DREV/cog/ComponentFactory.h"
+#include "DREV/math/Vector3.h"
+#include "graphics/render/TextureHandle.h"
+#include "graphics/terrain/TerrainLevels.h"
+#include "graphics/terrain/TerrainVertex.h"
+
+namespace plat {
+class GfxDevice;
+class IndexBuffer;
+class VertexBuffer;
+}  // namespace plat
+
+namespace DREV {
+
+class Camera;
+class HeightMap;
+class TerraDeform;
+
+struct TerrainPatch {
+  uint8_t refresh = 0;
+  int32_t level = TerrainLevels::kCulled;
+  float error = 0;
+  int32_t column = 0, row = 0;
+  const TerrainLevel* ranges = nullptr;
+  std::unique_ptr<plat::VertexBuffer> buffer;
+  Vector3 centre;
+};
+
+struct TerrainNode {
+  int depth = 0;
+  TerrainPatch* patch = nullptr;
+  Vector3 centre;
+  std::array<std::unique_ptr<TerrainNode>, 4> children;
+};
+
+class Terrain : public Component {
+ public:
+  static constexpr int kMaxPatches = 16;
+  static constexpr float kLevelSphere = 0.95f;
+
+  Terrain();
+  ~Terrain() override;
+  void Serialize(Stream& stream) override;
+  void OnAttach() override;
+  std::string GetTypeName() const override { return "Terrain"; }
+  int GetCompID() const override { return COMP_TERRAIN; }
+
+  // The "Terrain" pass: the deformer's step, the level choice from the camera, the patches and
+  // the decals.
+  void Render(plat::GfxDevice& device, const Camera* camera, float frameTime);
+  // The patches at their current levels through the clipped technique (reflections).
+  void RenderClipped(plat::GfxDevice& device, float clipHeight, float clipSide);
+  // Chooses every patch's level (kCulled outside the frustum); no camera culls nothing and
+  // measures from the origin.
+  void ChooseLevels(const Camera* camera);
+  void RefreshPatch(int column, int row);
+  void RefreshPatchesNear(const Vector3& position, float radius);
+  void RefreshAllPatches();
+  // Paints the information map: kind 0, 1, 2 fills a square with that layer; -1 scorches a ring.
+  void PaintInfoLayer(const Vector3& position, float innerRadius, float outerRadius, int kind);
+  // Saves the information map as a BMP; false without one.
+  bool SaveInfoMap(const std::string& fileName);
+  void OnLost();
+  void OnReset();
+
+  // The painting itself on 4-byte texels (blue, green, red, alpha), with the centre and radii in
+  // texels; public so that tools and tests paint without a device.
+  static void PaintTexels(uint8_t* bits, int pitch, int width, int height, float cx, float cz, float ri, float ro,
+                          int kind);
+
+  bool IsAttached() const { return mAttached; }
+  int PatchCount() const { return mPatchCount; }
+  const TerrainPatch& Patch(int column, int row) const { return mPatches[size_t(column)][size_t(row)]; }
+  TerrainPatch& Patch(int column, int row) { return mPatches[size_t(column)][size_t(row)]; }
+  const TerrainLevel* Levels() const { return mLevels; }
+  TerraDeform* GetDeformer() const { return mDeformer.get(); }
+  HeightMap* GetHeightMap() const { return mHeightMap; }
+  // Called by a dying height map that this terrain draws.
+  void ForgetHeightMap(HeightMap* map);
+  // One text row per patch row: "." for a culled patch, else its level.
+  std::string LevelMapRow(int row) const;
+  // Triangles drawn by the last Render.
+  unsigned TrianglesDrawn() const { return mTrianglesDrawn; }
+  // Draw every patch at level 0 (for measuring what the levels save).
+  void SetForceFullDetail(bool on) { mForceFullDetail = on; }
+  // The level a side of a patch draws against: the neighbour's, or its own at the grid's border.
+  int NeighbourLevel(int column, int row, int side) const;
+
+  // The shader's ambient colour when no sun provides one.
+  static constexpr float kDefaultAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+  bool GenerateInfo = false;
+  TextureHandle DirtTexture;
+  TextureHandle GrassTexture;
+  TextureHandle RockTexture;
+  TextureHandle InfoTexture;
+  float HeightScale = 1.0f;
+  float TileScale = 1.0f;
+
+ private:
+  void BuildPatches(plat::GfxDevice* device);
+  void BuildIndexBuffer(plat::GfxDevice* device);
+  std::unique_ptr<TerrainNode> BuildTree(int column, int row, int count, int depth);
+  void FillPatch(TerrainPatch& patch);
+  void ReleaseBuffers();
+  void DrawPatches(plat::GfxDevice& device, unsigned passes, class ShaderMethod& method);
+  void DrawPatch(plat::GfxDevice& device, const TerrainPatch& patch);
+  void DrawDecals(plat::GfxDevice& device);
+  void BindLayers(ShaderMethod& method);
+  void ChooseNode(const TerrainNode& node, const Camera* camera, const Vector3& eye);
+  // Whether the map's sizes can be drawn in patches; logs what is wrong.
+  bool CheckMap(const HeightMap& map) const;
+
+  int32_t mRows = 0, mColumns = 0;
+  bool mAttached = false;
+  int32_t mPatchCount = 0;
+  HeightMap* mHeightMap = nullptr;
+  std::unique_ptr<TerrainNode> mTree;
+  std::vector<std::vector<TerrainPatch>> mPatches;
+  TerrainLevel mLevels[TerrainLevels::kLevels];
+  std::unique_ptr<TerraDeform> mDeformer;
+  std::unique_ptr<plat::IndexBuffer> mIndexBuffer;
+  unsigned mTrianglesDrawn = 0;
+  bool mForceFullDetail = false;
+};
+
+class TerrainFactory : public TypedComponentFactory<Terrain> {
+ public:
+  static TerrainFactory& Instance();
+};
+
+}  // namespace DREV
