@@ -33,3 +33,22 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Mod
   DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)
+# The terrain: ground layers, the test level's height image and the decal textures, then the
+# information texture made by the terrain texture generator from the level's shaped heights.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/Dirt.png ${DREV_DATA_DIR}/Textures/Terrain/Grass.png
+    ${DREV_DATA_DIR}/Textures/Terrain/Rock.png ${DREV_DATA_DIR}/Textures/Terrain/Height1.png
+    ${DREV_DATA_DIR}/Textures/Blast0.dds ${DREV_DATA_DIR}/Textures/Blast2.dds ${DREV_DATA_DIR}/Textures/Cracked.dds
+  COMMAND MakeTerrainData ${DREV_DATA_DIR}
+  DEPENDS MakeTerrainData
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/Dirt.png ${DREV_DATA_DIR}/Textures/Terrain/Grass.png
+  ${DREV_DATA_DIR}/Textures/Terrain/Rock.png ${DREV_DATA_DIR}/Textures/Terrain/Height1.png
+  ${DREV_DATA_DIR}/Textures/Blast0.dds ${DREV_DATA_DIR}/Textures/Blast2.dds ${DREV_DATA_DIR}/Textures/Cracked.dds)
+target_link_libraries(MakeTerrainData PRIVATE drev_platform_gfx)
+target_link_libraries(MakeInfoMap PRIVATE drev_graphics)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/Info1.bmp ${DREV_DATA_DIR}/Textures/Terrain/Shaped1.png
+  COMMAND MakeInfoMap ${DREV_DATA_DIR} Data/InfoMap.xml Textures/Terrain/Height1.png 257 257 40
+  DEPENDS MakeInfoMap ${DREV_DATA_DIR}/Textures/Terrain/Height1.png ${DREV_DATA_DIR}/Data/InfoMap.xml
+    ${DREV_DATA_DIR}/Data/MapGeneration.xml
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/Info1.bmp ${DREV_DATA_DIR}/Textures/Terrain/Shaped1.png)
