@@ -56,6 +56,8 @@ class TerrainTest : public GraphicsTest {
     if (!drev) {
       Start();
       drev->RegisterTypes();
+    }
+    {
       DREV::CogManager& cm = DREV::CogManager::Instance();
       cm.RegisterFactory(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
       if (!cm.FindArchetype("TestLevel")) {
