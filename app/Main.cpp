@@ -24,6 +24,11 @@ int main() {
     graphics->SetScreenSizeListener([](int width, int height, bool fullScreen) {
       if (DREV::IODrev* io = DREV::IODrev::Instance()) io->SetScreen(width, height, fullScreen);
     });
+    // The "Deform" and "CycleAnimations" calls act in the turn the left button goes down.
+    graphics->SetLeftButtonPressed([] {
+      DREV::IODrev* io = DREV::IODrev::Instance();
+      return io && io->GetMouseButtonState(0) == DREV::KEY_TRIGGERED;
+    });
     return graphics;
   };
   creators.logic = [] { return new DREV::LogicDrev(); };

@@ -147,7 +147,15 @@ void Terrain::BuildPatches(plat::GfxDevice* device) {
 }
 
 void Terrain::FillPatch(TerrainPatch& p) {
-  if (!p.buffer || !mHeightMap) return;
+  if (!mHeightMap) return;
+  p.minY = p.maxY = mHeightMap->Vertex(kCells * p.column, kCells * p.row).y;
+  for (int k = 0; k < kVerts; ++k)
+    for (int m = 0; m < kVerts; ++m) {
+      const float y = mHeightMap->Vertex(kCells * p.column + k, kCells * p.row + m).y;
+      p.minY = std::min(p.minY, y);
+      p.maxY = std::max(p.maxY, y);
+    }
+  if (!p.buffer) return;
   auto* out = static_cast<TerrainVertex*>(p.buffer->Lock(0, 0, plat::LOCK_DISCARD));
   if (!out) return;
   for (int k = 0; k < kVerts; ++k)
@@ -204,8 +212,12 @@ void Terrain::ChooseNode(const TerrainNode& node, const Camera* camera, const Ve
   TerrainPatch& p = *node.patch;
   p.level = TerrainLevels::kCulled;
   p.ranges = nullptr;
-  const float radius = kLevelSphere * kCells * TileScale;
-  if (camera && camera->IsSphereCulled(node.centre.x, node.centre.y, node.centre.z, radius)) return;
+  // The sphere holds the whole patch, however high its ground lies: a sphere at a fixed height
+  // would cull hills that are in view and leave holes.
+  const float half = 0.5f * kCells * TileScale, rise = 0.5f * (p.maxY - p.minY);
+  const float radius = std::max(kLevelSphere * kCells * TileScale, std::sqrt(2 * half * half + rise * rise));
+  const float cy = 0.5f * (p.minY + p.maxY);
+  if (camera && camera->IsSphereCulled(node.centre.x, cy, node.centre.z, radius)) return;
   const float d = (eye - p.centre).Length();
   const bool refreshed = p.refresh != 0;
   p.refresh = 0;

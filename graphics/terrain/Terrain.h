@@ -37,6 +37,8 @@ struct TerrainPatch {
   const TerrainLevel* ranges = nullptr;
   std::unique_ptr<plat::VertexBuffer> buffer;
   Vector3 centre;
+  // The lowest and highest vertex, for the culling sphere.
+  float minY = 0, maxY = 0;
 };
 
 struct TerrainNode {

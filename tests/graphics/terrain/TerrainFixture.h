@@ -19,7 +19,9 @@ namespace drevtest {
 
 // The cog file of a level over an image, with the game's layer textures and an information map.
 inline std::string LevelCog(const std::string& image, int w, int d, float tileScale, float heightScale,
-                            const std::string& info) {
+                            const std::string& info, const std::string& dirt = "Textures/Terrain/Dirt.png",
+                            const std::string& grass = "Textures/Terrain/Grass.png",
+                            const std::string& rock = "Textures/Terrain/Rock.png") {
   auto real = [](float v) { return std::to_string(v); };
   return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<cog CogID=\"TestLevel\">\n"
          "<string name=\"cogname\"></string>\n"
@@ -33,9 +35,9 @@ inline std::string LevelCog(const std::string& image, int w, int d, float tileSc
          "</int><real name=\"TileScale\">" + real(tileScale) + "</real><real name=\"HeightScale\">" + real(heightScale) +
          "</real><bool name=\"AutoBuildTerrain\">false</bool><real name=\"BaseHeight\">0</real></comp>\n"
          "<comp name=\"Terrain\" CompID=\"8\"><bool name=\"GenerateInfo\">false</bool>"
-         "<texture name=\"DirtTexture\">Textures/Terrain/Dirt.png</texture>"
-         "<texture name=\"GrassTexture\">Textures/Terrain/Grass.png</texture>"
-         "<texture name=\"RockTexture\">Textures/Terrain/Rock.png</texture>"
+         "<texture name=\"DirtTexture\">" + dirt + "</texture>"
+         "<texture name=\"GrassTexture\">" + grass + "</texture>"
+         "<texture name=\"RockTexture\">" + rock + "</texture>"
          "<texture name=\"InfoTexture\">" + info + "</texture></comp>\n</cog>\n</Stream>\n";
 }
 
