@@ -192,3 +192,58 @@ TEST_F(TerrainGLTest, LayersFollowTheInformationMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped test level: a crater and a decal at its centre change the frame only around them.
+TEST_F(TerrainGLTest, CraterAndDecalChangeTheGroundOnlyAroundThem) {
+  DREV::CogManager& cm = DREV::CogManager::Instance();
+  if (!cm.FindArchetype("TerrainTest")) {
+    auto* level = new DREV::CogComposer;
+    level->SetName("TerrainTest");
+    level->AddComponent(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
+    level->AddComponent(DREV::COMP_HEIGHTMAP, &DREV::HeightMapFactory::Instance());
+    level->AddComponent(DREV::COMP_TERRAIN, &DREV::TerrainFactory::Instance());
+    cm.RegisterArchetype("TerrainTest", level);
+  }
+  DREV::Cog* cog = cm.Create("Data/Maps/TerrainTest.xml");
+  ASSERT_NE(cog, nullptr);
+  map = static_cast<DREV::HeightMap*>(cog->GetComponent(DREV::COMP_HEIGHTMAP));
+  terrain = static_cast<DREV::Terrain*>(cog->GetComponent(DREV::COMP_TERRAIN));
+  ASSERT_TRUE(terrain->IsAttached());
+  ASSERT_EQ(terrain->PatchCount(), 16);
+  MakeCamera({256, 150, 60}, {0, -0.8f, 1});
+  std::vector<uint8_t> before, during;
+  plat::GfxDevice& d = *drev->GetDevice();
+  drev->Update();
+  ASSERT_TRUE(d.ReadSurface(d.GetBackBuffer(), before));
+  const DREV::Vector3 centre{256, map->SampleHeight(256, 256), 256};
+  map->AddCrater(centre, DREV::CraterValues{30, 8, 2});
+  map->AddDecal(centre, DREV::DecalValues{20, 0, 5});
+  terrain->GetDeformer()->Update(0.5f);
+  drev->Update();
+  ASSERT_TRUE(d.ReadSurface(d.GetBackBuffer(), during));
+  // The patches the crater rewrites span x and z 224..320; project that block (heights up to the
+  // level's highest ground) to a screen box, a few pixels wider.
+  float x0 = kW, x1 = 0, y0 = kH, y1 = 0;
+  for (float x : {216.0f, 328.0f})
+    for (float z : {216.0f, 328.0f})
+      for (float y : {-20.0f, 60.0f}) {
+        const DREV::Vector3 s = drev->WorldToScreen({x, y, z});
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+      }
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const size_t i = (size_t(y) * kW + size_t(x)) * 4;
+      const bool changed = std::abs(before[i] - during[i]) + std::abs(before[i + 1] - during[i + 1]) +
+                               std::abs(before[i + 2] - during[i + 2]) > 6;
+      const bool inside = x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3;
+      if (changed) ++(inside ? changedInside : changedOutside);
+    }
+  EXPECT_GT(changedInside, 200) << "the crater and the decal show";
+  EXPECT_EQ(changedOutside, 0) << "box " << x0 << "," << y0 << " - " << x1 << "," << y1;
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+}  // namespace
