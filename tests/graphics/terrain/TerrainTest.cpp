@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "DREV/cog/CogManager.h"
+#include "../support/CogRoundTrip.h"
 #include "TerrainFixture.h"
 #include "platform/gfx/Effect.h"
 
@@ -177,6 +179,39 @@ TEST_F(TerrainTest, DeviceLossRebuildsBuffersAndKeepsTheGround) {
   EXPECT_FLOAT_EQ(deform->RestHeight(16, 16), 10.0f) << "the crater is not taken into the ground";
   deform->Update(2.0f);
   EXPECT_FLOAT_EQ(map->Vertex(16, 16).y, 10.0f);
+}
+
+}  // namespace
+
+
+namespace {
+
+using drevtest::TerrainTest;
+
+TEST_F(TerrainTest, LevelCogReadsBackInBothStreamForms) {
+  for (drevtest::StreamForm form : {drevtest::StreamForm::Xml, drevtest::StreamForm::Binary}) {
+    DREV::Cog* cog = MakeLevel(33, 17, [](unsigned, unsigned) { return uint8_t(5); }, 3.0f, 40.0f);
+    ASSERT_NE(cog, nullptr);
+    map->BaseHeight = 7;
+    DREV::Cog* back = drevtest::RoundTrip(*cog, form, "TestLevel");
+    ASSERT_NE(back, nullptr) << drevtest::FormName(form);
+    auto* m = static_cast<DREV::HeightMap*>(back->GetComponent(DREV::COMP_HEIGHTMAP));
+    auto* t = static_cast<DREV::Terrain*>(back->GetComponent(DREV::COMP_TERRAIN));
+    ASSERT_TRUE(m && t);
+    EXPECT_EQ(m->Map, map->Map);
+    EXPECT_EQ(m->MapWidthSize, 33);
+    EXPECT_EQ(m->MapDepthSize, 17);
+    EXPECT_FLOAT_EQ(m->TileScale, 3.0f);
+    EXPECT_FLOAT_EQ(m->HeightScale, 40.0f);
+    EXPECT_FALSE(m->AutoBuildTerrain);
+    EXPECT_FLOAT_EQ(m->BaseHeight, 7.0f);
+    EXPECT_EQ(t->InfoTexture.GetName(), terrain->InfoTexture.GetName());
+    EXPECT_EQ(t->RockTexture.GetName(), "Textures/Terrain/Rock.png");
+    EXPECT_EQ(DREV::HeightMap::Active, m) << "the map attached last is the active one";
+    DREV::CogManager::Instance().DestroyAll();
+    EXPECT_EQ(DREV::HeightMap::Active, nullptr);
+  }
+  std::filesystem::remove("roundtrip-TestLevel.xml");  // written in the data folder by the XML form
 }
 
 }  // namespace
