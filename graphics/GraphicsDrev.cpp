@@ -154,9 +154,8 @@ void GraphicsDrev::Init() {
   mMaterials.SetName("Materials");
   mPaths.SetName("Paths");
   mDistanceMaps.SetName("DistanceMaps");
-  ShowFPS = settings.ShowFPS;
-  Wireframe = LoadingScreen = ShowBounds = false;
-  Shadows = ShowObjects = ShowTerrain = ShowParticles = ProcessAnimations = ShowEffects = ShowHudDisplays = true;
+  Toggles = RenderToggles{};
+  Toggles.ShowFPS = settings.ShowFPS;
   DeviceLost = false;
   mConsolePosition = kConsoleHidden;
   mConsoleBackground = settings.ConsoleBackground;
@@ -264,12 +263,12 @@ float GraphicsDrev::GetGameSeconds() const { return mGameClock ? float(mGameCloc
 
 void GraphicsDrev::Update() {
   if (!mDevice) return;
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     RenderLoading();
     return;
   }
-  FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
-  TriangleCount = ParticleCount = ShadowTriangleCount = 0;
+  Stats.FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
+  Stats.TriangleCount = Stats.ParticleCount = Stats.ShadowTriangleCount = 0;
   if (DeviceLost) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TryReset();
@@ -287,7 +286,7 @@ void GraphicsDrev::Update() {
   mRenderQueue->Clear();
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
-    if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+    if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
@@ -320,33 +319,33 @@ void GraphicsDrev::RenderFrame() {
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
   EndProfileSection("Background");
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Objects");
-    mRenderQueue->DrawStage(FrameTime, 0);
+    mRenderQueue->DrawStage(Stats.FrameTime, 0);
     EndProfileSection("Objects");
   }
-  if (camera && Shadows) {
+  if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();
     mPostProcessor->RenderShadow();
     EndProfileSection("Shadows");
   }
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Stage 1 Objects");
     ApplyFillMode();
-    mRenderQueue->DrawStage(FrameTime, 1);
+    mRenderQueue->DrawStage(Stats.FrameTime, 1);
     EndProfileSection("Stage 1 Objects");
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
-    if (ShowHudDisplays) DrawHudDisplays();
+    if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
-  if (camera && ShowEffects) {
+  if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
     EndProfileSection("Effects");
   }
-  if (camera && ShowParticles) {
+  if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
     EndProfileSection("Particles");
   }
@@ -405,7 +404,7 @@ void GraphicsDrev::DrawHudDisplays() {
 
 void GraphicsDrev::UpdateConsolePosition(float realSeconds) {
   float height = float(mParams.backBufferHeight);
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     mConsolePosition = height - kConsoleHeight;
   } else if (Console::Instance().Visible()) {
     if (mConsolePosition >= 0) {
@@ -455,7 +454,7 @@ void GraphicsDrev::DrawOverlay() {
     }
     gui.EndText();
   }
-  if (ShowFPS) DrawStatistics();
+  if (Toggles.ShowFPS) DrawStatistics();
   if (console.InputActive()) {
     const int y = console.Visible() ? int(p) + 12 * linesDrawn : 12 * linesDrawn;
     gui.BeginText();
@@ -465,7 +464,7 @@ void GraphicsDrev::DrawOverlay() {
     if ((ms / 500) % 2 == 1) gui.DrawTextAt(8 * console.Cursor() + 12, y, "|");
     gui.EndText();
   }
-  if (ShowFPS) {
+  if (Toggles.ShowFPS) {
     gui.BeginText();
     int y = 0;
     for (const auto& [key, value] : console.DebugValues()) {
@@ -487,11 +486,11 @@ void GraphicsDrev::DrawStatistics() {
     gui.DrawTextAt(400, 72, "Compositions: " + std::to_string(engine->LiveCogs) + " ");
     gui.DrawTextAt(400, 84, std::string("Run Time: ") + clock);
     gui.DrawTextAt(400, 96, "Frame Rate: " + std::to_string(int(std::floor(engine->FrameRate + 0.5f))) + " ");
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
     const float share = engine->FrameSeconds > 0 ? engine->GraphicsTime / engine->FrameSeconds : 0.0f;
     gui.DrawTextAt(400, 120, "Graphics Time: " + std::to_string(int(std::floor(share * 100))) + "% ");
   } else {
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
   }
   const float total = mProfile.Total();
   for (int k = 0; k < ProfileTable::kSlots; ++k) {
@@ -505,7 +504,7 @@ void GraphicsDrev::DrawStatistics() {
 void GraphicsDrev::RenderLoading() {
   if (!mDevice) return;
   Console::Instance().SetVisible(true);
-  LoadingScreen = true;
+  Toggles.LoadingScreen = true;
   mConsolePosition = float(mParams.backBufferHeight);
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   mDevice->BeginScene();
@@ -515,7 +514,7 @@ void GraphicsDrev::RenderLoading() {
 }
 
 void GraphicsDrev::DoneLoading() {
-  LoadingScreen = false;
+  Toggles.LoadingScreen = false;
   Console::Instance().SetVisible(false);
   double seconds = 0;
   if (mRealTime) {
@@ -542,7 +541,7 @@ void GraphicsDrev::SetActiveCamera(Camera* camera) {
 }
 
 void GraphicsDrev::ApplyFillMode() {
-  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
+  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Toggles.Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
 }
 
 bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
@@ -697,7 +696,7 @@ void GraphicsDrev::GetSettings(rConfig& out) const {
   out.Fullscreen = !mParams.windowed;
   out.Vsync = mParams.vsync;
   out.AntiAliasing = mParams.SampleCount() != 0;
-  out.Shadows = Shadows;
+  out.Shadows = Toggles.Shadows;
 }
 
 void GraphicsDrev::ApplySettings(const rConfig& s) {
@@ -709,7 +708,7 @@ void GraphicsDrev::ApplySettings(const rConfig& s) {
   mParams.windowed = !s.Fullscreen;
   mParams.vsync = s.Vsync;
   mParams.multiSample = s.AntiAliasing ? 2 : 0;
-  Shadows = s.Shadows;
+  Toggles.Shadows = s.Shadows;
   VSync = s.Vsync;  // the flag follows what the device presents with
   OnLostDevice();
   if (s.ScreenWidth <= 0 || s.ScreenHeight <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {

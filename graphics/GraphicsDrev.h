@@ -21,6 +21,7 @@
 #include "graphics/scene/PathSpline.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/RenderQueue.h"
 #include "graphics/render/ShaderControl.h"
 #include "graphics/model/Skeleton.h"
@@ -35,7 +36,7 @@ class GameClock;
 class GraphicsGui;
 class Timer;
 
-class GraphicsDrev : public Drev {
+class GraphicsDrev : public Drev, public RenderContext {
  public:
   // Makes a device for the presentation parameters; null with a reason when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
@@ -87,9 +88,9 @@ class GraphicsDrev : public Drev {
   void GetSettings(rConfig& out) const;
   void ApplySettings(const rConfig& settings);
 
-  void SetVertexFormat(int index);
-  void SetActiveCamera(Camera* camera);
-  Camera* GetActiveCamera() const { return mActiveCamera; }
+  void SetVertexFormat(int index) override;
+  void SetActiveCamera(Camera* camera) override;
+  Camera* GetActiveCamera() const override { return mActiveCamera; }
   int GetScreenWidth() const { return int(mParams.backBufferWidth); }
   int GetScreenHeight() const { return int(mParams.backBufferHeight); }
   bool IsFullscreen() const { return !mParams.windowed; }
@@ -98,62 +99,42 @@ class GraphicsDrev : public Drev {
   void ApplyFillMode();
   bool SetRenderTarget(plat::Surface* surface);
   void RestoreRenderTarget();
-  void SetHudDisplaysShown(bool shown) { ShowHudDisplays = shown; }
+  void SetHudDisplaysShown(bool shown) { Toggles.ShowHudDisplays = shown; }
   // Saves render target 0 as the first free "screenshot<n>.png", n from the run's counter up to
   // kLastScreenshot; false when nothing was written.
   bool ScreenCapture();
   static constexpr int kLastScreenshot = 99;
   // World-space ray through a pixel of the active camera; false without one.
-  bool GetPickRay(int x, int y, Ray& ray);
+  bool GetPickRay(int x, int y, Ray& ray) override;
   // The script functions: the GUI mouse across the screen, x in -1..1, y in 0.75..-0.75.
   float GetMouseX() const;
   float GetMouseY() const;
   // Game time in seconds, 0 without a game clock.
-  float GetGameSeconds() const;
+  float GetGameSeconds() const override;
   float GetConsolePosition() const { return mConsolePosition; }
   void SetConsolePosition(float p) { mConsolePosition = p; }
   // Moves the console overlay by one frame of real time.
   void UpdateConsolePosition(float realSeconds);
   void AddDebugLine(const Vector3& start, const Vector3& end);
 
-  plat::GfxDevice* GetDevice() const { return mDevice.get(); }
-  AssetManager<Texture>& GetTextures() { return mTextures; }
+  plat::GfxDevice* GetDevice() const override { return mDevice.get(); }
+  AssetManager<Texture>& GetTextures() override { return mTextures; }
   AssetManager<Mesh>& GetMeshes() { return mMeshes; }
   AssetManager<Skeleton>& GetSkeletons() { return mSkeletons; }
-  AssetManager<AnimationSet>& GetAnimations() { return mAnimations; }
+  AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
   AssetManager<Material>& GetMaterials() { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
   AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
-  ShaderControl& GetShaderControl() { return mShaders; }
+  ShaderControl& GetShaderControl() override { return mShaders; }
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
-  PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
+  PostProcessor* GetPostProcessor() const override { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
   // The overlay's fonts and 2-D drawing; null before the device exists.
-  GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
+  GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
 
-  Matrix4 View;
-  Matrix4 Projection;
-  Matrix4 ViewProjection;
-  bool ShowFPS = false;
-  bool Wireframe = false;
-  bool LoadingScreen = false;
-  bool ShowBounds = false;
-  bool Shadows = true;
-  bool ShowObjects = true;
-  bool ShowTerrain = true;
-  bool ShowParticles = true;
-  bool ProcessAnimations = true;
   bool VSync = false;
-  bool ShowEffects = true;
-  bool ShowHudDisplays = true;
-  float LODLimit = 50.0f;
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
-  unsigned TriangleCount = 0;
-  unsigned ParticleCount = 0;
-  unsigned ShadowTriangleCount = 0;
-  unsigned ObjectCount = 0;
-  float FrameTime = 0;
   bool DeviceLost = false;
 
  private:

@@ -49,7 +49,7 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
     EXPECT_EQ(p.multiSample, c.wantSamples) << c.samples;
     EXPECT_EQ(p.refreshRate, 75u);
     EXPECT_EQ(drev->VSync, c.vsync);
-    EXPECT_TRUE(drev->ShowFPS);
+    EXPECT_TRUE(drev->Toggles.ShowFPS);
     EXPECT_EQ(drev->GetConsoleBackground(), "Textures\\White.bmp");
     drev.reset();
   }
@@ -128,8 +128,8 @@ TEST_F(GraphicsTest, StartUpMakesFormatsQueueAndStandardFlags) {
   EXPECT_EQ(drev->GetRenderQueue()->PoolSize(), DREV::RenderQueue::kPoolSize);
   EXPECT_FALSE(drev->GetPostProcessor()->IsActive());
   EXPECT_EQ(drev->GetConsolePosition(), -240.0f);
-  EXPECT_TRUE(drev->Shadows && drev->ShowObjects && drev->ProcessAnimations && drev->ShowHudDisplays);
-  EXPECT_FALSE(drev->Wireframe || drev->LoadingScreen || drev->ShowBounds || drev->DeviceLost);
+  EXPECT_TRUE(drev->Toggles.Shadows && drev->Toggles.ShowObjects && drev->Toggles.ProcessAnimations && drev->Toggles.ShowHudDisplays);
+  EXPECT_FALSE(drev->Toggles.Wireframe || drev->Toggles.LoadingScreen || drev->Toggles.ShowBounds || drev->DeviceLost);
   const unsigned strides[] = {56, 52, 24, 24, 32, 20, 24, 44};
   for (int i = 0; i < DREV::GraphicsDrev::kVertexFormats; ++i) {
     drev->SetVertexFormat(i);
@@ -236,10 +236,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
 TEST_F(GraphicsTest, LoadingScreenUntilDone) {
   Start();
   drev->RenderLoading();
-  EXPECT_TRUE(drev->LoadingScreen);
+  EXPECT_TRUE(drev->Toggles.LoadingScreen);
   EXPECT_EQ(drev->GetConsolePosition(), 600.0f - 230.0f);
   drev->DoneLoading();
-  EXPECT_FALSE(drev->LoadingScreen);
+  EXPECT_FALSE(drev->Toggles.LoadingScreen);
   EXPECT_TRUE(Logged("Loading Time: "));
 }
 
