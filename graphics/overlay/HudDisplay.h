@@ -41,7 +41,7 @@ class HudDisplay : public Component {
   void Serialize(Stream& stream) override;
   // Joins the display list.
   void OnAttach() override;
-  std::string GetTypeName() const override { return "HudDisplay"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_HUDDISPLAY); }
   int GetCompID() const override { return COMP_HUDDISPLAY; }
 
   // Text, then bar, facing the active camera; nothing without a Positional or a camera.
