@@ -14,7 +14,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/base/Files.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/base/GameClock.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
@@ -50,52 +50,18 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
-// The commands reach whichever graphics drev is current, so a drev made again after a restart
-// is what they act on.
-void CmdToggleFullscreen() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleFullscreen();
-}
-void CmdSetResolution(int32_t w, int32_t h) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetResolution(w, h);
-}
-void CmdToggleVSync() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleVSync();
-}
-void CmdSetFullScreen(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetFullScreen(on);
-}
-void CmdSetVSync(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetVSync(on);
-}
-void CmdRenderLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RenderLoading();
-}
-void CmdDoneLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
-}
-void CmdScreenCapture() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenCapture();
-}
-float FnGetMouseX() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseX() : 0.0f;
-}
-float FnGetMouseY() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseY() : 0.0f;
-}
-
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
-  if (c.FindCommand("Fullscreen")) return;
-  c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
-  c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
-  c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
-  c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
-  c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
-  c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
-  c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
-  c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
+  constexpr auto drev = &GraphicsDrev::Instance;
+  c.AddCommandOnce("Fullscreen", MakeForwardCommand<drev, &GraphicsDrev::ToggleFullscreen>(), "Toggles Fullscreen");
+  c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
+                   "Set Resolution (Width,Height)");
+  c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
+  c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
+  c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
+  c.AddCommandOnce("SetFullScreen", MakeForwardCommand<drev, &GraphicsDrev::SetFullScreen>(), "Set FullScreen");
+  c.AddCommandOnce("SetVSync", MakeForwardCommand<drev, &GraphicsDrev::SetVSync>(), "Activate Vertical Sync");
 }
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
@@ -132,8 +98,8 @@ void GraphicsDrev::Reset() {}
 
 void GraphicsDrev::RegisterTypes() {
   Console& c = Console::Instance();
-  if (!c.FindCommand("GetMouseX")) c.AddFunction("GetMouseX", MakeCommand(&FnGetMouseX));
-  if (!c.FindCommand("GetMouseY")) c.AddFunction("GetMouseY", MakeCommand(&FnGetMouseY));
+  c.AddFunctionOnce("GetMouseX", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseX>());
+  c.AddFunctionOnce("GetMouseY", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseY>());
   CogManager& cm = CogManager::Instance();
   cm.RegisterFactory(COMP_LIGHT, &LightFactory::Instance());
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());

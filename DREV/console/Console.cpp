@@ -140,6 +140,19 @@ void Console::AddCommand(std::string name, Command* handler, std::string descrip
 
 void Console::AddFunction(std::string name, Command* handler) { Register(std::move(name), handler, std::string()); }
 
+bool Console::AddCommandOnce(std::string name, Command* handler, std::string description) {
+  if (FindCommand(name)) {
+    delete handler;
+    return false;
+  }
+  Register(std::move(name), handler, std::move(description));
+  return true;
+}
+
+bool Console::AddFunctionOnce(std::string name, Command* handler) {
+  return AddCommandOnce(std::move(name), handler, std::string());
+}
+
 void Console::Register(std::string name, Command* handler, std::string description) {
   std::unique_ptr<Command> owned(handler);
   ToLower(name);

@@ -63,6 +63,10 @@ class Console : public KeyListener {
   Console& operator=(const Console&) = delete;
 
   // Registers a command under its lower-cased name; the console owns handler from then on.
+  // For commands of objects a hard restart makes again: registers once, and later calls only
+  // free the handler. True when this call registered it.
+  bool AddCommandOnce(std::string name, Command* handler, std::string description);
+  bool AddFunctionOnce(std::string name, Command* handler);
   void AddCommand(std::string name, Command* handler, std::string description);
   void AddFunction(std::string name, Command* handler);
   // The command of that name in any case, or null.

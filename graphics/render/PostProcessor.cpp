@@ -2,7 +2,7 @@
 
 #include "DREV/base/Assert.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/script/ScriptSystem.h"
 #include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderControl.h"
@@ -14,16 +14,6 @@ namespace {
 PostProcessor* Current() {
   RenderContext* g = RenderContext::Current();
   return g ? g->GetPostProcessor() : nullptr;
-}
-
-void CmdPostP(std::string name) {
-  if (PostProcessor* p = Current()) p->SetEffect(name);
-}
-void CmdDoPostPass(std::string technique, int32_t s0, int32_t s1, int32_t d) {
-  if (PostProcessor* p = Current()) p->DoPostPass(technique, s0, s1, d);
-}
-void CmdBlurBuffer(int32_t buffer, int32_t iterations) {
-  if (PostProcessor* p = Current()) p->BlurBuffer(buffer, iterations);
 }
 
 struct QuadVertex {
@@ -42,10 +32,9 @@ PostProcessor::PostProcessor() = default;
 
 void PostProcessor::RegisterCommands() {
   Console& c = Console::Instance();
-  if (c.FindCommand("PostP")) return;
-  c.AddCommand("PostP", MakeCommand(&CmdPostP), "Enable a Post Process Effect");
-  c.AddCommand("DoPostPass", MakeCommand(&CmdDoPostPass), "DoPostPass");
-  c.AddCommand("BlurBuffer", MakeCommand(&CmdBlurBuffer), "BlurBuffer");
+  c.AddCommandOnce("PostP", MakeForwardCommand<&Current, &PostProcessor::SetEffect>(), "Enable a Post Process Effect");
+  c.AddCommandOnce("DoPostPass", MakeForwardProcedure<&Current, &PostProcessor::DoPostPass>(), "DoPostPass");
+  c.AddCommandOnce("BlurBuffer", MakeForwardProcedure<&Current, &PostProcessor::BlurBuffer>(), "BlurBuffer");
 }
 
 void PostProcessor::CreateQuad() {
