@@ -64,6 +64,34 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("SetVSync", MakeForwardCommand<drev, &GraphicsDrev::SetVSync>(), "Activate Vertical Sync");
 }
 
+// The texture store's default-pool textures go with the device and come back after it.
+class TextureObjects : public DeviceObject {
+ public:
+  explicit TextureObjects(AssetManager<Texture>& textures) : mTextures(textures) {}
+  void OnLostDevice() override { mTextures.OnLostDeviceAll(); }
+  void OnResetDevice() override { mTextures.OnResetDeviceAll(); }
+
+ private:
+  AssetManager<Texture>& mTextures;
+};
+
+// The sprite ring and the fonts' shared buffers.
+class OverlayObjects : public DeviceObject {
+ public:
+  explicit OverlayObjects(plat::GfxDevice& device) : mDevice(device) {}
+  void OnLostDevice() override {
+    BitmapFont::ReleaseDeviceObjects();
+    Sprite::ReleaseBuffer();
+  }
+  void OnResetDevice() override {
+    Sprite::CreateBuffer(mDevice);
+    BitmapFont::CreateDeviceObjects();
+  }
+
+ private:
+  plat::GfxDevice& mDevice;
+};
+
 void ReportInvalidReset(plat::GfxResult r, int line) {
   if (r == plat::GfxResult::InvalidCall) {
     if (ReportAssert("hr != D3DERR_INVALIDCALL", "GraphicsDrev.cpp", line, "Invalid Call to reset device")) DebugBreak();
@@ -140,7 +168,6 @@ void GraphicsDrev::Init() {
 
 void GraphicsDrev::CreateDevice(const GraphicsSettings& settings) {
   mParams = settings.ToPresentParams();
-  VSync = settings.VSync;
   std::string error;
   mDevice = mDeviceFactory ? mDeviceFactory(mParams, &error) : nullptr;
   if (!mDevice) {
@@ -179,6 +206,12 @@ void GraphicsDrev::CheckCapabilities(const GraphicsSettings& settings) {
 }
 
 void GraphicsDrev::CreateResources() {
+  mTextureObjects = std::make_unique<TextureObjects>(mTextures);
+  mOverlayObjects = std::make_unique<OverlayObjects>(*mDevice);
+  DeviceObjects.Add(mTextureObjects.get());
+  DeviceObjects.Add(&mShaders);
+  DeviceObjects.Add(mPostProcessor.get());
+  DeviceObjects.Add(mOverlayObjects.get());
   mPostProcessor->SetDevice(mDevice.get());
   mPostProcessor->CreateQuad();
   if (mGui) mGui->Init(*mDevice);
@@ -201,6 +234,12 @@ void GraphicsDrev::Shutdown() {
   if (!mStarted) return;
   mStarted = false;
   if (mGui) mGui->Shutdown();
+  DeviceObjects.Remove(mTextureObjects.get());
+  DeviceObjects.Remove(&mShaders);
+  DeviceObjects.Remove(mPostProcessor.get());
+  DeviceObjects.Remove(mOverlayObjects.get());
+  mTextureObjects.reset();
+  mOverlayObjects.reset();
   if (mPostProcessor) mPostProcessor->Release();
   BitmapFont::ReleaseDeviceObjects();
   mGuiDrawing.reset();
@@ -576,11 +615,7 @@ void GraphicsDrev::OnLostDevice() {
   mDevice->SetStreamSource(nullptr, 0, 0);
   mVertexFormats.clear();
   mVertexFormats.resize(size_t(kVertexFormats));
-  if (mPostProcessor) mPostProcessor->Release();
-  mShaders.OnLostDevice();
-  mTextures.OnLostDeviceAll();
-  BitmapFont::ReleaseDeviceObjects();
-  Sprite::ReleaseBuffer();
+  DeviceObjects.LostAll();
   mSavedRenderTarget = nullptr;
 }
 
@@ -588,14 +623,9 @@ void GraphicsDrev::OnResetDevice() {
   Console::Instance().Log("Graphics Device Reset", LOG_ENGINE);
   if (!mDevice) return;
   CreateVertexFormats();
-  mTextures.OnResetDeviceAll();
-  mShaders.OnResetDevice();
+  DeviceObjects.ResetAll();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->CreateQuad();
-  Sprite::CreateBuffer(*mDevice);
-  BitmapFont::CreateDeviceObjects();
   if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();
 }
 
@@ -605,20 +635,35 @@ plat::GfxResult GraphicsDrev::GuardedReset() {
   return r;
 }
 
+bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
+  OnLostDevice();
+  bool ok;
+  if (!rollBack) {
+    ok = GuardedReset() == plat::GfxResult::Ok;
+  } else {
+    ok = mParams.backBufferWidth > 0 && mParams.backBufferHeight > 0 &&
+         mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    if (!ok) {
+      Console::Instance().Log(rollBack->log, rollBack->logType);
+      mParams = rollBack->params;
+      bool restored = mDevice->Reset(mParams) == plat::GfxResult::Ok;
+      DREV_ASSERT(restored, rollBack->failure);
+    }
+  }
+  OnResetDevice();
+  return ok;
+}
+
 void GraphicsDrev::TryReset() {
   if (!mDevice || mDevice->TestCooperativeLevel() != plat::GfxResult::DeviceNotReset) return;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   DeviceLost = false;
 }
 
 void GraphicsDrev::ToggleFullscreen() {
   if (!mDevice) return;
   mParams.windowed = !mParams.windowed;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetResolution(int width, int height) {
@@ -626,33 +671,22 @@ void GraphicsDrev::SetResolution(int width, int height) {
   plat::PresentParams old = mParams;
   mParams.backBufferWidth = unsigned(width > 0 ? width : 0);
   mParams.backBufferHeight = unsigned(height > 0 ? height : 0);
-  OnLostDevice();
-  if (width <= 0 || height <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Resolution Change Failed", LOG_GENERAL);
-    mParams = old;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Invalid Call to reset device");
-  }
-  OnResetDevice();
+  const RollBack back{old, "Resolution Change Failed", LOG_GENERAL, "Invalid Call to reset device"};
+  ResetDevice(&back);
   if (mParams.windowed)
     if (MainWindow* w = MainWindow::Instance()) w->ResizeClient(GetScreenWidth(), GetScreenHeight());
 }
 
 void GraphicsDrev::SetVSync(bool on) {
   if (!mDevice) return;
-  VSync = on;
   mParams.vsync = on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetFullScreen(bool on) {
   if (!mDevice) return;
   mParams.windowed = !on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   if (MainWindow* w = MainWindow::Instance()) w->SetFullscreenStyle(on);
 }
 
@@ -668,23 +702,14 @@ void GraphicsDrev::GetSettings(rConfig& out) const {
 void GraphicsDrev::ApplySettings(const rConfig& s) {
   if (!mDevice) return;
   plat::PresentParams old = mParams;
-  bool oldVSync = VSync;
   mParams.backBufferWidth = unsigned(s.ScreenWidth > 0 ? s.ScreenWidth : 0);
   mParams.backBufferHeight = unsigned(s.ScreenHeight > 0 ? s.ScreenHeight : 0);
   mParams.windowed = !s.Fullscreen;
   mParams.vsync = s.Vsync;
   mParams.multiSample = s.AntiAliasing ? 2 : 0;
   Toggles.Shadows = s.Shadows;
-  VSync = s.Vsync;  // the flag follows what the device presents with
-  OnLostDevice();
-  if (s.ScreenWidth <= 0 || s.ScreenHeight <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Setting Change Failed", LOG_ERROR);
-    mParams = old;
-    VSync = oldVSync;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Device Failure");
-  }
-  OnResetDevice();
+  const RollBack back{old, "Setting Change Failed", LOG_ERROR, "Device Failure"};
+  ResetDevice(&back);
   StyleWindow();
 }
 

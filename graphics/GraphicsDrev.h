@@ -83,7 +83,9 @@ class GraphicsDrev : public Drev, public RenderContext {
   void ToggleFullscreen();
   void SetResolution(int width, int height);
   void SetVSync(bool on);
-  void ToggleVSync() { SetVSync(!VSync); }
+  void ToggleVSync() { SetVSync(!GetVSync()); }
+  // Whether the device presents with vertical sync.
+  bool GetVSync() const { return mParams.vsync; }
   void SetFullScreen(bool on);
   void GetSettings(rConfig& out) const;
   void ApplySettings(const rConfig& settings);
@@ -132,7 +134,6 @@ class GraphicsDrev : public Drev, public RenderContext {
   // The overlay's fonts and 2-D drawing; null before the device exists.
   GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
 
-  bool VSync = false;
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
   bool DeviceLost = false;
@@ -151,6 +152,19 @@ class GraphicsDrev : public Drev, public RenderContext {
   void DrawStatistics();
   // A reset whose refusal as an invalid call goes to the assertion report.
   plat::GfxResult GuardedReset();
+  // What a refused reset returns to: the parameters, the log line and its type, and the
+  // assertion text when even they are refused.
+  struct RollBack {
+    plat::PresentParams params;
+    const char* log;
+    int logType;
+    const char* failure;
+  };
+  // The one reset path: the device objects are told of the loss, the device is reset to
+  // mParams and they are made again. Without a roll-back a refusal goes to the assertion
+  // report; with one, a refused reset (or a zero size) returns to its parameters. False when
+  // the wanted parameters did not take.
+  bool ResetDevice(const RollBack* rollBack);
   void TellScreenSize();
   void StyleWindow();
 
@@ -182,6 +196,9 @@ class GraphicsDrev : public Drev, public RenderContext {
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
   std::unique_ptr<GuiDrawing> mGuiDrawing;
+  // The device objects the drev itself holds: the texture store and the overlay's buffers.
+  std::unique_ptr<DeviceObject> mTextureObjects;
+  std::unique_ptr<DeviceObject> mOverlayObjects;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };

@@ -5,6 +5,7 @@
 #include "DREV/asset/AssetManager.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/Ray.h"
+#include "graphics/render/DeviceObject.h"
 #include "graphics/render/ShaderControl.h"
 #include "graphics/render/Texture.h"
 #include "platform/gfx/GfxDevice.h"
@@ -66,6 +67,8 @@ class RenderContext {
   Matrix4 ViewProjection;
   RenderToggles Toggles;
   FrameStats Stats;
+  // Everything that must hear of a device loss and reset adds itself here.
+  DeviceObjectList DeviceObjects;
 
  protected:
   RenderContext();

@@ -48,7 +48,7 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
     EXPECT_EQ(p.backBufferHeight, unsigned(c.h));
     EXPECT_EQ(p.multiSample, c.wantSamples) << c.samples;
     EXPECT_EQ(p.refreshRate, 75u);
-    EXPECT_EQ(drev->VSync, c.vsync);
+    EXPECT_EQ(drev->GetVSync(), c.vsync);
     EXPECT_TRUE(drev->Toggles.ShowFPS);
     EXPECT_EQ(drev->GetConsoleBackground(), "Textures\\White.bmp");
     drev.reset();
@@ -200,7 +200,7 @@ TEST_F(GraphicsTest, SettingsRecordRoundTripsThroughTheDevice) {
   EXPECT_TRUE(out.AntiAliasing);
   EXPECT_FALSE(out.Vsync);
   EXPECT_FALSE(out.Shadows);
-  EXPECT_FALSE(drev->VSync);  // the flag says what the device presents with
+  EXPECT_FALSE(drev->GetVSync());  // the flag says what the device presents with
   EXPECT_EQ(Device().Params().backBufferWidth, 1024u);
   EXPECT_EQ(Device().Params().multiSample, 2u);
   s.ScreenWidth = 0;  // refused: the old parameters stay
@@ -217,10 +217,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
   EXPECT_EQ(Device().Params().backBufferWidth, 640u);
   EXPECT_EQ(drev->GetScreenHeight(), 480);
   c.Execute("SetVSync false");
-  EXPECT_FALSE(drev->VSync);
+  EXPECT_FALSE(drev->GetVSync());
   EXPECT_FALSE(Device().Params().vsync);
   c.Execute("VSync");
-  EXPECT_TRUE(drev->VSync);
+  EXPECT_TRUE(drev->GetVSync());
   c.Execute("Fullscreen");
   EXPECT_TRUE(drev->IsFullscreen());
   c.Execute("SetFullScreen false");
