@@ -14,7 +14,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/base/Files.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/base/GameClock.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
@@ -55,78 +55,13 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
-// The commands reach whichever graphics drev is current, so a drev made again after a restart
-// is what they act on.
-void CmdToggleFullscreen() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleFullscreen();
-}
-void CmdSetResolution(int32_t w, int32_t h) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetResolution(w, h);
-}
-void CmdToggleVSync() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleVSync();
-}
-void CmdSetFullScreen(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetFullScreen(on);
-}
-void CmdSetVSync(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetVSync(on);
-}
-void CmdRenderLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RenderLoading();
-}
-void CmdDoneLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
-}
-void CmdScreenCapture() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenCapture();
-}
-float FnGetMouseX() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseX() : 0.0f;
-}
-float FnGetMouseY() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseY() : 0.0f;
-}
-
 // The render switches: each flips one flag of the current drev.
-template <bool GraphicsDrev::*Flag>
+template <bool RenderToggles::*Flag>
 void CmdToggle() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->*Flag = !(g->*Flag);
+  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Toggles.*Flag = !(g->Toggles.*Flag);
 }
+// "Simple" is listed and does nothing.
 void CmdSimple() {}
-void CmdToggleHud() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  if (g && g->GetGui()) g->GetGui()->SetActive(!g->GetGui()->IsActive());
-}
-Cog* CmdScreenPick() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenPick();
-  return nullptr;
-}
-void CmdGenIK(Cog* cog, Vector3 target) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->GenIK(cog, target);
-}
-void CmdAddLine(Vector3 start, Vector3 end) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->AddDebugLine(start, end);
-}
-void CmdSetLOD(float limit) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->LODLimit = limit;
-}
-void CmdSaveInfo(std::string file) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SaveInfo(file);
-}
-void CmdSetShadows(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Shadows = on;
-}
-Vector3 CmdGetTerrainHeight(Vector3 point) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetTerrainHeight(point) : Vector3{};
-}
-Vector3 CmdGetTerrainIntersection() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetTerrainIntersection() : Vector3{};
-}
 void MappedDeform(Cog*) {
   if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Deform();
 }
@@ -134,34 +69,65 @@ void MappedCycleAnimations(Cog* cog) { GraphicsDrev::CycleAnimations(cog); }
 
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
-  if (c.FindCommand("Fullscreen")) return;
-  c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
-  c.AddCommand("Wire", MakeCommand(&CmdToggle<&GraphicsDrev::Wireframe>), "Toggles Wireframe");
-  c.AddCommand("Simple", MakeCommand(&CmdSimple), "Toggles Overall Simple Graphics");
-  c.AddCommand("Shadow", MakeCommand(&CmdToggle<&GraphicsDrev::Shadows>), "Toggles Shadows");
-  c.AddCommand("FPS", MakeCommand(&CmdToggle<&GraphicsDrev::ShowFPS>), "Toggles FPS");
-  c.AddCommand("HUD", MakeCommand(&CmdToggleHud), "Toggles HUD");
-  c.AddCommand("Particles", MakeCommand(&CmdToggle<&GraphicsDrev::ShowParticles>), "Toggles Particles");
-  c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
-  c.AddCommand("Bounding", MakeCommand(&CmdToggle<&GraphicsDrev::ShowBounds>), "Show Bounding Volumes");
-  c.AddCommand("Objs", MakeCommand(&CmdToggle<&GraphicsDrev::ShowObjects>), "Show Model Objects");
-  c.AddCommand("Tera", MakeCommand(&CmdToggle<&GraphicsDrev::ShowTerrain>), "Show Model Terrain");
-  c.AddCommand("Anim", MakeCommand(&CmdToggle<&GraphicsDrev::ProcessAnimations>), "Process Animations");
-  c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
-  c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
-  c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
-  c.AddCommand("ScreenPick", MakeCommand(&CmdScreenPick), "Pick an Object On Screen");
-  c.AddCommand("GenIK", MakeCommand(&CmdGenIK), "IK");
-  c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
-  c.AddCommand("AddLine", MakeCommand(&CmdAddLine), "Add Line");
-  c.AddCommand("SetLOD", MakeCommand(&CmdSetLOD), "Set LOD Limit");
-  c.AddCommand("SaveInfo", MakeCommand(&CmdSaveInfo), "Save Current Terrain Info Map");
-  c.AddCommand("SetShadows", MakeCommand(&CmdSetShadows), "Set Shadows");
-  c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
-  c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
-  c.AddCommand("GetTerrainHeight", MakeCommand(&CmdGetTerrainHeight), "Gets the height of the terrain");
-  c.AddCommand("GetTerrainIntersection", MakeCommand(&CmdGetTerrainIntersection), "GetTerrainIntersection");
+  constexpr auto drev = &GraphicsDrev::Instance;
+  c.AddCommandOnce("Fullscreen", MakeForwardCommand<drev, &GraphicsDrev::ToggleFullscreen>(), "Toggles Fullscreen");
+  c.AddCommandOnce("Wire", MakeCommand(&CmdToggle<&RenderToggles::Wireframe>), "Toggles Wireframe");
+  c.AddCommandOnce("Simple", MakeCommand(&CmdSimple), "Toggles Overall Simple Graphics");
+  c.AddCommandOnce("Shadow", MakeCommand(&CmdToggle<&RenderToggles::Shadows>), "Toggles Shadows");
+  c.AddCommandOnce("FPS", MakeCommand(&CmdToggle<&RenderToggles::ShowFPS>), "Toggles FPS");
+  c.AddCommandOnce("HUD", MakeForwardCommand<drev, &GraphicsDrev::ToggleHud>(), "Toggles HUD");
+  c.AddCommandOnce("Particles", MakeCommand(&CmdToggle<&RenderToggles::ShowParticles>), "Toggles Particles");
+  c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
+                   "Set Resolution (Width,Height)");
+  c.AddCommandOnce("Bounding", MakeCommand(&CmdToggle<&RenderToggles::ShowBounds>), "Show Bounding Volumes");
+  c.AddCommandOnce("Objs", MakeCommand(&CmdToggle<&RenderToggles::ShowObjects>), "Show Model Objects");
+  c.AddCommandOnce("Tera", MakeCommand(&CmdToggle<&RenderToggles::ShowTerrain>), "Show Model Terrain");
+  c.AddCommandOnce("Anim", MakeCommand(&CmdToggle<&RenderToggles::ProcessAnimations>), "Process Animations");
+  c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
+  c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
+  c.AddCommandOnce("ScreenPick", MakeForwardCommand<drev, &GraphicsDrev::ScreenPick>(), "Pick an Object On Screen");
+  c.AddCommandOnce("GenIK", MakeForwardCommand<drev, &GraphicsDrev::GenIK>(), "IK");
+  c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
+  c.AddCommandOnce("AddLine", MakeForwardProcedure<drev, &GraphicsDrev::AddDebugLine>(), "Add Line");
+  c.AddCommandOnce("SetLOD", MakeForwardCommand<drev, &GraphicsDrev::SetLOD>(), "Set LOD Limit");
+  c.AddCommandOnce("SaveInfo", MakeForwardProcedure<drev, &GraphicsDrev::SaveInfo>(), "Save Current Terrain Info Map");
+  c.AddCommandOnce("SetShadows", MakeForwardCommand<drev, &GraphicsDrev::SetShadows>(), "Set Shadows");
+  c.AddCommandOnce("SetFullScreen", MakeForwardCommand<drev, &GraphicsDrev::SetFullScreen>(), "Set FullScreen");
+  c.AddCommandOnce("SetVSync", MakeForwardCommand<drev, &GraphicsDrev::SetVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("GetTerrainHeight", MakeForwardCommand<drev, &GraphicsDrev::GetTerrainHeight>(),
+                   "Gets the height of the terrain");
+  c.AddCommandOnce("GetTerrainIntersection", MakeForwardCommand<drev, &GraphicsDrev::GetTerrainIntersection>(),
+                   "GetTerrainIntersection");
 }
+
+// The texture store's default-pool textures go with the device and come back after it.
+class TextureObjects : public DeviceObject {
+ public:
+  explicit TextureObjects(AssetManager<Texture>& textures) : mTextures(textures) {}
+  void OnLostDevice() override { mTextures.OnLostDeviceAll(); }
+  void OnResetDevice() override { mTextures.OnResetDeviceAll(); }
+
+ private:
+  AssetManager<Texture>& mTextures;
+};
+
+// The sprite ring and the fonts' shared buffers.
+class OverlayObjects : public DeviceObject {
+ public:
+  explicit OverlayObjects(plat::GfxDevice& device) : mDevice(device) {}
+  void OnLostDevice() override {
+    BitmapFont::ReleaseDeviceObjects();
+    Sprite::ReleaseBuffer();
+  }
+  void OnResetDevice() override {
+    Sprite::CreateBuffer(mDevice);
+    BitmapFont::CreateDeviceObjects();
+  }
+
+ private:
+  plat::GfxDevice& mDevice;
+};
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
   if (r == plat::GfxResult::InvalidCall) {
@@ -197,8 +163,8 @@ void GraphicsDrev::Reset() {}
 
 void GraphicsDrev::RegisterTypes() {
   Console& c = Console::Instance();
-  if (!c.FindCommand("GetMouseX")) c.AddFunction("GetMouseX", MakeCommand(&FnGetMouseX));
-  if (!c.FindCommand("GetMouseY")) c.AddFunction("GetMouseY", MakeCommand(&FnGetMouseY));
+  c.AddFunctionOnce("GetMouseX", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseX>());
+  c.AddFunctionOnce("GetMouseY", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseY>());
   CogManager& cm = CogManager::Instance();
   cm.RegisterFactory(COMP_LIGHT, &LightFactory::Instance());
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
@@ -224,9 +190,8 @@ void GraphicsDrev::Init() {
   mMaterials.SetName("Materials");
   mPaths.SetName("Paths");
   mDistanceMaps.SetName("DistanceMaps");
-  ShowFPS = settings.ShowFPS;
-  Wireframe = LoadingScreen = ShowBounds = false;
-  Shadows = ShowObjects = ShowTerrain = ShowParticles = ProcessAnimations = ShowEffects = ShowHudDisplays = true;
+  Toggles = RenderToggles{};
+  Toggles.ShowFPS = settings.ShowFPS;
   DeviceLost = false;
   mConsolePosition = kConsoleHidden;
   mConsoleBackground = settings.ConsoleBackground;
@@ -245,7 +210,6 @@ void GraphicsDrev::Init() {
 
 void GraphicsDrev::CreateDevice(const GraphicsSettings& settings) {
   mParams = settings.ToPresentParams();
-  VSync = settings.VSync;
   std::string error;
   mDevice = mDeviceFactory ? mDeviceFactory(mParams, &error) : nullptr;
   if (!mDevice) {
@@ -284,6 +248,12 @@ void GraphicsDrev::CheckCapabilities(const GraphicsSettings& settings) {
 }
 
 void GraphicsDrev::CreateResources() {
+  mTextureObjects = std::make_unique<TextureObjects>(mTextures);
+  mOverlayObjects = std::make_unique<OverlayObjects>(*mDevice);
+  DeviceObjects.Add(mTextureObjects.get());
+  DeviceObjects.Add(&mShaders);
+  DeviceObjects.Add(mPostProcessor.get());
+  DeviceObjects.Add(mOverlayObjects.get());
   mPostProcessor->SetDevice(mDevice.get());
   mPostProcessor->CreateQuad();
   if (mGui) mGui->Init(*mDevice);
@@ -306,6 +276,12 @@ void GraphicsDrev::Shutdown() {
   if (!mStarted) return;
   mStarted = false;
   if (mGui) mGui->Shutdown();
+  DeviceObjects.Remove(mTextureObjects.get());
+  DeviceObjects.Remove(&mShaders);
+  DeviceObjects.Remove(mPostProcessor.get());
+  DeviceObjects.Remove(mOverlayObjects.get());
+  mTextureObjects.reset();
+  mOverlayObjects.reset();
   if (mPostProcessor) mPostProcessor->Release();
   BitmapFont::ReleaseDeviceObjects();
   mGuiDrawing.reset();
@@ -334,12 +310,12 @@ float GraphicsDrev::GetGameSeconds() const { return mGameClock ? float(mGameCloc
 
 void GraphicsDrev::Update() {
   if (!mDevice) return;
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     RenderLoading();
     return;
   }
-  FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
-  TriangleCount = ParticleCount = ShadowTriangleCount = 0;
+  Stats.FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
+  Stats.TriangleCount = Stats.ParticleCount = Stats.ShadowTriangleCount = 0;
   if (DeviceLost) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TryReset();
@@ -357,7 +333,7 @@ void GraphicsDrev::Update() {
   mRenderQueue->Clear();
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
-    if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+    if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
@@ -390,38 +366,39 @@ void GraphicsDrev::RenderFrame() {
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
   EndProfileSection("Background");
-  if (camera && ShowTerrain && mTerrain) {
+  if (camera && Toggles.ShowTerrain && GetTerrain()) {
     BeginProfileSection("Terrain");
-    mTerrain->Render(*mDevice, mActiveCamera, FrameTime);
+    GetTerrain()->Render(*mDevice, mActiveCamera, Stats.FrameTime);
+    Stats.TriangleCount += GetTerrain()->TrianglesDrawn();
     EndProfileSection("Terrain");
   }
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Objects");
-    mRenderQueue->DrawStage(FrameTime, 0);
+    mRenderQueue->DrawStage(Stats.FrameTime, 0);
     EndProfileSection("Objects");
   }
-  if (camera && Shadows) {
+  if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();
     mPostProcessor->RenderShadow();
     EndProfileSection("Shadows");
   }
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Stage 1 Objects");
     ApplyFillMode();
-    mRenderQueue->DrawStage(FrameTime, 1);
+    mRenderQueue->DrawStage(Stats.FrameTime, 1);
     EndProfileSection("Stage 1 Objects");
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
-    if (ShowHudDisplays) DrawHudDisplays();
+    if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
-  if (camera && ShowEffects) {
+  if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
     EndProfileSection("Effects");
   }
-  if (camera && ShowParticles) {
+  if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
     EndProfileSection("Particles");
   }
@@ -486,7 +463,7 @@ void GraphicsDrev::DrawHudDisplays() {
 
 void GraphicsDrev::UpdateConsolePosition(float realSeconds) {
   float height = float(mParams.backBufferHeight);
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     mConsolePosition = height - kConsoleHeight;
   } else if (Console::Instance().Visible()) {
     if (mConsolePosition >= 0) {
@@ -536,7 +513,7 @@ void GraphicsDrev::DrawOverlay() {
     }
     gui.EndText();
   }
-  if (ShowFPS) DrawStatistics();
+  if (Toggles.ShowFPS) DrawStatistics();
   if (console.InputActive()) {
     const int y = console.Visible() ? int(p) + 12 * linesDrawn : 12 * linesDrawn;
     gui.BeginText();
@@ -546,7 +523,7 @@ void GraphicsDrev::DrawOverlay() {
     if ((ms / 500) % 2 == 1) gui.DrawTextAt(8 * console.Cursor() + 12, y, "|");
     gui.EndText();
   }
-  if (ShowFPS) {
+  if (Toggles.ShowFPS) {
     gui.BeginText();
     int y = 0;
     for (const auto& [key, value] : console.DebugValues()) {
@@ -568,11 +545,11 @@ void GraphicsDrev::DrawStatistics() {
     gui.DrawTextAt(400, 72, "Compositions: " + std::to_string(engine->LiveCogs) + " ");
     gui.DrawTextAt(400, 84, std::string("Run Time: ") + clock);
     gui.DrawTextAt(400, 96, "Frame Rate: " + std::to_string(int(std::floor(engine->FrameRate + 0.5f))) + " ");
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
     const float share = engine->FrameSeconds > 0 ? engine->GraphicsTime / engine->FrameSeconds : 0.0f;
     gui.DrawTextAt(400, 120, "Graphics Time: " + std::to_string(int(std::floor(share * 100))) + "% ");
   } else {
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
   }
   const float total = mProfile.Total();
   for (int k = 0; k < ProfileTable::kSlots; ++k) {
@@ -580,15 +557,15 @@ void GraphicsDrev::DrawStatistics() {
     const int percent = total > 0 ? int(std::floor(slot.average / total * 100)) : 0;
     gui.DrawTextAt(400, 132 + 12 * k, slot.name + " " + std::to_string(percent));
   }
-  if (mTerrain)
-    for (int row = 0; row < mTerrain->PatchCount(); ++row) gui.DrawTextAt(200, 72 + 12 * row, mTerrain->LevelMapRow(row));
+  if (Terrain* terrain = GetTerrain())
+    for (int row = 0; row < terrain->PatchCount(); ++row) gui.DrawTextAt(200, 72 + 12 * row, terrain->LevelMapRow(row));
   gui.EndText();
 }
 
 void GraphicsDrev::RenderLoading() {
   if (!mDevice) return;
   Console::Instance().SetVisible(true);
-  LoadingScreen = true;
+  Toggles.LoadingScreen = true;
   mConsolePosition = float(mParams.backBufferHeight);
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   mDevice->BeginScene();
@@ -598,7 +575,7 @@ void GraphicsDrev::RenderLoading() {
 }
 
 void GraphicsDrev::DoneLoading() {
-  LoadingScreen = false;
+  Toggles.LoadingScreen = false;
   Console::Instance().SetVisible(false);
   double seconds = 0;
   if (mRealTime) {
@@ -625,7 +602,7 @@ void GraphicsDrev::SetActiveCamera(Camera* camera) {
 }
 
 void GraphicsDrev::ApplyFillMode() {
-  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
+  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Toggles.Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
 }
 
 bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
@@ -685,8 +662,8 @@ Vector3 GraphicsDrev::WorldToScreen(const Vector3& p) const {
   return {(x / w + 1.0f) * 0.5f * float(GetScreenWidth()), (1.0f - y / w) * 0.5f * float(GetScreenHeight()), z / w};
 }
 
-void GraphicsDrev::ScreenPick() {
-  if (!mActiveCamera) return;
+Cog* GraphicsDrev::ScreenPick() {
+  if (!mActiveCamera) return nullptr;
   int x = GetScreenWidth() / 2, y = GetScreenHeight() / 2;
   if (mGui && mGui->ShowsMouse()) {
     x = int(mGui->GetMouseX());
@@ -694,6 +671,7 @@ void GraphicsDrev::ScreenPick() {
   }
   Ray ray;
   GetPickRay(x, y, ray);
+  return nullptr;
 }
 
 Vector3 GraphicsDrev::GetTerrainHeight(const Vector3& p) const {
@@ -713,20 +691,25 @@ Vector3 GraphicsDrev::GetTerrainIntersection() {
 }
 
 bool GraphicsDrev::SaveInfo(const std::string& file) {
-  if (!mTerrain) return false;
+  Terrain* terrain = GetTerrain();
+  if (!terrain) return false;
   // Console and script text names the file: only a plain name, written in the data folder.
   const bool plain = !file.empty() && file.find_first_of("/\\:") == std::string::npos && file != "." && file != "..";
   if (!plain) {
     Console::Instance().Log("SaveInfo: " + file + " is not a plain file name", LOG_ERROR);
     return false;
   }
-  return mTerrain->SaveInfoMap(file);
+  return terrain->SaveInfoMap(file);
 }
 
 void GraphicsDrev::GenIK(Cog* cog, const Vector3& target) {
   if (!cog) return;
   if (auto* model = dynamic_cast<AnimatedComponent*>(cog->GetComponent(COMP_MODEL)))
     model->GenerateIKAnimation("Data/Constraints.xml", target, 2.0f);
+}
+
+void GraphicsDrev::ToggleHud() {
+  if (mGui) mGui->SetActive(!mGui->IsActive());
 }
 
 void GraphicsDrev::Deform() {
@@ -764,12 +747,7 @@ void GraphicsDrev::OnLostDevice() {
   mDevice->SetStreamSource(nullptr, 0, 0);
   mVertexFormats.clear();
   mVertexFormats.resize(size_t(kVertexFormats));
-  if (mTerrain) mTerrain->OnLost();
-  if (mPostProcessor) mPostProcessor->Release();
-  mShaders.OnLostDevice();
-  mTextures.OnLostDeviceAll();
-  BitmapFont::ReleaseDeviceObjects();
-  Sprite::ReleaseBuffer();
+  DeviceObjects.LostAll();
   mSavedRenderTarget = nullptr;
 }
 
@@ -777,15 +755,9 @@ void GraphicsDrev::OnResetDevice() {
   Console::Instance().Log("Graphics Device Reset", LOG_ENGINE);
   if (!mDevice) return;
   CreateVertexFormats();
-  mTextures.OnResetDeviceAll();
-  mShaders.OnResetDevice();
+  DeviceObjects.ResetAll();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->CreateQuad();
-  Sprite::CreateBuffer(*mDevice);
-  BitmapFont::CreateDeviceObjects();
-  if (mTerrain) mTerrain->OnReset();
   if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();
 }
 
@@ -795,20 +767,35 @@ plat::GfxResult GraphicsDrev::GuardedReset() {
   return r;
 }
 
+bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
+  OnLostDevice();
+  bool ok;
+  if (!rollBack) {
+    ok = GuardedReset() == plat::GfxResult::Ok;
+  } else {
+    ok = mParams.backBufferWidth > 0 && mParams.backBufferHeight > 0 &&
+         mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    if (!ok) {
+      Console::Instance().Log(rollBack->log, rollBack->logType);
+      mParams = rollBack->params;
+      bool restored = mDevice->Reset(mParams) == plat::GfxResult::Ok;
+      DREV_ASSERT(restored, rollBack->failure);
+    }
+  }
+  OnResetDevice();
+  return ok;
+}
+
 void GraphicsDrev::TryReset() {
   if (!mDevice || mDevice->TestCooperativeLevel() != plat::GfxResult::DeviceNotReset) return;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   DeviceLost = false;
 }
 
 void GraphicsDrev::ToggleFullscreen() {
   if (!mDevice) return;
   mParams.windowed = !mParams.windowed;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetResolution(int width, int height) {
@@ -816,33 +803,22 @@ void GraphicsDrev::SetResolution(int width, int height) {
   plat::PresentParams old = mParams;
   mParams.backBufferWidth = unsigned(width > 0 ? width : 0);
   mParams.backBufferHeight = unsigned(height > 0 ? height : 0);
-  OnLostDevice();
-  if (width <= 0 || height <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Resolution Change Failed", LOG_GENERAL);
-    mParams = old;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Invalid Call to reset device");
-  }
-  OnResetDevice();
+  const RollBack back{old, "Resolution Change Failed", LOG_GENERAL, "Invalid Call to reset device"};
+  ResetDevice(&back);
   if (mParams.windowed)
     if (MainWindow* w = MainWindow::Instance()) w->ResizeClient(GetScreenWidth(), GetScreenHeight());
 }
 
 void GraphicsDrev::SetVSync(bool on) {
   if (!mDevice) return;
-  VSync = on;
   mParams.vsync = on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetFullScreen(bool on) {
   if (!mDevice) return;
   mParams.windowed = !on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   if (MainWindow* w = MainWindow::Instance()) w->SetFullscreenStyle(on);
 }
 
@@ -852,29 +828,20 @@ void GraphicsDrev::GetSettings(rConfig& out) const {
   out.Fullscreen = !mParams.windowed;
   out.Vsync = mParams.vsync;
   out.AntiAliasing = mParams.SampleCount() != 0;
-  out.Shadows = Shadows;
+  out.Shadows = Toggles.Shadows;
 }
 
 void GraphicsDrev::ApplySettings(const rConfig& s) {
   if (!mDevice) return;
   plat::PresentParams old = mParams;
-  bool oldVSync = VSync;
   mParams.backBufferWidth = unsigned(s.ScreenWidth > 0 ? s.ScreenWidth : 0);
   mParams.backBufferHeight = unsigned(s.ScreenHeight > 0 ? s.ScreenHeight : 0);
   mParams.windowed = !s.Fullscreen;
   mParams.vsync = s.Vsync;
   mParams.multiSample = s.AntiAliasing ? 2 : 0;
-  Shadows = s.Shadows;
-  VSync = s.Vsync;  // the flag follows what the device presents with
-  OnLostDevice();
-  if (s.ScreenWidth <= 0 || s.ScreenHeight <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Setting Change Failed", LOG_ERROR);
-    mParams = old;
-    VSync = oldVSync;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Device Failure");
-  }
-  OnResetDevice();
+  Toggles.Shadows = s.Shadows;
+  const RollBack back{old, "Setting Change Failed", LOG_ERROR, "Device Failure"};
+  ResetDevice(&back);
   StyleWindow();
 }
 

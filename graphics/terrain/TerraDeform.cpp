@@ -6,7 +6,7 @@
 
 #include "DREV/base/Assert.h"
 #include "DREV/console/Console.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/Texture.h"
 #include "graphics/terrain/HeightMap.h"
 #include "graphics/terrain/Terrain.h"
@@ -49,7 +49,7 @@ void TerraDeform::ReleaseTextures() {
 
 void TerraDeform::LoadTextures() {
   ReleaseTextures();
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g || !g->GetDevice()) return;
   // The deformer's own textures, not shared through the texture manager.
   for (int i = 0; i < kDecalTextures; ++i) mTextures[size_t(i)] = Texture::Create(kDecalTextureFiles[i]);
@@ -272,7 +272,7 @@ bool TerraDeform::AddDecal(float x, float y, float z, float radius, int textureI
 }
 
 bool TerraDeform::FillDecalBuffers(TerrainDecal& d) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (!device) return false;
   d.vertexBuffer = device->CreateVertexBuffer(d.vertexCount * sizeof(TerrainVertex), plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY,

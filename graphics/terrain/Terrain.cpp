@@ -7,7 +7,7 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/console/Console.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
 #include "graphics/scene/Camera.h"
@@ -36,12 +36,21 @@ Terrain::Terrain() = default;
 
 Terrain::~Terrain() {
   mDeformer.reset();
-  if (mAttached) {
-    ReleaseBuffers();
-    if (GraphicsDrev* g = GraphicsDrev::Instance())
-      if (g->GetTerrain() == this) g->SetTerrain(nullptr);
-  }
+  if (mAttached) ReleaseBuffers();
+  Unregister();
   if (mHeightMap && mHeightMap->GetTerrain() == this) mHeightMap->SetTerrain(nullptr);
+}
+
+void Terrain::Unregister() {
+  RenderContext* g = RenderContext::Current();
+  // A context that has gone (or was made again) no longer lists this terrain.
+  if (!g || g != mContext) {
+    mContext = nullptr;
+    return;
+  }
+  g->DeviceObjects.Remove(this);
+  if (g->GetTerrain() == this) g->SetTerrain(nullptr);
+  mContext = nullptr;
 }
 
 void Terrain::Serialize(Stream& s) {
@@ -69,7 +78,7 @@ bool Terrain::CheckMap(const HeightMap& map) const {
 }
 
 void Terrain::OnAttach() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   HeightMap* map = mOwner ? static_cast<HeightMap*>(mOwner->GetComponent(COMP_HEIGHTMAP)) : nullptr;
   if (mAttached) {
     ReleaseBuffers();
@@ -93,7 +102,14 @@ void Terrain::OnAttach() {
     // Painting done by an earlier terrain on the shared texture is dropped.
     InfoTexture.Reload();
     map->SetTerrain(this);
-    if (g) g->SetTerrain(this);
+    if (g) {
+      g->SetTerrain(this);
+      if (mContext != g) {
+        Unregister();
+        g->DeviceObjects.Add(this);
+        mContext = g;
+      }
+    }
     mAttached = true;
   } else if (!map) {
     LogError("Terrain: its cog has no HeightMap; nothing is drawn");
@@ -115,8 +131,7 @@ void Terrain::ForgetHeightMap(HeightMap* map) {
   mPatchCount = 0;
   mAttached = false;
   mHeightMap = nullptr;
-  if (GraphicsDrev* g = GraphicsDrev::Instance())
-    if (g->GetTerrain() == this) g->SetTerrain(nullptr);
+  Unregister();
 }
 
 void Terrain::BuildPatches(plat::GfxDevice* device) {
@@ -281,7 +296,7 @@ void Terrain::Render(plat::GfxDevice& device, const Camera* camera, float frameT
   mTrianglesDrawn = 0;
   if (mDeformer) mDeformer->Update(frameTime);
   if (!mAttached) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* method = g ? g->GetShaderControl().GetMethod("Terra") : nullptr;
   ChooseLevels(camera);
   if (!method) return;
@@ -306,7 +321,7 @@ void Terrain::Render(plat::GfxDevice& device, const Camera* camera, float frameT
 
 void Terrain::RenderClipped(plat::GfxDevice& device, float clipHeight, float clipSide) {
   if (!mAttached) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* method = g ? g->GetShaderControl().GetMethod("Terra") : nullptr;
   if (!method) return;
   method->SetTechnique("TechniqueC");
@@ -320,7 +335,7 @@ void Terrain::RenderClipped(plat::GfxDevice& device, float clipHeight, float cli
 
 void Terrain::DrawDecals(plat::GfxDevice& device) {
   if (!mDeformer) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* method = g ? g->GetShaderControl().GetMethod("Decal") : nullptr;
   if (!method) return;
   float bias = -0.001f;
@@ -451,7 +466,7 @@ void Terrain::OnLost() {
 
 void Terrain::OnReset() {
   if (mAttached && mHeightMap) {
-    GraphicsDrev* g = GraphicsDrev::Instance();
+    RenderContext* g = RenderContext::Current();
     plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
     for (auto& column : mPatches)
       for (TerrainPatch& p : column) {

@@ -13,6 +13,7 @@
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/math/Vector3.h"
+#include "graphics/render/DeviceObject.h"
 #include "graphics/render/TextureHandle.h"
 #include "graphics/terrain/TerrainLevels.h"
 #include "graphics/terrain/TerrainVertex.h"
@@ -27,6 +28,7 @@ namespace DREV {
 
 class Camera;
 class HeightMap;
+class RenderContext;
 class TerraDeform;
 
 struct TerrainPatch {
@@ -48,7 +50,7 @@ struct TerrainNode {
   std::array<std::unique_ptr<TerrainNode>, 4> children;
 };
 
-class Terrain : public Component {
+class Terrain : public Component, public DeviceObject {
  public:
   static constexpr int kMaxPatches = 16;
   static constexpr float kLevelSphere = 0.95f;
@@ -77,6 +79,9 @@ class Terrain : public Component {
   bool SaveInfoMap(const std::string& fileName);
   void OnLost();
   void OnReset();
+  // The device object's side: the same pair, walked by the render context on loss and reset.
+  void OnLostDevice() override { OnLost(); }
+  void OnResetDevice() override { OnReset(); }
 
   // The painting itself on 4-byte texels (blue, green, red, alpha), with the centre and radii in
   // texels; public so that tools and tests paint without a device.
@@ -125,11 +130,14 @@ class Terrain : public Component {
   void ChooseNode(const TerrainNode& node, const Camera* camera, const Vector3& eye);
   // Whether the map's sizes can be drawn in patches; logs what is wrong.
   bool CheckMap(const HeightMap& map) const;
+  // Leaves the render context's device objects and its terrain slot.
+  void Unregister();
 
   int32_t mRows = 0, mColumns = 0;
   bool mAttached = false;
   int32_t mPatchCount = 0;
   HeightMap* mHeightMap = nullptr;
+  RenderContext* mContext = nullptr;
   std::unique_ptr<TerrainNode> mTree;
   std::vector<std::vector<TerrainPatch>> mPatches;
   TerrainLevel mLevels[TerrainLevels::kLevels];

@@ -132,28 +132,28 @@ TEST_F(GraphicsCommands, SwitchesFlipTheirFlags) {
   DREV::Console& c = DREV::Console::Instance();
   struct Case {
     const char* command;
-    bool DREV::GraphicsDrev::*flag;
-  } cases[] = {{"Wire", &DREV::GraphicsDrev::Wireframe},         {"Shadow", &DREV::GraphicsDrev::Shadows},
-               {"FPS", &DREV::GraphicsDrev::ShowFPS},            {"Particles", &DREV::GraphicsDrev::ShowParticles},
-               {"Bounding", &DREV::GraphicsDrev::ShowBounds},    {"Objs", &DREV::GraphicsDrev::ShowObjects},
-               {"Tera", &DREV::GraphicsDrev::ShowTerrain},       {"Anim", &DREV::GraphicsDrev::ProcessAnimations}};
+    bool DREV::RenderToggles::*flag;
+  } cases[] = {{"Wire", &DREV::RenderToggles::Wireframe},         {"Shadow", &DREV::RenderToggles::Shadows},
+               {"FPS", &DREV::RenderToggles::ShowFPS},            {"Particles", &DREV::RenderToggles::ShowParticles},
+               {"Bounding", &DREV::RenderToggles::ShowBounds},    {"Objs", &DREV::RenderToggles::ShowObjects},
+               {"Tera", &DREV::RenderToggles::ShowTerrain},       {"Anim", &DREV::RenderToggles::ProcessAnimations}};
   for (const Case& k : cases) {
-    const bool before = (*drev).*k.flag;
+    const bool before = drev->Toggles.*k.flag;
     c.Execute(k.command);
-    EXPECT_EQ((*drev).*k.flag, !before) << k.command;
+    EXPECT_EQ(drev->Toggles.*k.flag, !before) << k.command;
     c.Execute(k.command);
-    EXPECT_EQ((*drev).*k.flag, before) << k.command;
+    EXPECT_EQ(drev->Toggles.*k.flag, before) << k.command;
   }
   c.Execute("HUD");
   EXPECT_FALSE(gui.active);
   c.Execute("SetShadows false");
-  EXPECT_FALSE(drev->Shadows);
+  EXPECT_FALSE(drev->Toggles.Shadows);
   c.Execute("SetLOD 12.5");
-  EXPECT_FLOAT_EQ(drev->LODLimit, 12.5f);
+  EXPECT_FLOAT_EQ(drev->Toggles.LODLimit, 12.5f);
   // "Simple" changes nothing.
-  const bool flags[] = {drev->Wireframe, drev->Shadows, drev->ShowFPS, drev->ShowParticles, drev->ShowObjects};
+  const bool flags[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS, drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
   c.Execute("Simple");
-  const bool after[] = {drev->Wireframe, drev->Shadows, drev->ShowFPS, drev->ShowParticles, drev->ShowObjects};
+  const bool after[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS, drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
   EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(after)));
 }
 
