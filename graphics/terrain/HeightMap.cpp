@@ -305,6 +305,8 @@ void HeightMap::TrianglesNear(const Vector3& centre, float radius, std::vector<T
 
 bool HeightMap::IntersectRay(Vector3 o, Vector3 d, Vector3& hit) const {
   if (!(d.y < -0.001f) || !IsBuilt()) return false;
+  for (float v : {o.x, o.y, o.z, d.x, d.z})
+    if (!std::isfinite(v)) return false;
   const int W = mBuiltWidth, D = mBuiltDepth;
   const float ts = TileScale;
   // The part of the ray over the grid, in ray parameters (the same in world and grid units).
@@ -314,7 +316,7 @@ bool HeightMap::IntersectRay(Vector3 o, Vector3 d, Vector3& hit) const {
   // Walk the cells from where the ray enters the grid, nearest first; the first cell whose
   // triangles it crosses holds the first crossing.
   const float gx = (o.x + tNear * d.x) * mInvTileScale, gz = (o.z + tNear * d.z) * mInvTileScale;
-  int c = std::clamp(int(std::floor(gx)), 0, W - 2), r = std::clamp(int(std::floor(gz)), 0, D - 2);
+  int c = int(std::clamp(std::floor(gx), 0.0f, float(W - 2))), r = int(std::clamp(std::floor(gz), 0.0f, float(D - 2)));
   const int stepC = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0), stepR = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
   const float inf = std::numeric_limits<float>::infinity();
   const float dtC = stepC ? ts / std::fabs(d.x) : inf, dtR = stepR ? ts / std::fabs(d.z) : inf;

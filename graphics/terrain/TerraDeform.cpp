@@ -177,7 +177,8 @@ void TerraDeform::Deform(int kind, float x, float y, float z, float ri, float ro
 }
 
 bool TerraDeform::AddCrater(float x, float y, float z, float radius, float amplitude, float duration) {
-  if (!(radius > 0) || !(duration > 0) || !std::isfinite(radius) || !std::isfinite(duration) || !std::isfinite(amplitude)) {
+  if (!(radius > 0) || !(duration > 0) || !std::isfinite(radius) || !std::isfinite(duration) || !std::isfinite(amplitude) ||
+      !std::isfinite(x) || !std::isfinite(z)) {
     LogError("TerraDeform: a crater needs a positive radius and duration (radius " + std::to_string(radius) +
              ", duration " + std::to_string(duration) + ")");
     return false;
@@ -217,7 +218,11 @@ bool TerraDeform::AddDecal(float x, float y, float z, float radius, int textureI
              std::to_string(kDecalTextures - 1) + ")");
     return false;
   }
-  if (!mMap || mRest.empty() || !(radius > 0) || !std::isfinite(radius)) return false;
+  if (!mMap || mRest.empty() || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(z)) return false;
+  if (!std::isfinite(lifetime)) {
+    LogError("TerraDeform: a decal needs a finite lifetime");
+    return false;
+  }
   const float recip = mMap->InverseTileScale();
   const int c0 = ClampInt(std::trunc(recip * (x - radius)), 0, mWidth - 1);
   const int c1 = ClampInt(std::floor(recip * (x + radius)) + 1, 0, mWidth - 1);
@@ -344,9 +349,9 @@ void TerraDeform::Update(float dt) {
     const float R = s + g;
     const float cx = recip * slot.x, cz = recip * slot.z;
     // One cell more than the radius, so the vertices on the square's far edge are rewritten too.
-    const int reach = int(recip * slot.radius) + 1;
-    const int c0 = std::clamp(int(cx) - reach, 0, mWidth - 2), c1 = std::clamp(int(cx) + reach, 0, mWidth - 2);
-    const int r0 = std::clamp(int(cz) - reach, 0, mDepth - 2), r1 = std::clamp(int(cz) + reach, 0, mDepth - 2);
+    const float reach = std::trunc(recip * slot.radius) + 1;
+    const int c0 = ClampInt(std::trunc(cx) - reach, 0, mWidth - 2), c1 = ClampInt(std::trunc(cx) + reach, 0, mWidth - 2);
+    const int r0 = ClampInt(std::trunc(cz) - reach, 0, mDepth - 2), r1 = ClampInt(std::trunc(cz) + reach, 0, mDepth - 2);
     auto offset = [&](int c, int r) {
       const float d2 = (float(c) - cx) * (float(c) - cx) + (float(r) - cz) * (float(r) - cz);
       if (d2 > R * R || R <= 0) return 0.0f;

@@ -76,6 +76,9 @@ void TerraTex::SplitWeights(float& s, float& g, float& d) {
 
 void TerraTex::GenerateWeights(const plat::Image& heights, plat::Image& out) const {
   const int S = int(heights.width);
+  out.width = out.height = 0;
+  out.rgba.clear();
+  if (heights.width != heights.height || heights.rgba.size() != size_t(S) * size_t(S) * 4) return;
   out.width = out.height = unsigned(S);
   out.rgba.assign(size_t(S) * size_t(S) * 4, 255);
   const float h = (MiddlePlane - WaterPlane) * 0.5f;

@@ -22,7 +22,7 @@ class TerraTex {
   // when the image cannot be read or the file written.
   bool GenerateMap();
   // The weights of an image already scaled to MapSize x MapSize (RGBA; byte 0 of the result is
-  // blue, so rgba[2] holds it); out is the same size.
+  // blue, so rgba[2] holds it); out is the same size, or empty for an image that is not square.
   void GenerateWeights(const plat::Image& heights, plat::Image& out) const;
   // Normalises (slope, g, d), turns the slope into the steepness weight and splits the rest.
   static void SplitWeights(float& slope, float& g, float& d);

@@ -141,6 +141,8 @@ TEST(HeightMap, RayTestAnswersTheFirstCrossingInFrontOfTheOrigin) {
       {"y of -0.001", &flat, {10, 30, 10}, {1, -0.001f, 1}, false, {}},
       {"level", &flat, {10, 30, 10}, {1, 0, 1}, false, {}},
       {"upward", &flat, {10, 3, 10}, {1, 1, 1}, false, {}},
+      {"not a number", &flat, {NAN, 30, 10}, {1, -1, 1}, false, {}},
+      {"far away", &flat, {1e30f, 100, 10}, {-1, -1, 0}, false, {}},
       {"meets the hill's near slope first", &hill, {0, 60, 16}, {1, -1, 0}, true, {10, 50, 16}},
       {"passes over the hill to the ground", &hill, {0, 100, 16}, {1, -4, 0}, true, {23.75f, 5, 16}},
   };

@@ -128,9 +128,10 @@ TEST_F(TerrainTest, RefusedCratersAndDecalsAreLogged) {
   TerraDeform* d = terrain->GetDeformer();
   struct Crater {
     float radius, duration;
-  } craters[] = {{0, 1}, {4, 0}, {-1, 1}, {4, NAN}};
+    float x;
+  } craters[] = {{0, 1, 16}, {4, 0, 16}, {-1, 1, 16}, {4, NAN, 16}, {4, 1, NAN}};
   for (const Crater& k : craters) {
-    EXPECT_FALSE(d->AddCrater(16, 10, 16, k.radius, 1, k.duration));
+    EXPECT_FALSE(d->AddCrater(k.x, 10, 16, k.radius, 1, k.duration));
     EXPECT_TRUE(drevtest::Logged("a crater needs a positive radius and duration"));
   }
   for (int texture : {-1, 3, 99}) {
@@ -140,6 +141,7 @@ TEST_F(TerrainTest, RefusedCratersAndDecalsAreLogged) {
   EXPECT_FALSE(d->AddDecal(-50, 10, -50, 4, 0, 2)) << "an empty rectangle off the map";
   EXPECT_FALSE(d->AddDecal(16, 10, 16, 0, 0, 2));
   for (int i = 0; i < TerraDeform::kDecals; ++i) EXPECT_FALSE(d->Decal(i).InUse());
+  EXPECT_TRUE(d->AddCrater(1e30f, 10, -1e30f, 4, 1, 1)) << "far off the map: taken, and it touches nothing";
   d->Update(0.1f);
   for (const DREV::TerrainVertex& v : map->Vertices()) ASSERT_FLOAT_EQ(v.y, 10.0f);
 }
