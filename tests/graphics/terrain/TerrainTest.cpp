@@ -215,3 +215,27 @@ TEST_F(TerrainTest, LevelCogReadsBackInBothStreamForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerrainTest, GetHeightIsANamedFunctionOfTheLevelCog) {
+  DREV::Cog* cog = MakeLevel(17, 17, [](unsigned x, unsigned) { return uint8_t(3 * x); });
+  ASSERT_NE(cog, nullptr);
+  DREV::ArgumentCursor a = DREV::ArgumentBuffer::AcquireWith(4.5f, 2.0f);
+  cog->CallFunction("GetHeight", a);
+  a.SeekStart();
+  EXPECT_FLOAT_EQ(a.Pop<float>(), 13.5f);
+}
+
+TEST_F(TerrainTest, ClippedDrawUsesTheCurrentLevels) {
+  MakeFlat(33, 4);
+  ASSERT_TRUE(terrain && terrain->IsAttached());
+  terrain->Render(*drev->GetDevice(), nullptr, 0.0f);
+  const unsigned once = terrain->TrianglesDrawn();
+  ASSERT_GT(once, 0u);
+  terrain->RenderClipped(*drev->GetDevice(), 5.0f, 1.0f);
+  EXPECT_EQ(terrain->TrianglesDrawn(), 2 * once) << "the same patches again, no decals, no new levels";
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+}  // namespace
