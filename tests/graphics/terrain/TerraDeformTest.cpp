@@ -131,7 +131,7 @@ TEST_F(TerrainTest, RefusedCratersAndDecalsAreLogged) {
     float x;
   } craters[] = {{0, 1, 16}, {4, 0, 16}, {-1, 1, 16}, {4, NAN, 16}, {4, 1, NAN}};
   for (const Crater& k : craters) {
-    EXPECT_FALSE(d->AddCrater(k.x, 10, 16, k.radius, 1, k.duration));
+    EXPECT_FALSE(d->AddCrater(k.x, 10, 16, k.radius, 1, k.duration)) << k.radius << " " << k.duration << " " << k.x;
     EXPECT_TRUE(drevtest::Logged("a crater needs a positive radius and duration"));
   }
   for (int texture : {-1, 3, 99}) {
