@@ -328,6 +328,9 @@ void Terrain::RenderClipped(plat::GfxDevice& device, float clipHeight, float cli
   method->SetFloat("ClipPlane", clipHeight);
   method->SetFloat("ClipSide", clipSide);
   BindLayers(*method);
+  // The decals of the last frame leave their own index buffer bound.
+  g->SetVertexFormat(kTerrainVertexFormat);
+  if (mIndexBuffer) device.SetIndices(mIndexBuffer.get());
   const unsigned passes = method->Begin();
   DrawPatches(device, passes, *method);
   method->End();

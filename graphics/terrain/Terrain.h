@@ -65,7 +65,8 @@ class Terrain : public Component, public DeviceObject {
   // The "Terrain" pass: the deformer's step, the level choice from the camera, the patches and
   // the decals.
   void Render(plat::GfxDevice& device, const Camera* camera, float frameTime);
-  // The patches at their current levels through the clipped technique (reflections).
+  // The patches at their current levels through the clipped technique (reflections), with the
+  // terrain's own index buffer bound again.
   void RenderClipped(plat::GfxDevice& device, float clipHeight, float clipSide);
   // Chooses every patch's level (kCulled outside the frustum); no camera culls nothing and
   // measures from the origin.

@@ -233,8 +233,14 @@ TEST_F(TerrainTest, ClippedDrawUsesTheCurrentLevels) {
   terrain->Render(*drev->GetDevice(), nullptr, 0.0f);
   const unsigned once = terrain->TrianglesDrawn();
   ASSERT_GT(once, 0u);
+  ASSERT_TRUE(terrain->GetDeformer()->AddDecal(16, 4, 16, 3, 0, 5));
+  terrain->Render(*drev->GetDevice(), nullptr, 0.0f);  // ends with the decal's index buffer bound
+  const unsigned withDecal = terrain->TrianglesDrawn();
+  ASSERT_GT(withDecal, once);
   terrain->RenderClipped(*drev->GetDevice(), 5.0f, 1.0f);
-  EXPECT_EQ(terrain->TrianglesDrawn(), 2 * once) << "the same patches again, no decals, no new levels";
+  EXPECT_NE(drev->GetDevice()->GetIndices(), terrain->GetDeformer()->Decal(0).indexBuffer.get());
+  EXPECT_NE(drev->GetDevice()->GetIndices(), nullptr);
+  EXPECT_EQ(terrain->TrianglesDrawn(), withDecal + once) << "the same patches again, no decals, no new levels";
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
