@@ -117,13 +117,13 @@ void PhysicsDrev::Update() {
       GameClock* clock = GetGameClock();
       bool paused = !clock || clock->IsPaused();
       mAccumulator += FrameSeconds();
-      if (mAccumulator >= kPhysicsStep && !paused) {
-        if (mAccumulator > 2.0 * kPhysicsStep) {
+      if (mAccumulator >= kPhysicsStepSeconds && !paused) {
+        if (mAccumulator > 2.0 * kPhysicsStepSeconds) {
           // Time the simulation cannot catch up with is dropped, keeping a fraction of a step.
           double steps = 60.0 * mAccumulator;
-          mAccumulator = (std::floor(steps) + 1.0 - steps) * kPhysicsStep;
+          mAccumulator = (std::floor(steps) + 1.0 - steps) * kPhysicsStepSeconds;
         }
-        mAccumulator -= kPhysicsStep;
+        mAccumulator -= kPhysicsStepSeconds;
         Step();
       }
     }

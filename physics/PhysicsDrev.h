@@ -18,8 +18,9 @@ class PhysicsComp;
 class RegionComp;
 class SpringCape;
 
-// The fixed step of every integration.
+// The fixed step of every integration, and the same in the accumulator's precision.
 constexpr float kPhysicsStep = 1.0f / 60.0f;
+constexpr double kPhysicsStepSeconds = 1.0 / 60.0;
 
 class PhysicsDrev : public Drev {
  public:
