@@ -377,3 +377,22 @@ TEST_F(CollisionTest, QuadTreeAndListsFindTheSameContactsOnAFixedScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollisionTest, AnObstacleWithoutAFinitePositionIsNotTouched) {
+  for (bool tree : {true, false}) {
+    drev->GetSettings().UseQuadTree = tree;
+    Cog* rock = Body("Rock", {500, 100, 500}, 2);
+    Cog* ball = FloatingBall({500, 102.5f, 500}, {0, -10, 0});
+    PosOf(rock)->Position.y = NAN;  // written by a script, after filing
+    Steps(3);
+    EXPECT_TRUE(IsFinite(PosOf(ball)->Position));
+    EXPECT_TRUE(IsFinite(PosOf(ball)->Velocity));
+    EXPECT_TRUE(HitsOf(ball, true).empty());
+    CogManager::Instance().DestroyAll();
+    Hits().clear();
+  }
+}
+
+}  // namespace
