@@ -7,7 +7,7 @@
 #include "DREV/cog/CompID.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/engine/CoreEngine.h"
 #include "graphics/GraphicsDrev.h"
 #include "physics/CollisionComp.h"
@@ -23,29 +23,18 @@ namespace {
 
 PhysicsDrev* gInstance = nullptr;
 
-// The commands reach whichever drev exists when they run.
-void CmdPausePhysics() {
-  if (PhysicsDrev* p = GetPhysicsDrev()) p->PausePhysics();
-}
-void CmdPauseRegions() {
-  if (PhysicsDrev* p = GetPhysicsDrev()) p->PauseRegions();
-}
-void CmdPhysRate(int32_t rate) {
-  if (PhysicsDrev* p = GetPhysicsDrev()) p->SetPhysRate(rate);
-}
-void CmdToggleTerrainCheck() {
-  if (PhysicsDrev* p = GetPhysicsDrev()) p->ToggleTerrainCheck();
-}
-
-void RegisterCommandsOnce() {
+void RegisterCommands() {
+  // Added once per process; each reaches whichever drev exists when it runs.
+  constexpr auto drev = &GetPhysicsDrev;
   Console& c = Console::Instance();
-  if (c.FindCommand("PausePhysics")) return;
-  c.AddCommand("PausePhysics", MakeCommand(&CmdPausePhysics), "Toggles Physics (Still updates Regions)");
-  c.AddCommand("PauseRegions", MakeCommand(&CmdPauseRegions), "Toggles Updating for Physics Regions");
-  c.AddCommand("PhysRate", MakeCommand(&CmdPhysRate),
-               "Change rate of physics updates - takes int, updates to skip");
-  c.AddCommand("ToggleTerrainCheck", MakeCommand(&CmdToggleTerrainCheck),
-               "Stops checks with terrain - Still uses QTree Planes");
+  c.AddCommandOnce("PausePhysics", MakeForwardProcedure<drev, &PhysicsDrev::PausePhysics>(),
+                   "Toggles Physics (Still updates Regions)");
+  c.AddCommandOnce("PauseRegions", MakeForwardProcedure<drev, &PhysicsDrev::PauseRegions>(),
+                   "Toggles Updating for Physics Regions");
+  c.AddCommandOnce("PhysRate", MakeForwardProcedure<drev, &PhysicsDrev::SetPhysRate>(),
+                   "Change rate of physics updates - takes int, updates to skip");
+  c.AddCommandOnce("ToggleTerrainCheck", MakeForwardProcedure<drev, &PhysicsDrev::ToggleTerrainCheck>(),
+                   "Stops checks with terrain - Still uses QTree Planes");
 }
 
 }  // namespace
@@ -54,7 +43,7 @@ PhysicsDrev* GetPhysicsDrev() { return gInstance; }
 
 PhysicsDrev::PhysicsDrev() {
   gInstance = this;
-  RegisterCommandsOnce();
+  RegisterCommands();
 }
 
 PhysicsDrev::~PhysicsDrev() {
