@@ -16,6 +16,7 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
 #include "RatioReporter.h"
+#include "physics/CollisionComp.h"
 #include "physics/PhysicsDrev.h"
 
 namespace {
@@ -43,11 +44,23 @@ void MakeScene(int n) {
   for (int i = 0; i < 30; ++i) gDrev->Step();
 }
 
+// What one body's overlap query returns on average, itself included.
+double CandidatesPerBody() {
+  DREV::QTree* tree = DREV::QTree::Instance();
+  size_t found = 0, bodies = 0;
+  gDrev->DynamicColliders().ForEach([&](DREV::CollisionComp* c) {
+    found += tree->FindIntersecting(*c->GetPositional()).size();
+    ++bodies;
+  });
+  return bodies ? double(found) / double(bodies) : 0;
+}
+
 void Step(benchmark::State& state) {
   gDrev->GetSettings().UseQuadTree = true;
   MakeScene(int(state.range(0)));
   for (auto _ : state) gDrev->Step();
   state.counters["bodies"] = double(state.range(0));
+  state.counters["found"] = CandidatesPerBody();
 }
 
 void ObjectsByTree(benchmark::State& state) {
