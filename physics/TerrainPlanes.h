@@ -3,21 +3,20 @@
 // point. The level's height map answers it; tests give a flat map.
 #include <vector>
 
+#include "DREV/math/Plane.h"
 #include "DREV/math/Vector3.h"
 
 namespace DREV {
 
 // {normal x, y, z, d}; a point p lies on the inner side when n.p + d >= 0.
-struct WorldPlane {
-  float x = 0, y = 0, z = 0, d = 0;
-  Vector3 Normal() const { return {x, y, z}; }
-};
+using WorldPlane = Plane;
 
 class TerrainPlanes {
  public:
   virtual ~TerrainPlanes() = default;
-  // Appends the plane through every vertex whose cell lies in the square centre +- radius.
-  virtual void GetCollisionPlanes(const Vector3& centre, std::vector<WorldPlane>& out, float radius) const = 0;
+  // Appends the plane through every vertex whose cell lies in the square centre +- radius, in the
+  // form the height map gives them.
+  virtual void GetCollisionPlanes(const Vector3& centre, std::vector<Plane>& out, float radius) const = 0;
 };
 
 }  // namespace DREV

@@ -130,9 +130,9 @@ TEST_F(PhysicsDrevTest, InitAddsTheFiveWorldPlanesFromTheWorldSize) {
     ASSERT_EQ(p.size(), 5u);
     const float want[5][4] = {{0, 1, 0, 5}, {1, 0, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, size}, {0, 0, -1, size}};
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(p[i].x, want[i][0]);
-      EXPECT_EQ(p[i].y, want[i][1]);
-      EXPECT_EQ(p[i].z, want[i][2]);
+      EXPECT_EQ(p[i].a, want[i][0]);
+      EXPECT_EQ(p[i].b, want[i][1]);
+      EXPECT_EQ(p[i].c, want[i][2]);
       EXPECT_EQ(p[i].d, want[i][3]);
     }
   }

@@ -76,6 +76,9 @@ TEST_F(RegionTest, RegionBoundsStayOutOfTheVisibilityPass) {
   std::vector<Positional*> seen = tree->CollectVisible(all);
   EXPECT_NE(std::find(seen.begin(), seen.end(), PosOf(zone)), seen.end());
   EXPECT_EQ(std::find(seen.begin(), seen.end(), &RegionOf(zone)->GetBounds()), seen.end());
+  tree->MarkVisible(all);
+  EXPECT_TRUE(PosOf(zone)->InView);
+  EXPECT_FALSE(RegionOf(zone)->GetBounds().InView);
 }
 
 TEST_F(RegionTest, RefreshesAreStaggeredByTheEngineGenerator) {
