@@ -124,6 +124,23 @@ TEST_F(SpringCapeTest, AChainHangsFromItsCogAndFollowsIt) {
   EXPECT_LT((end - Vector3{510, 90, 500}).Length(), 3.5f);
 }
 
+TEST_F(SpringCapeTest, AChainReleasedSidewaysSettlesHangingStraightDown) {
+  Cog* cog = Cape({500, 100, 500}, 1, 4, 3);
+  SpringCape* cape = CapeOf(cog);
+  Steps(1800);  // half a minute: the constraints take the swing out
+  float lastY = 100;
+  for (size_t i = 1; i < 4; ++i) {
+    const Vector3& p = cape->GetNodes()[i].position;
+    EXPECT_NEAR(p.x, 500, 0.01f) << i;
+    EXPECT_NEAR(p.z, 500, 1e-4) << i;
+    EXPECT_LT(p.y, lastY);
+    lastY = p.y;
+  }
+  // Three springs of rest length 1, each stretched a little by gravity.
+  EXPECT_GT(100 - lastY, 3.0f);
+  EXPECT_LT(100 - lastY, 3.3f);
+}
+
 TEST_F(SpringCapeTest, ASheetReleasedFallsBelowItsPinnedCorners) {
   Cog* cog = Cape({500, 100, 500}, 2, 4, 2);
   SpringCape* cape = CapeOf(cog);
