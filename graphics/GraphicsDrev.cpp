@@ -89,7 +89,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("ScreenPick", MakeForwardCommand<drev, &GraphicsDrev::ScreenPick>(), "Pick an Object On Screen");
   c.AddCommandOnce("GenIK", MakeForwardCommand<drev, &GraphicsDrev::GenIK>(), "IK");
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
-  c.AddCommandOnce("AddLine", MakeForwardProcedure<drev, &GraphicsDrev::AddDebugLine>(), "Add Line");
+  c.AddCommandOnce("AddLine", MakeForwardProcedure<drev, &GraphicsDrev::AddLine>(), "Add Line");
   c.AddCommandOnce("SetLOD", MakeForwardCommand<drev, &GraphicsDrev::SetLOD>(), "Set LOD Limit");
   c.AddCommandOnce("SaveInfo", MakeForwardProcedure<drev, &GraphicsDrev::SaveInfo>(), "Save Current Terrain Info Map");
   c.AddCommandOnce("SetShadows", MakeForwardCommand<drev, &GraphicsDrev::SetShadows>(), "Set Shadows");
@@ -426,14 +426,18 @@ void GraphicsDrev::EndProfileSection(const std::string& name) {
   if (mDevice) mDevice->EndEvent();
 }
 
-bool GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
-  // Nothing removes the lines, so a script adding one a turn would grow the frame without end.
+void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
+  mDebugLines.push_back(start);
+  mDebugLines.push_back(end);
+}
+
+bool GraphicsDrev::AddLine(const Vector3& start, const Vector3& end) {
+  // Nothing removes these lines, so a script adding one a turn would grow the frame without end.
   if (mDebugLines.size() / 2 >= kMaxDebugLines) {
     Console::Instance().Log("AddLine: " + std::to_string(kMaxDebugLines) + " lines are drawn already", LOG_ERROR);
     return false;
   }
-  mDebugLines.push_back(start);
-  mDebugLines.push_back(end);
+  AddDebugLine(start, end);
   return true;
 }
 

@@ -121,8 +121,13 @@ class GraphicsDrev : public Drev, public RenderContext {
   void SetConsolePosition(float p) { mConsolePosition = p; }
   // Moves the console overlay by one frame of real time.
   void UpdateConsolePosition(float realSeconds);
-  // Appends a line drawn every frame; false (and logged) once kMaxDebugLines are kept.
-  bool AddDebugLine(const Vector3& start, const Vector3& end);
+  void AddDebugLine(const Vector3& start, const Vector3& end);
+  // The debug-line list: points taken in pairs, drawn as segments until cleared.
+  void ClearDebugLines() { mDebugLines.clear(); }
+  const std::vector<Vector3>& GetDebugLines() const { return mDebugLines; }
+  // The "AddLine" command: a debug line from console or script text, refused (and logged) once
+  // kMaxDebugLines are kept, since nothing else ever removes them.
+  bool AddLine(const Vector3& start, const Vector3& end);
   static constexpr size_t kMaxDebugLines = 4096;
   size_t DebugLineCount() const { return mDebugLines.size() / 2; }
   // A world point on the screen: x and y in pixels, z the depth.

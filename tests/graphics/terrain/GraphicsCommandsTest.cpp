@@ -205,8 +205,8 @@ TEST_F(GraphicsCommands, DebugLinesAreBounded) {
   DREV::Console& c = DREV::Console::Instance();
   c.Execute("AddLine v 0 0 0 v 1 1 1");
   EXPECT_EQ(drev->DebugLineCount(), 1u);
-  for (size_t i = 1; i < DREV::GraphicsDrev::kMaxDebugLines; ++i) ASSERT_TRUE(drev->AddDebugLine({}, {1, 0, 0}));
-  EXPECT_FALSE(drev->AddDebugLine({}, {1, 0, 0}));
+  for (size_t i = 1; i < DREV::GraphicsDrev::kMaxDebugLines; ++i) ASSERT_TRUE(drev->AddLine({}, {1, 0, 0}));
+  EXPECT_FALSE(drev->AddLine({}, {1, 0, 0}));
   EXPECT_EQ(drev->DebugLineCount(), DREV::GraphicsDrev::kMaxDebugLines);
   EXPECT_TRUE(drevtest::Logged("lines are drawn already"));
 }
