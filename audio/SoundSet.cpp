@@ -4,9 +4,27 @@
 #include "DREV/base/Log.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
+#include "DREV/stream/XMLReader.h"
 #include "audio/AudioDrev.h"
 
 namespace DREV {
+
+namespace {
+
+// Whether the first element inside the stream root is a sound set; the loader would take any
+// other file for a broken one and raise the assertion report.
+bool HoldsSoundSet(const std::string& fileName) {
+  XMLReader reader;
+  if (!reader.Open(fileName)) return false;
+  int starts = 0;
+  while (reader.ReadNext()) {
+    if (reader.Kind() != XMLReader::TOKEN_START_TAG || reader.ElementName() == "?xml") continue;
+    if (++starts == 2) return reader.ElementName() == "soundset";
+  }
+  return false;
+}
+
+}  // namespace
 
 SoundSet::~SoundSet() { Clear(); }
 
@@ -24,6 +42,10 @@ bool SoundSet::Load(const std::string& fileName) {
   mFileName = fileName;
   if (!Exists(fileName)) {
     Log("Sound set " + fileName + " is missing", LOG_ERROR);
+    return false;
+  }
+  if (!HoldsSoundSet(fileName)) {
+    Log("Sound set " + fileName + " holds no sound set", LOG_ERROR);
     return false;
   }
   XMLLoader loader(fileName);
