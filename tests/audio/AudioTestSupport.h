@@ -18,6 +18,7 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
+#include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
 #include "audio/AudioDrev.h"
 #include "common/TempDir.h"
@@ -145,6 +146,7 @@ inline std::string AudioConfigText(const ConfigValues& v) {
 
 // A composition of a positional and the given components, registered under name.
 inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t> compIDs) {
+  DREV::CogManager::Instance().RegisterFactory(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
   auto* c = new DREV::CogComposer;
   c->SetName(name);
   for (uint32_t id : compIDs) c->AddComponent(id, DREV::CogManager::Instance().FindFactory(id));
