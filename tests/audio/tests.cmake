@@ -10,3 +10,5 @@ if(TARGET test_audio_e2e)
     target_compile_definitions(test_audio_e2e PRIVATE DREV_E2E_KEEP_LOADED="${DREV_E2E_MESA_DRIVER}")
   endif()
 endif()
+# The shipped data is read from the built data folder.
+add_dependencies(test_audio data)
