@@ -52,3 +52,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/Info1.bmp ${DREV_DAT
     ${DREV_DATA_DIR}/Data/MapGeneration.xml
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/Info1.bmp ${DREV_DATA_DIR}/Textures/Terrain/Shaped1.png)
+# The game's sounds and music, synthesised from a fixed seed.
+target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
+  COMMAND MakeSounds ${DREV_DATA_DIR}
+  DEPENDS MakeSounds
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
