@@ -19,6 +19,8 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -111,7 +113,7 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
@@ -139,6 +141,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
+  cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
 }
 
 // --- start-up and shutdown ---
@@ -223,6 +227,7 @@ void GraphicsDrev::CreateResources() {
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
   BitmapFont::CreateDeviceObjects();
+  mScene->Init();
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -249,6 +254,7 @@ void GraphicsDrev::Shutdown() {
   mMaterials.ReleaseAll();
   mPaths.ReleaseAll();
   mDistanceMaps.ReleaseAll();
+  mScene->ReleaseConsoleBack();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);
@@ -288,10 +294,29 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+    mScene->Update(FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
+}
+
+void GraphicsDrev::AddToScene(Model* model) { mScene->AddModel(model, model); }
+void GraphicsDrev::RemoveFromScene(Model* model) { mScene->RemoveModel(model, model); }
+void GraphicsDrev::AddToScene(SkinModel* model) { mScene->AddSkinModel(model, model); }
+void GraphicsDrev::RemoveFromScene(SkinModel* model) { mScene->RemoveSkinModel(model, model); }
+
+void GraphicsDrev::DrawBounds() {
+  ShaderMethod* trans = mShaders.GetMethod("Trans");
+  if (!trans || mScene->Renderables().empty()) return;
+  trans->SetTechnique(0);
+  trans->Begin();
+  Texture* white = mTextures.Get("Textures/White.bmp");
+  trans->SetTexture(ShaderMethod::DIFFUSE_MAP, white ? white->GetD3DTexture() : nullptr);
+  SetVertexFormat(int(Mesh::kStaticDecl));
+  for (Renderable* r : mScene->Renderables()) r->DrawBounds(*mDevice, *trans);
+  trans->End();
+  if (white) white->Release();
 }
 
 void GraphicsDrev::SetShaderGlobals() {
@@ -339,15 +364,18 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (ShowBounds) DrawBounds();
     if (ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && ShowEffects) {
     BeginProfileSection("Effects");
+    mScene->DrawEffects(FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && ShowParticles) {
     BeginProfileSection("Particles");
+    mScene->DrawParticles();
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -431,6 +459,7 @@ void GraphicsDrev::DrawOverlay() {
   if (!mGuiDrawing) return;
   GuiDrawing& gui = *mGuiDrawing;
   gui.BeginDraw();
+  gui.SetTextColor(mScene->ConsoleTextColor);
   gui.SelectFont(0);
   // The console's text colour also tints its backdrop.
   gui.SetColor(gui.GetTextColor());
@@ -441,9 +470,12 @@ void GraphicsDrev::DrawOverlay() {
   if (p > kConsoleHidden) {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
-    if (!mConsoleBackground.empty())
+    // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
+    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
+    mDevice->SetTexture(0, chosen);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     mDevice->SetTexture(0, nullptr);
     if (backdrop) backdrop->Release();

@@ -19,6 +19,7 @@
 #include "graphics/render/Material.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/scene/PathSpline.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
 #include "graphics/render/RenderQueue.h"
@@ -32,6 +33,8 @@ namespace DREV {
 
 class Camera;
 class GameClock;
+class Model;
+class SkinModel;
 class GraphicsGui;
 class Timer;
 
@@ -68,6 +71,19 @@ class GraphicsDrev : public Drev {
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
   void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
+
+  // The scene's lists: components join when they attach and leave when destroyed.
+  SceneManager& GetScene() { return *mScene; }
+  void AddToScene(Model* model);
+  void RemoveFromScene(Model* model);
+  void AddToScene(SkinModel* model);
+  void RemoveFromScene(SkinModel* model);
+  void AddToScene(SceneParticles* particles, bool quads, bool points) { mScene->AddParticles(particles, quads, points); }
+  void RemoveFromScene(SceneParticles* particles) { mScene->RemoveParticles(particles); }
+  void AddToScene(SceneEffect* effect) { mScene->AddEffect(effect); }
+  void RemoveFromScene(SceneEffect* effect) { mScene->RemoveEffect(effect); }
+  // Every renderable of the scene draws its bounds with the "Trans" method.
+  void DrawBounds();
 
   // The frame.
   void RenderLoading();
@@ -186,6 +202,7 @@ class GraphicsDrev : public Drev {
   plat::Surface* mSavedRenderTarget = nullptr;
   std::unique_ptr<PostProcessor> mPostProcessor;
   std::unique_ptr<RenderQueue> mRenderQueue;
+  std::unique_ptr<SceneManager> mScene;
   Camera* mActiveCamera = nullptr;
   ShaderControl mShaders;
   AssetManager<Texture> mTextures;
