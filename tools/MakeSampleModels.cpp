@@ -32,6 +32,7 @@ DmfKey Key(float time, const Vec3& position, const Vec3& axis = {1, 0, 0}, float
   return k;
 }
 
+// shapes give the bounds: the model as it stands at rest.
 bool SaveMesh(const std::string& path, uint32_t kind, const std::vector<const Shape*>& shapes,
               const std::vector<DmfSubMesh>& subs, const std::vector<DmfAnimation>& animations = {},
               const std::vector<DmfBone>& bones = {}) {
@@ -89,12 +90,18 @@ const Part kTurret[9] = {
 bool WriteTurret(const std::string& path) {
   std::vector<Shape> shapes(9);
   std::vector<DmfSubMesh> subs;
-  std::vector<const Shape*> all;
+  // The parts placed at rest, for the bounds.
+  Shape placed;
   for (uint32_t i = 0; i < 9; ++i) {
     AddBox(shapes[i], kTurret[i].centre, kTurret[i].half);
     subs.push_back(ToSubMesh(shapes[i], i, kTurret[i].parent));
-    all.push_back(&shapes[i]);
+    Vec3 pivot{0, 0, 0};
+    for (uint32_t b = i; b != 0xFFFFFFFFu; b = kTurret[b].parent)
+      for (int k = 0; k < 3; ++k) pivot[size_t(k)] += kTurret[b].offset[size_t(k)];
+    AddBox(placed, {pivot[0] + kTurret[i].centre[0], pivot[1] + kTurret[i].centre[1], pivot[2] + kTurret[i].centre[2]},
+           kTurret[i].half);
   }
+  const std::vector<const Shape*> all = {&placed};
   auto animation = [&](const std::string& name, float pitchFrom, float pitchTo, float yawTo) {
     DmfAnimation a;
     a.name = name;
