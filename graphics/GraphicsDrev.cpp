@@ -19,6 +19,8 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "graphics/model/IKConstraints.h"
 #include "graphics/model/Model.h"
 #include "graphics/model/SkinModel.h"
 #include "graphics/scene/Camera.h"
@@ -87,12 +89,18 @@ float FnGetMouseY() {
   return g ? g->GetMouseY() : 0.0f;
 }
 
+// Aims the cog's model at the target with the shipped constraints.
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (cog && cog->GetComponent(COMP_MODEL)) GenerateIKAnimation("Data/Constraints.xml", target, 2.0f, cog);
+}
+
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   if (c.FindCommand("Fullscreen")) return;
   c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
   c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
   c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
+  c.AddCommand("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
   c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
   c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
