@@ -18,11 +18,10 @@ const char* const kUnitSphere = "Models/UnitSphere.dmf";
 
 void SerializeRangedReal(Stream& s, const char* name, float& value, float lo, float hi, float inc) {
   if (s.StartElement("real", name, true, TYPE_FLOAT, &value)) {
-    if (s.IsWriting()) {
-      s.AttributeConstFloat("min", lo);
-      s.AttributeConstFloat("max", hi);
-      s.AttributeConstFloat("inc", inc);
-    }
+    // Loaders step over the constants (the binary form stores them too).
+    s.AttributeConstFloat("min", lo);
+    s.AttributeConstFloat("max", hi);
+    s.AttributeConstFloat("inc", inc);
     s.ValueFloat(value);
     s.EndElement("real", true);
   }
