@@ -288,19 +288,17 @@ TEST_F(SceneTest, BadModelFilesAreReportedOnceAndDrawNothing) {
 }
 
 TEST_F(SceneTest, ModelFileKeepsItsFieldsInBothForms) {
-  TempDir dir;
-  InFolder in(dir.Path());
   for (StreamForm form : {StreamForm::Xml, StreamForm::Binary}) {
     DREV::Cog* cog = MakeCog("ModelCog", Vector3{1, 2, 3});
     auto* m = static_cast<Model*>(cog->GetComponent(DREV::COMP_MODEL));
-    m->ModelFileName = std::string(DREV_DATA_DIR) + "/" + kBlocks;
+    m->ModelFileName = kBlocks;
     m->ShadowFileName = "shadow.dmf";
     m->ShadowType = 1;
     m->ShadowSize = 3.5f;
     m->Scale = 1.5f;
     m->ModelColor = DREV::Color{0.25f, 0.5f, 0.75f, 1};
     m->shader = "Trans";
-    m->Materials = {std::string(DREV_DATA_DIR) + "/" + kRed, std::string(DREV_DATA_DIR) + "/" + kGreen};
+    m->Materials = {kRed, kGreen};
     m->Animation.AnimationRate = 2.0f;
     m->Animation.LoopAnimation = true;
     m->Animation.CurTime = 0.25f;
@@ -323,6 +321,7 @@ TEST_F(SceneTest, ModelFileKeepsItsFieldsInBothForms) {
       EXPECT_NE(text.find("type=\"FileShader\""), std::string::npos);
       EXPECT_NE(text.find("min="), std::string::npos);
       EXPECT_NE(text.find("CompID=\"4\""), std::string::npos);
+      std::filesystem::remove("roundtrip-ModelCog.xml");
     }
   }
   EXPECT_TRUE(reports.empty()) << reports.front();
