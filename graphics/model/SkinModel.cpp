@@ -90,12 +90,13 @@ void SkinModel::LoadModel() {
   mSkinnable = false;
   mBoneCount = 0;
   mMethod = mShadowMethod = nullptr;
-  if (!g) return;
+  // A model not yet given a file (one that "SetModel" will name) has nothing to load.
+  if (!g || MeshFileName.empty()) return;
   mMesh = g->GetMeshes().Get(MeshFileName);
   if (!mMesh->GetGeometry()) LogSkin(MeshFileName, "the mesh has nothing to draw");
   else if (!mMesh->Skinned) LogSkin(MeshFileName, "not a skinned mesh");
   // Each model holds the skeleton it names, so models sharing a mesh may use different ones.
-  mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
+  if (!SkelFileName.empty()) mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
   if (mSkeleton) mBoneCount = mSkeleton->BoneCount;
   if (mBoneCount == 0) {
     LogSkin(MeshFileName, "skeleton " + SkelFileName + " has no bones");
