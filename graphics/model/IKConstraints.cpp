@@ -144,12 +144,13 @@ bool GenerateIKAnimation(const std::string& constraintFile, const Vector3& targe
       Pose();
       const Vector3 e = Translation(pose[size_t(info->EndEffector)]);
       const Vector3 j = Translation(pose[size_t(c.BoneIndex)]);
-      // The rotation of the joint's parent frame in the world.
+      // The rotation of the joint's parent frame in the world: the parent's turn first, then
+      // each ancestor's, then the cog's (a * b turns by b first).
       Quat parentFrame;
       for (int32_t b = skeleton->BoneTable[size_t(c.BoneIndex)]->ParentIndex; b >= 0 && size_t(b) < bones;
            b = skeleton->BoneTable[size_t(b)] ? skeleton->BoneTable[size_t(b)]->ParentIndex : -1)
-        parentFrame = parentFrame * FirstKeyRotation(*clone, uint32_t(b));
-      parentFrame = parentFrame * positional->Orientation;
+        parentFrame = FirstKeyRotation(*clone, uint32_t(b)) * parentFrame;
+      parentFrame = positional->Orientation * parentFrame;
 
       Vector3 a, t, axis;
       if (c.Type == Constraint::kFree) {
@@ -172,7 +173,8 @@ bool GenerateIKAnimation(const std::string& constraintFile, const Vector3& targe
       const float s = std::sin(angle / 2);
       const Quat q{std::cos(angle / 2), s * axis.x, s * axis.y, s * axis.z};
       const Quat r = FirstKeyRotation(*clone, uint32_t(c.BoneIndex));
-      const Quat turned = r * parentFrame * q * parentFrame.Inverse();
+      // The world turn q seen from the joint's own frame, after its own rotation.
+      const Quat turned = parentFrame.Inverse() * q * parentFrame * r;
       if (size_t(c.BoneIndex) < clone->Paths.size())
         for (AnimationKey& k : clone->Paths[size_t(c.BoneIndex)].Keys) k.Rotation = turned;
     }
