@@ -223,11 +223,11 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
     Vector3 ground;
     bool shadowed;
   } points[] = {
-      {"left of the box", {-2.0f, 0, -12}, true},
-      {"left of the box, nearer", {-2.5f, 0, -11.5f}, true},
-      {"right of the box", {2.0f, 0, -12}, false},
+      {"-x of the box", {-2.0f, 0, -12}, true},
+      {"-x of the box, nearer", {-2.5f, 0, -11.5f}, true},
+      {"+x of the box, towards the light", {2.0f, 0, -12}, false},
       {"in front of the box", {0, 0, -9}, false},
-      {"far left", {-6, 0, -12}, false},
+      {"far out on -x", {-6, 0, -12}, false},
       {"behind", {-2, 0, -16}, false},
       {"the box's lit top", {0, 2, -12}, false},
   };
