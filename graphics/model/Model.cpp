@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Files.h"
 #include "DREV/base/Log.h"
 #include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
@@ -90,6 +91,12 @@ void Model::LoadModel() {
   mMethod = nullptr;
   mVisible.clear();
   if (!g) return;
+  // A file that is not there is reported here, by name, rather than through the loaders'
+  // assertion: the cog then simply draws nothing.
+  if (!Exists(ModelFileName)) {
+    LogModel(ModelFileName, "no such file; nothing is drawn");
+    return;
+  }
   mMesh = g->GetMeshes().Get(ModelFileName);
   const size_t parts = mMesh->SubMeshes.size();
   if (!mMesh->GetGeometry()) LogModel(ModelFileName, "the mesh has nothing to draw");
@@ -129,9 +136,22 @@ void Model::LoadModel() {
 
   mMethod = FindMethod(shader);
   if (!mMethod) LogModel(ModelFileName, "no shader method \"" + shader + "\"");
-  for (const std::string& file : Materials) mSubMeshMaterials.push_back(g->GetMaterials().Get(file));
-  if (mSubMeshMaterials.empty()) LogModel(ModelFileName, "no material");
-  if (Materials.size() > 1) {
+  Material* firstFound = nullptr;
+  for (const std::string& file : Materials) {
+    Material* m = nullptr;
+    if (Exists(file)) m = g->GetMaterials().Get(file);
+    else LogModel(ModelFileName, "no material file " + file);
+    mSubMeshMaterials.push_back(m);
+    if (m && !firstFound) firstFound = m;
+  }
+  // A part whose material file is missing takes the first one found.
+  for (Material*& m : mSubMeshMaterials)
+    if (!m && firstFound) m = firstFound->AddRef();
+  if (!firstFound) {
+    mSubMeshMaterials.clear();
+    LogModel(ModelFileName, "no material");
+  }
+  if (Materials.size() > 1 && !mSubMeshMaterials.empty()) {
     while (mSubMeshMaterials.size() < parts) mSubMeshMaterials.push_back(mSubMeshMaterials.front()->AddRef());
     mPerSubMesh = true;
   } else {

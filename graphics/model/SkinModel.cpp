@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DREV/base/Files.h"
 #include "DREV/base/Log.h"
 #include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
@@ -92,11 +93,17 @@ void SkinModel::LoadModel() {
   mMethod = mShadowMethod = nullptr;
   // A model not yet given a file (one that "SetModel" will name) has nothing to load.
   if (!g || MeshFileName.empty()) return;
+  // Files that are not there are reported here, by name: the cog then draws nothing.
+  if (!Exists(MeshFileName)) {
+    LogSkin(MeshFileName, "no such file; nothing is drawn");
+    return;
+  }
   mMesh = g->GetMeshes().Get(MeshFileName);
   if (!mMesh->GetGeometry()) LogSkin(MeshFileName, "the mesh has nothing to draw");
   else if (!mMesh->Skinned) LogSkin(MeshFileName, "not a skinned mesh");
   // Each model holds the skeleton it names, so models sharing a mesh may use different ones.
-  if (!SkelFileName.empty()) mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
+  if (!Exists(SkelFileName)) LogSkin(MeshFileName, "no skeleton file " + SkelFileName);
+  else mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
   if (mSkeleton) mBoneCount = mSkeleton->BoneCount;
   if (mBoneCount == 0) {
     LogSkin(MeshFileName, "skeleton " + SkelFileName + " has no bones");
@@ -129,8 +136,8 @@ void SkinModel::LoadModel() {
   Animation.SetOwner(mOwner);
   mMethod = FindMethod(shader);
   if (!mMethod) LogSkin(MeshFileName, "no shader method \"" + shader + "\"");
-  if (!FileMaterial.empty()) mMaterial = g->GetMaterials().Get(FileMaterial);
-  else LogSkin(MeshFileName, "no material");
+  if (Exists(FileMaterial)) mMaterial = g->GetMaterials().Get(FileMaterial);
+  else LogSkin(MeshFileName, "no material file " + FileMaterial);
   UpdateBounds();
   Animation.LoadFileAnimations();
   if (Animation.GetAnimationCount() > 0) Animation.SetAnimationByIndex(0, true);

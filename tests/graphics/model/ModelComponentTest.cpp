@@ -269,8 +269,10 @@ TEST_F(SceneTest, BadModelFilesAreReportedOnceAndDrawNothing) {
     std::string method;
     const char* message;
   } cases[] = {
-      {"missing mesh", "Models/NoSuchModel.dmf", {kRed}, "Basic", "the mesh has nothing to draw"},
+      {"missing mesh", "Models/NoSuchModel.dmf", {kRed}, "Basic", "Models/NoSuchModel.dmf: no such file"},
+      {"damaged mesh", "Materials/Samples/Red.xml", {kRed}, "Basic", "the mesh has nothing to draw"},
       {"no material", kBlocks, {}, "Basic", "no material"},
+      {"missing material", kBlocks, {"Materials/NoSuch.xml"}, "Basic", "no material file Materials/NoSuch.xml"},
       {"unknown method", kBlocks, {kRed}, "NoSuchMethod", "no shader method \"NoSuchMethod\""},
   };
   for (const auto& c : cases) {
@@ -285,6 +287,12 @@ TEST_F(SceneTest, BadModelFilesAreReportedOnceAndDrawNothing) {
     EXPECT_FALSE(Logged(c.message)) << c.what << ": nothing is reported every frame";
     m->GetPositional()->Visible = false;
   }
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  // A missing file among several materials leaves its part the first one found.
+  Model* m = AddModel(kBlocks, {kGreen, "Materials/NoSuch.xml", kBlue}, "Basic", Vector3{0, 0, -20});
+  ASSERT_EQ(m->GetSubMeshMaterials().size(), 3u);
+  EXPECT_EQ(m->GetSubMeshMaterials()[1], m->GetSubMeshMaterials()[0]);
+  EXPECT_NE(m->GetSubMeshMaterials()[2], m->GetSubMeshMaterials()[0]);
 }
 
 TEST_F(SceneTest, ModelFileKeepsItsFieldsInBothForms) {

@@ -232,3 +232,32 @@ TEST_F(SceneTest, DirectDrawPosesIntoTheModelsOwnMatrices) {
   EXPECT_EQ(bones[6], m->Animation.Matrices[6]);
   EXPECT_NE(bones[6], Matrix4{});
 }
+
+TEST_F(SceneTest, BadSkinModelFilesAreReportedByNameAndDrawNothing) {
+  const struct {
+    const char* what;
+    std::string mesh, skeleton, material;
+    const char* message;
+  } cases[] = {
+      {"missing mesh", "Models/NoSuchWalker.dmf", kWalker, kWalkerMat, "Models/NoSuchWalker.dmf: no such file"},
+      {"missing skeleton", kWalker, "Models/NoSuchBones.dmf", kWalkerMat, "no skeleton file Models/NoSuchBones.dmf"},
+      {"missing material", kWalker, kWalker, "Materials/NoSuch.xml", "no material file Materials/NoSuch.xml"},
+      {"not a skinned mesh", kBlocks, kWalker, kWalkerMat, "not a skinned mesh"},
+  };
+  for (const auto& c : cases) {
+    DREV::Cog* cog = MakeCog("SkinCog", Vector3{0, 0, -10});
+    auto* m = static_cast<SkinModel*>(cog->GetComponent(DREV::COMP_SKINMODEL));
+    m->MeshFileName = c.mesh;
+    m->SkelFileName = c.skeleton;
+    m->FileMaterial = c.material;
+    m->shader = "Skin";
+    m->LoadModel();
+    EXPECT_TRUE(Logged(c.message)) << c.what;
+    DREV::RenderQueue& q = *drev->GetRenderQueue();
+    q.Clear();
+    PositionalOf(*m).InView = true;
+    EXPECT_FALSE(m->Update(0, q)) << c.what;
+    PositionalOf(*m).Visible = false;
+  }
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
