@@ -11,7 +11,9 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/model/ModelContext.h"
+#include "graphics/render/RenderContext.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/ModelFields.h"
 #include "graphics/model/Skeleton.h"
@@ -37,8 +39,8 @@ void ReleaseMesh(Mesh*& m) {
 }
 
 ShaderMethod* FindMethod(const std::string& name) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetShaderControl().GetMethod(name) : nullptr;
+  RenderContext* r = RenderContext::Current();
+  return r ? r->GetShaderControl().GetMethod(name) : nullptr;
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ Model::Model() = default;
 
 Model::~Model() {
   if (mInScene) {
-    if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RemoveFromScene(this);
+    if (ModelContext* g = ModelContext::Current()) g->RemoveFromScene(this);
   }
   DropAssets();
 }
@@ -73,7 +75,7 @@ void Model::Serialize(Stream& s) {
 }
 
 void Model::OnAttach() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) {
+  if (ModelContext* g = ModelContext::Current()) {
     g->AddToScene(this);
     mInScene = true;
   }
@@ -82,7 +84,7 @@ void Model::OnAttach() {
 }
 
 void Model::LoadModel() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   ReleaseMesh(mMesh);
   Animation.Clear();
   for (Material* m : mSubMeshMaterials) m->Release();
@@ -210,7 +212,7 @@ bool Model::Drawable() const {
 }
 
 bool Model::Update(float dt, RenderQueue& queue) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (mMovingParts) Animation.Advance(dt);
   Camera* camera = g ? g->GetActiveCamera() : nullptr;
   if (!Drawable() || !camera) {
@@ -223,10 +225,10 @@ bool Model::Update(float dt, RenderQueue& queue) {
     p.Drawn = false;
     return false;
   }
-  mFar = (camera->GetPosition() - p.Position).Length() > g->LODLimit;
+  mFar = (camera->GetPosition() - p.Position).Length() > g->Toggles.LODLimit;
   p.InView = false;
   p.Drawn = true;
-  ++g->ObjectCount;
+  ++g->Stats.ObjectCount;
 
   const Matrix4 world = Matrix4::FromRotationScaleTranslation(p.Position, p.Orientation, Scale);
   if (mMovingParts) {
@@ -307,7 +309,7 @@ void Model::Draw(plat::GfxDevice& device, float, ShaderMethod& method, RenderIte
 }
 
 void Model::DrawShadow(plat::GfxDevice& device, ShaderMethod& method, RenderItem&) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   if (ShadowType == SHADOW_VOLUME) {
     if (!mMesh || Animation.Matrices.empty()) return;
     for (unsigned pass = 0; pass < method.GetPassCount(); ++pass) {

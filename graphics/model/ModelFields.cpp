@@ -2,7 +2,9 @@
 
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/model/ModelContext.h"
+#include "graphics/render/RenderContext.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/model/AnimationObj.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/ShaderMethod.h"
@@ -52,7 +54,7 @@ void SerializeAnimationFields(Stream& s, AnimationObj& a) {
 }
 
 void DrawPositionalBounds(plat::GfxDevice& device, ShaderMethod& method, const Positional& p, const Color& color) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   if (!g || !p.Visible) return;
   const float c[4] = {color.r, color.g, color.b, color.a};
   method.SetColor(ShaderMethod::MODEL_COLOR, c);

@@ -9,7 +9,9 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/model/ModelContext.h"
+#include "graphics/render/RenderContext.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/model/DMLoader.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/ModelFields.h"
@@ -28,13 +30,13 @@ const char* const kBlobMesh = "Models/Plane.dmf";
 void LogSkin(const std::string& file, const std::string& why) { Log("SkinModel " + file + ": " + why, LOG_ERROR); }
 
 ShaderMethod* FindMethod(const std::string& name) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetShaderControl().GetMethod(name) : nullptr;
+  RenderContext* r = RenderContext::Current();
+  return r ? r->GetShaderControl().GetMethod(name) : nullptr;
 }
 
 bool AnimationsOn() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g && g->ProcessAnimations;
+  const RenderContext* r = RenderContext::Current();
+  return r && r->Toggles.ProcessAnimations;
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ SkinModel::SkinModel() = default;
 
 SkinModel::~SkinModel() {
   if (mInScene) {
-    if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RemoveFromScene(this);
+    if (ModelContext* g = ModelContext::Current()) g->RemoveFromScene(this);
   }
   DropAssets();
 }
@@ -79,14 +81,14 @@ void SkinModel::Serialize(Stream& s) {
 
 void SkinModel::OnAttach() {
   LoadModel();
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) {
+  if (ModelContext* g = ModelContext::Current()) {
     g->AddToScene(this);
     mInScene = true;
   }
 }
 
 void SkinModel::LoadModel() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   DropAssets();
   mSkinnable = false;
   mBoneCount = 0;
@@ -152,7 +154,7 @@ void SkinModel::SetModel(std::string name) {
 }
 
 void SkinModel::SetMaterial(const std::string& name) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   if (mMaterial) mMaterial->Release();
   mMaterial = g ? g->GetMaterials().Get(name) : nullptr;
 }
@@ -167,7 +169,7 @@ void SkinModel::UpdateBounds() {
 
 bool SkinModel::Update(float dt, RenderQueue& queue) {
   Animation.Advance(dt);
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!mPositional) return false;
   Positional& p = *mPositional;
   if (!g || !mSkinnable || !mMethod || !mMaterial || !p.Visible || !p.InView) {
@@ -249,7 +251,7 @@ void SkinModel::Draw(plat::GfxDevice& device, float, ShaderMethod& method, Rende
 }
 
 void SkinModel::DrawShadow(plat::GfxDevice& device, ShaderMethod& method, RenderItem&) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  ModelContext* g = ModelContext::Current();
   if (!mMesh || !mPositional || !g) return;
   if (ShadowType == 1) {
     const uint32_t bones = PosePalette();
@@ -280,7 +282,7 @@ void SkinModel::DrawBounds(plat::GfxDevice& device, ShaderMethod& method) {
 }
 
 void SkinModel::DrawDirect(plat::GfxDevice& device, const Vector3& position) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g || !mMesh || !mMethod || !mSkinnable) return;
   const Quat orientation = mPositional ? mPositional->Orientation : IdentityQuat;
   const Matrix4 world = Matrix4::FromRotationScale3Translation(orientation, Vector3{1, 1, 1}, position);

@@ -214,9 +214,9 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
   AddModel("Models/UnitCube.dmf", {kRed}, Vector3{0, 1, -12}, 2, DREV::Model::SHADOW_VOLUME);
   // Light from above +x at 45 degrees: the shadow reaches two units to the -x side of the box.
   drev->GetShaderControl().GetMethod("Basic")->SetVector("LightPos", Vector3{2000, 2000, 0});
-  drev->Shadows = false;
+  drev->Toggles.Shadows = false;
   const std::vector<uint8_t> lit = Capture();
-  drev->Shadows = true;
+  drev->Toggles.Shadows = true;
   const std::vector<uint8_t> shaded = Capture();
   const struct {
     const char* what;
@@ -239,7 +239,7 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
       EXPECT_LE(Difference(a, b), 2) << p.what;
     }
   }
-  EXPECT_GT(drev->ShadowTriangleCount, 0u);
+  EXPECT_GT(drev->Stats.ShadowTriangleCount, 0u);
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 

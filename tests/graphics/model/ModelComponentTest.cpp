@@ -134,7 +134,7 @@ TEST_F(SceneTest, ModelsAreSubmittedAndDrawnByMethodThenFarthestFirst) {
     EXPECT_EQ(list[i]->material, expected[i].model->GetSubMeshMaterials().front());
     EXPECT_EQ(list[i]->materialID, expected[i].model->GetSubMeshMaterials().front()->GetID());
   }
-  EXPECT_EQ(drev->ObjectCount, 3u);
+  EXPECT_EQ(drev->Stats.ObjectCount, 3u);
   // One draw a part: the solid one among the objects, the see-through ones in the later stage.
   EXPECT_EQ(Count(Section("Objects"), "DrawIndexedPrimitive"), 3);
   EXPECT_EQ(Count(Section("Stage 1 Objects"), "DrawIndexedPrimitive"), 6);
@@ -176,9 +176,9 @@ TEST_F(SceneTest, ShadowVolumesAndBlobsAreDrawnInTheShadowPassBeforeTheDarkening
     if (pass[i].rfind("DrawPrimitive", 0) == 0 && firstQuad == pass.size()) firstQuad = i;
   }
   EXPECT_LT(lastShadow, firstQuad) << "the volumes go into the stencil before it is read";
-  EXPECT_GT(drev->ShadowTriangleCount, 0u);
+  EXPECT_GT(drev->Stats.ShadowTriangleCount, 0u);
   // Without shadows the pass is skipped.
-  drev->Shadows = false;
+  drev->Toggles.Shadows = false;
   Frame();
   EXPECT_TRUE(Section("Shadows").empty());
 }

@@ -130,8 +130,8 @@ TEST_F(SceneTest, ParticlesPassDrawsPointsThenQuadsThenEffectParticles) {
       "begin points", "particles effect", "end points"};                  // the effects' particles
   EXPECT_EQ(log, expected);
   log.clear();
-  drev->ShowParticles = false;
-  drev->ShowEffects = false;
+  drev->Toggles.ShowParticles = false;
+  drev->Toggles.ShowEffects = false;
   Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"update quads", "update points", "update both"}));
   scene.RemoveParticles(&quads);
@@ -213,7 +213,7 @@ TEST_F(SceneTest, BoundsAreDrawnInTheHudPassWhenAskedFor) {
   box->GetPositional()->BoundingType = 1;
   Frame();
   EXPECT_EQ(Count(Section("HUD Objects"), "DrawIndexedPrimitive"), 0);
-  drev->ShowBounds = true;
+  drev->Toggles.ShowBounds = true;
   Frame();
   // One unit mesh each, drawn whole.
   EXPECT_EQ(Count(Section("HUD Objects"), "DrawIndexedPrimitive"), 2);
