@@ -4,8 +4,6 @@
 // same palettes in a bare loop over the device layer (one method begin, a world matrix, a
 // palette and a draw a character), with the same clear and present. Printed for 50 and 200
 // characters. Needs a display (run under xvfb-run); without one it says so and does nothing.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,19 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
+#include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/SkinModel.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/scene/Camera.h"
-#include "RatioReporter.h"
 
 namespace {
 
@@ -182,14 +182,14 @@ int main(int argc, char** argv) {
   gScene = &scene;
   benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%dx%d, skinned walkers of %u triangles, device %s\n", kW, kH,
-              scene.walkers[0]->GetMesh()->TotalFaces, scene.drev->GetDevice()->BackendName());
+  std::printf("\n%dx%d, skinned walkers of %u triangles, device %s\n", kW, kH, scene.walkers[0]->GetMesh()->TotalFaces,
+              scene.drev->GetDevice()->BackendName());
   for (int n : {50, 200}) {
     auto path = reporter.ns.find("SkinnedModelPath/" + std::to_string(n));
     auto bare = reporter.ns.find("BareSkinnedLoop/" + std::to_string(n));
     if (path == reporter.ns.end() || bare == reporter.ns.end() || !(bare->second > 0)) continue;
-    std::printf("%3d characters: model path %.3f ms a frame, bare loop %.3f ms: %.2fx the reference\n", n,
-                path->second, bare->second, path->second / bare->second);
+    std::printf("%3d characters: model path %.3f ms a frame, bare loop %.3f ms: %.2fx the reference\n", n, path->second,
+                bare->second, path->second / bare->second);
   }
   gScene = nullptr;
   StopScene(scene);

@@ -107,9 +107,13 @@ bool WriteTurret(const std::string& path) {
     a.name = name;
     a.length = 1.0f;
     for (uint32_t i = 0; i < 9; ++i) {
-      if (i == 1) a.paths.push_back({Key(0, kTurret[i].offset, {0, 1, 0}, 0), Key(1, kTurret[i].offset, {0, 1, 0}, yawTo)});
-      else if (i == 2) a.paths.push_back({Key(0, kTurret[i].offset, {1, 0, 0}, pitchFrom), Key(1, kTurret[i].offset, {1, 0, 0}, pitchTo)});
-      else a.paths.push_back({Key(0, kTurret[i].offset)});
+      if (i == 1)
+        a.paths.push_back({Key(0, kTurret[i].offset, {0, 1, 0}, 0), Key(1, kTurret[i].offset, {0, 1, 0}, yawTo)});
+      else if (i == 2)
+        a.paths.push_back(
+            {Key(0, kTurret[i].offset, {1, 0, 0}, pitchFrom), Key(1, kTurret[i].offset, {1, 0, 0}, pitchTo)});
+      else
+        a.paths.push_back({Key(0, kTurret[i].offset)});
     }
     return a;
   };

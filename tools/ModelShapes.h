@@ -108,7 +108,8 @@ inline std::vector<uint16_t> AdjacencyByPosition(const Shape& s) {
   std::map<std::pair<Key, Key>, uint16_t> owner;
   const size_t faces = s.indices.size() / 3;
   for (size_t f = 0; f < faces; ++f)
-    for (size_t e = 0; e < 3; ++e) owner[{key(s.indices[f * 3 + e]), key(s.indices[f * 3 + (e + 1) % 3])}] = uint16_t(f);
+    for (size_t e = 0; e < 3; ++e)
+      owner[{key(s.indices[f * 3 + e]), key(s.indices[f * 3 + (e + 1) % 3])}] = uint16_t(f);
   std::vector<uint16_t> adj(s.indices.size(), 0xFFFF);
   for (size_t f = 0; f < faces; ++f)
     for (size_t e = 0; e < 3; ++e) {

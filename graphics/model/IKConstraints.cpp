@@ -133,7 +133,8 @@ bool GenerateIKAnimation(const std::string& constraintFile, const Vector3& targe
   clone->Name = kResultName;
 
   std::vector<Matrix4> pose(bones);
-  const Matrix4 world = Matrix4::FromRotationScaleTranslation(positional->Position, positional->Orientation, model->Scale);
+  const Matrix4 world =
+      Matrix4::FromRotationScaleTranslation(positional->Position, positional->Orientation, model->Scale);
   auto Pose = [&] { Skeleton::PoseAtKey(skeleton->Roots, 0, pose, *clone, world); };
   std::vector<Constraint> order = info->JointConstraints;
   std::stable_sort(order.begin(), order.end(),
@@ -180,8 +181,10 @@ bool GenerateIKAnimation(const std::string& constraintFile, const Vector3& targe
     }
   }
 
-  if (info->SpeedNode == -1) playback.PlayAnimation(clone, false);
-  else playback.BlendTo(clone, uint32_t(info->SpeedNode), angularSpeed, false);
+  if (info->SpeedNode == -1)
+    playback.PlayAnimation(clone, false);
+  else
+    playback.BlendTo(clone, uint32_t(info->SpeedNode), angularSpeed, false);
   clone->Release();
   return true;
 }

@@ -11,17 +11,17 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/model/ModelContext.h"
-#include "graphics/render/RenderContext.h"
-#include "graphics/scene/SceneManager.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/model/ModelFields.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/render/Material.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/RenderQueue.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/scene/Frustum.h"
+#include "graphics/scene/SceneManager.h"
 
 namespace DREV {
 
@@ -141,8 +141,10 @@ void Model::LoadModel() {
   Material* firstFound = nullptr;
   for (const std::string& file : Materials) {
     Material* m = nullptr;
-    if (Exists(file)) m = g->GetMaterials().Get(file);
-    else LogModel(ModelFileName, "no material file " + file);
+    if (Exists(file))
+      m = g->GetMaterials().Get(file);
+    else
+      LogModel(ModelFileName, "no material file " + file);
     mSubMeshMaterials.push_back(m);
     if (m && !firstFound) firstFound = m;
   }
@@ -193,8 +195,10 @@ void Model::SetModel(std::string file) {
 }
 
 void Model::SetMaterial(std::string file) {
-  if (Materials.empty()) Materials.push_back(std::move(file));
-  else Materials[0] = std::move(file);
+  if (Materials.empty())
+    Materials.push_back(std::move(file));
+  else
+    Materials[0] = std::move(file);
   LoadModel();
 }
 
@@ -326,8 +330,8 @@ void Model::DrawShadow(plat::GfxDevice& device, ShaderMethod& method, RenderItem
     if (!mBlobMesh || !mPositional || !g) return;
     const Vector3& at = mPositional->Position;
     const float h = g->GetScene().GroundHeight(at.x, at.z);
-    method.SetWorld(Matrix4::FromScaleTranslation(Vector3{ShadowSize, ShadowSize, ShadowSize},
-                                                  Vector3{at.x, h + kBlobLift, at.z}));
+    method.SetWorld(
+        Matrix4::FromScaleTranslation(Vector3{ShadowSize, ShadowSize, ShadowSize}, Vector3{at.x, h + kBlobLift, at.z}));
     method.CommitChanges();
     for (unsigned pass = 0; pass < method.GetPassCount(); ++pass) {
       method.BeginPass(pass);

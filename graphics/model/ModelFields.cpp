@@ -2,12 +2,12 @@
 
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/model/ModelContext.h"
-#include "graphics/render/RenderContext.h"
-#include "graphics/scene/SceneManager.h"
 #include "graphics/model/AnimationObj.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
+#include "graphics/scene/SceneManager.h"
 
 namespace DREV {
 

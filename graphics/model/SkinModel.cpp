@@ -9,17 +9,17 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/model/ModelContext.h"
-#include "graphics/render/RenderContext.h"
-#include "graphics/scene/SceneManager.h"
 #include "graphics/model/DMLoader.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/model/ModelFields.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/render/Material.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/RenderQueue.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/scene/Camera.h"
+#include "graphics/scene/SceneManager.h"
 
 namespace DREV {
 
@@ -101,17 +101,21 @@ void SkinModel::LoadModel() {
     return;
   }
   mMesh = g->GetMeshes().Get(MeshFileName);
-  if (!mMesh->GetGeometry()) LogSkin(MeshFileName, "the mesh has nothing to draw");
-  else if (!mMesh->Skinned) LogSkin(MeshFileName, "not a skinned mesh");
+  if (!mMesh->GetGeometry())
+    LogSkin(MeshFileName, "the mesh has nothing to draw");
+  else if (!mMesh->Skinned)
+    LogSkin(MeshFileName, "not a skinned mesh");
   // Each model holds the skeleton it names, so models sharing a mesh may use different ones.
-  if (!Exists(SkelFileName)) LogSkin(MeshFileName, "no skeleton file " + SkelFileName);
-  else mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
+  if (!Exists(SkelFileName))
+    LogSkin(MeshFileName, "no skeleton file " + SkelFileName);
+  else
+    mSkeleton = g->GetSkeletons().Get(SkelFileName, DMLoader::CreateSkeleton);
   if (mSkeleton) mBoneCount = mSkeleton->BoneCount;
   if (mBoneCount == 0) {
     LogSkin(MeshFileName, "skeleton " + SkelFileName + " has no bones");
   } else if (mMesh->MaxBoneIndex >= 0 && uint32_t(mMesh->MaxBoneIndex) >= mBoneCount) {
-    LogSkin(MeshFileName, "the skin names bone " + std::to_string(mMesh->MaxBoneIndex) + ", skeleton " +
-                              SkelFileName + " has " + std::to_string(mBoneCount));
+    LogSkin(MeshFileName, "the skin names bone " + std::to_string(mMesh->MaxBoneIndex) + ", skeleton " + SkelFileName +
+                              " has " + std::to_string(mBoneCount));
   } else {
     mSkinnable = mMesh->Skinned && mMesh->GetGeometry();
     if (mBoneCount > kPaletteSize)
@@ -138,8 +142,10 @@ void SkinModel::LoadModel() {
   Animation.SetOwner(mOwner);
   mMethod = FindMethod(shader);
   if (!mMethod) LogSkin(MeshFileName, "no shader method \"" + shader + "\"");
-  if (Exists(FileMaterial)) mMaterial = g->GetMaterials().Get(FileMaterial);
-  else LogSkin(MeshFileName, "no material file " + FileMaterial);
+  if (Exists(FileMaterial))
+    mMaterial = g->GetMaterials().Get(FileMaterial);
+  else
+    LogSkin(MeshFileName, "no material file " + FileMaterial);
   UpdateBounds();
   Animation.LoadFileAnimations();
   if (Animation.GetAnimationCount() > 0) Animation.SetAnimationByIndex(0, true);

@@ -196,35 +196,40 @@ TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
 namespace {
 
 std::string Vec(const char* name, float x, float y, float z) {
-  return std::string("<vector name=\"") + name + "\"><real name=\"x\">" + std::to_string(x) + "</real><real name=\"y\">" +
-         std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) + "</real></vector>\n";
+  return std::string("<vector name=\"") + name + "\"><real name=\"x\">" + std::to_string(x) +
+         "</real><real name=\"y\">" + std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) +
+         "</real></vector>\n";
 }
 
 // A cog file of a composition: its Positional at a point, then the other component's body.
 std::string CogFile(const std::string& composition, float x, float y, float z, const std::string& comp, int compID,
                     const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n<cog CogID=\"" + composition +
-         "\">\n<string name=\"cogname\"></string>\n<comp name=\"Positional\" CompID=\"1\">\n" + Vec("Position", x, y, z) +
-         Vec("Velocity", 0, 0, 0) +
+         "\">\n<string name=\"cogname\"></string>\n<comp name=\"Positional\" CompID=\"1\">\n" +
+         Vec("Position", x, y, z) + Vec("Velocity", 0, 0, 0) +
          "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real>"
          "<real name=\"w\">1</real></quat>\n<uint name=\"BoundingType\" type=\"BoundingType\">0</uint>\n"
-         "<bool name=\"Visible\">true</bool>\n</comp>\n<comp name=\"" + comp + "\" CompID=\"" + std::to_string(compID) +
-         "\">\n" + body + "</comp>\n</cog>\n</Stream>\n";
+         "<bool name=\"Visible\">true</bool>\n</comp>\n<comp name=\"" +
+         comp + "\" CompID=\"" + std::to_string(compID) + "\">\n" + body + "</comp>\n</cog>\n</Stream>\n";
 }
 
-const char* kWhite = "<color name=\"ModelColor\"><real name=\"Red\">1</real><real name=\"Green\">1</real>"
-                     "<real name=\"Blue\">1</real><real name=\"Alpha\">1</real></color>\n";
+const char* kWhite =
+    "<color name=\"ModelColor\"><real name=\"Red\">1</real><real name=\"Green\">1</real>"
+    "<real name=\"Blue\">1</real><real name=\"Alpha\">1</real></color>\n";
 
-const char* kAnimationFields = "<bool name=\"AnimationActive\">true</bool>\n<uint name=\"CurAnimation\">0</uint>\n"
-                               "<real name=\"CurTime\">0</real>\n<real name=\"AnimationRate\">1</real>\n"
-                               "<bool name=\"LoopAnimation\">true</bool>\n";
+const char* kAnimationFields =
+    "<bool name=\"AnimationActive\">true</bool>\n<uint name=\"CurAnimation\">0</uint>\n"
+    "<real name=\"CurTime\">0</real>\n<real name=\"AnimationRate\">1</real>\n"
+    "<bool name=\"LoopAnimation\">true</bool>\n";
 
 std::string ModelBody(const std::string& mesh, const std::vector<std::string>& materials, int shadowType,
                       float shadowSize, float scale) {
-  std::string s = "<file name=\"ModelFileName\">" + mesh + "</file>\n<file name=\"ShadowFileName\"></file>\n"
-                  "<int name=\"ShadowType\">" + std::to_string(shadowType) + "</int>\n<real name=\"ShadowSize\">" +
-                  std::to_string(shadowSize) + "</real>\n<real name=\"Scale\">" + std::to_string(scale) + "</real>\n" +
-                  kWhite + "<string name=\"shader\" type=\"FileShader\">Basic</string>\n<list name=\"Materials\" size=\"" +
+  std::string s = "<file name=\"ModelFileName\">" + mesh +
+                  "</file>\n<file name=\"ShadowFileName\"></file>\n"
+                  "<int name=\"ShadowType\">" +
+                  std::to_string(shadowType) + "</int>\n<real name=\"ShadowSize\">" + std::to_string(shadowSize) +
+                  "</real>\n<real name=\"Scale\">" + std::to_string(scale) + "</real>\n" + kWhite +
+                  "<string name=\"shader\" type=\"FileShader\">Basic</string>\n<list name=\"Materials\" size=\"" +
                   std::to_string(materials.size()) + "\" type=\"file\">\n";
   for (const std::string& m : materials) s += "<file>" + m + "</file>\n";
   return s + "</list>\n" + kAnimationFields + "<list name=\"FileAnimations\" size=\"0\" type=\"file\">\n</list>\n";
@@ -235,8 +240,9 @@ std::string SkinBody(const std::string& file, const std::string& material, int s
          "<int name=\"ShadowType\" type=\"ShadowType\">" + std::to_string(shadowType) + "</int>\n" + kWhite +
          "<int name=\"SkinType\" type=\"SkinType\">0</int>\n<int name=\"LODLimit\">200</int>\n"
          "<real name=\"Scale\">1</real>\n<string name=\"shader\" type=\"FileShader\">Skin</string>\n"
-         "<file name=\"FileMaterial\">" + material + "</file>\n" + kAnimationFields +
-         "<list name=\"FileAnimations\" size=\"1\" type=\"file\">\n<file>" + file + "</file>\n</list>\n";
+         "<file name=\"FileMaterial\">" +
+         material + "</file>\n" + kAnimationFields + "<list name=\"FileAnimations\" size=\"1\" type=\"file\">\n<file>" +
+         file + "</file>\n</list>\n";
 }
 
 const char* kModelStartup = R"(-- Model run: a camera, a light, the ground and three sample models, one capture.
@@ -288,13 +294,14 @@ TEST(CaptureRun, ModelsAreDrawnAtTheirPlacesLitAndWithTheirShadows) {
   Write(cogs / "Light.xml", CogFile("TestLight", 10, 20, 10, "Light", 10, light));
   Write(cogs / "Ground.xml", CogFile("TestModel", 0, 0, 0, "Model", 4,
                                      ModelBody("Models/Plane.dmf", {"Materials/Samples/Ground.xml"}, 0, 0, 60)));
-  Write(cogs / "Blocks.xml", CogFile("TestModel", 5, 0, 0, "Model", 4,
-                                     ModelBody("Models/Samples/Blocks.dmf",
-                                               {"Materials/Samples/Red.xml", "Materials/Samples/Green.xml",
-                                                "Materials/Samples/Blue.xml"},
-                                               2, 6, 1)));
-  Write(cogs / "Turret.xml", CogFile("TestModel", 0, 0, 0, "Model", 4,
-                                     ModelBody("Models/Samples/Turret.dmf", {"Materials/Samples/Turret.xml"}, 2, 4, 1)));
+  Write(cogs / "Blocks.xml",
+        CogFile("TestModel", 5, 0, 0, "Model", 4,
+                ModelBody("Models/Samples/Blocks.dmf",
+                          {"Materials/Samples/Red.xml", "Materials/Samples/Green.xml", "Materials/Samples/Blue.xml"}, 2,
+                          6, 1)));
+  Write(cogs / "Turret.xml",
+        CogFile("TestModel", 0, 0, 0, "Model", 4,
+                ModelBody("Models/Samples/Turret.dmf", {"Materials/Samples/Turret.xml"}, 2, 4, 1)));
   Write(cogs / "Walker.xml", CogFile("TestSkin", -5, 0, 0, "SkinModel", 6,
                                      SkinBody("Models/Samples/Walker.dmf", "Materials/Samples/Walker.xml", 2)));
 
@@ -320,8 +327,10 @@ TEST(CaptureRun, ModelsAreDrawnAtTheirPlacesLitAndWithTheirShadows) {
     float x, y, z;
     int strong, weak;  // channels: the first well above the second
   } parts[] = {
-      {"the red block", 3.5f, 0.5f, 0.5f, 0, 2},      {"the green block", 5, 1, 0.5f, 1, 0},
-      {"the blue block", 6.5f, 1.5f, 0.5f, 2, 0},     {"the walker's chest", -5, 1.55f, 0.2f, 0, 2},
+      {"the red block", 3.5f, 0.5f, 0.5f, 0, 2},
+      {"the green block", 5, 1, 0.5f, 1, 0},
+      {"the blue block", 6.5f, 1.5f, 0.5f, 2, 0},
+      {"the walker's chest", -5, 1.55f, 0.2f, 0, 2},
   };
   for (const auto& p : parts) {
     const std::array<int, 3> c = at(p.x, p.y, p.z);

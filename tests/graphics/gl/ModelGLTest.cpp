@@ -1,11 +1,11 @@
 // Model components drawn on OpenGL: the rigged walker's limbs where its pose puts them, a
 // skinned draw that matches an unskinned one of the same pose, a shadow volume that darkens the
 // ground beside a box and nowhere else, and a model of several parts that draws each of them.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "../support/SceneFixture.h"
 #include "DREV/math/Quat.h"
@@ -77,8 +77,8 @@ class ModelGLTest : public GraphicsGLFixture {
     positionals.push_back(p);
     return static_cast<T*>(cog->GetComponent(compID));
   }
-  DREV::Model* AddModel(const std::string& mesh, std::vector<std::string> materials, const Vector3& at,
-                        float scale = 1, int shadow = 0) {
+  DREV::Model* AddModel(const std::string& mesh, std::vector<std::string> materials, const Vector3& at, float scale = 1,
+                        int shadow = 0) {
     auto* m = Make<DREV::Model>("ModelCog", DREV::COMP_MODEL, at);
     m->ModelFileName = mesh;
     m->Materials = std::move(materials);
@@ -154,8 +154,8 @@ TEST_F(ModelGLTest, WalkerShowsItsLimbsWhereThePosePutsThem) {
   // The right forearm's middle at rest, and raised: turned about the shoulder by the key.
   const Vector3 shoulder{0.4f, 1.9f, 0}, hanging{0.4f, 1.225f, 0};
   const float a = 0.8f * 3.14159265f;
-  const Vector3 raised = shoulder + DREV::Quat::RotateVector(DREV::Quat{std::cos(a / 2), 0, 0, std::sin(a / 2)},
-                                                             hanging - shoulder);
+  const Vector3 raised =
+      shoulder + DREV::Quat::RotateVector(DREV::Quat{std::cos(a / 2), 0, 0, std::sin(a / 2)}, hanging - shoulder);
   const struct {
     float time;
     bool armUp;
@@ -256,9 +256,7 @@ TEST_F(ModelGLTest, ModelOfSeveralPartsDrawsEveryPart) {
   for (const auto& p : parts) {
     const Rgba c = PixelOf(px, at + p.point);
     for (int other = 0; other < 3; ++other)
-      if (other != p.channel) {
-        EXPECT_GT(c[size_t(p.channel)], c[size_t(other)] + 40) << "part " << p.channel;
-      }
+      if (other != p.channel) { EXPECT_GT(c[size_t(p.channel)], c[size_t(other)] + 40) << "part " << p.channel; }
   }
   EXPECT_TRUE(reports.empty()) << reports.front();
 }

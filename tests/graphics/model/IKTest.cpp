@@ -25,12 +25,12 @@ struct Joint {
 
 std::string ConstraintFile(const std::string& base, int endEffector, int iterations, int speedNode,
                            const std::vector<Joint>& joints) {
-  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<ConstraintInfo>\n<string name=\"BaseAnimation\">" +
-                  base + "</string>\n<int name=\"EndEffector\">" + std::to_string(endEffector) +
-                  "</int>\n<int name=\"MaxNumIterations\">" + std::to_string(iterations) +
-                  "</int>\n<int name=\"SpeedNode\">" + std::to_string(speedNode) +
-                  "</int>\n<list name=\"JointConstraints\" size=\"" + std::to_string(joints.size()) +
-                  "\" type=\"Constraint\">\n";
+  std::string s =
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<ConstraintInfo>\n<string name=\"BaseAnimation\">" + base +
+      "</string>\n<int name=\"EndEffector\">" + std::to_string(endEffector) +
+      "</int>\n<int name=\"MaxNumIterations\">" + std::to_string(iterations) + "</int>\n<int name=\"SpeedNode\">" +
+      std::to_string(speedNode) + "</int>\n<list name=\"JointConstraints\" size=\"" + std::to_string(joints.size()) +
+      "\" type=\"Constraint\">\n";
   for (const Joint& j : joints) {
     s += "<Constraint><int name=\"Priority\">" + std::to_string(j.priority) + "</int><int name=\"BoneIndex\">" +
          std::to_string(j.bone) + "</int><int name=\"Type\">" + std::to_string(j.type) +
@@ -137,7 +137,8 @@ TEST_F(IKTest, NoIterationsPlaysAnUnchangedCopyAndASpeedPathBlends) {
   const DREV::Animation& copy = *turret->Animation.GetPlaying()[0];
   const DREV::Animation& base = *turret->Animation.FindAnimation("Activate");
   ASSERT_EQ(copy.PathCount, base.PathCount);
-  for (uint32_t p = 0; p < base.PathCount; ++p) EXPECT_EQ(copy.Paths[p].Keys[0].Rotation, base.Paths[p].Keys[0].Rotation);
+  for (uint32_t p = 0; p < base.PathCount; ++p)
+    EXPECT_EQ(copy.Paths[p].Keys[0].Rotation, base.Paths[p].Keys[0].Rotation);
   EXPECT_FALSE(turret->Animation.LoopAnimation);
   const std::string blend = Write("blend.xml", ConstraintFile("Activate", 8, 2, 1, {kYaw, kPitch}));
   ASSERT_TRUE(DREV::GenerateIKAnimation(blend, Vector3{-5, 1, 0}, 2.0f, turret->GetOwner()));

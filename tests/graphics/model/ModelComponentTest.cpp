@@ -27,9 +27,7 @@ uint16_t MethodIndex(DREV::GraphicsDrev& g, const std::string& name) {
 }  // namespace
 
 TEST_F(SceneTest, ModelBoundsFollowTheMeshTimesScale) {
-  const struct {
-    float scale;
-  } cases[] = {{1.0f}, {2.0f}, {0.5f}};
+  const struct { float scale; } cases[] = {{1.0f}, {2.0f}, {0.5f}};
   for (const auto& c : cases) {
     Model* m = AddModel(kBlocks, {kRed}, "Basic", Vector3{}, 0, c.scale);
     ASSERT_TRUE(m && m->GetMesh());
@@ -102,9 +100,7 @@ TEST_F(SceneTest, ModelIsCulledAgainstTheCameraWithItsScaledRadiusOnce) {
     EXPECT_EQ(m->Update(0, q), c.drawn) << c.what;
     EXPECT_EQ(p.Drawn, c.drawn) << c.what;
     EXPECT_EQ(q.DrawList().size(), c.drawn ? 1u : 0u) << c.what;
-    if (c.drawn) {
-      EXPECT_FALSE(p.InView) << "the mark is used up";
-    }
+    if (c.drawn) { EXPECT_FALSE(p.InView) << "the mark is used up"; }
     p.Visible = false;
   }
 }
@@ -144,8 +140,7 @@ TEST_F(SceneTest, EveryPartOfAStaticModelIsPlacedByTheObjectsMatrix) {
   Model* m = AddModel(kBlocks, {kRed, kGreen, kBlue}, "Basic", Vector3{3, 0, -20}, 0, 2.0f);
   Frame();
   ASSERT_TRUE(PositionalOf(*m).Drawn);
-  const DREV::Matrix4 world =
-      DREV::Matrix4::FromRotationScaleTranslation(Vector3{3, 0, -20}, DREV::IdentityQuat, 2.0f);
+  const DREV::Matrix4 world = DREV::Matrix4::FromRotationScaleTranslation(Vector3{3, 0, -20}, DREV::IdentityQuat, 2.0f);
   ASSERT_GE(m->Animation.Matrices.size(), 3u);
   for (size_t j = 0; j < 3; ++j) EXPECT_EQ(m->Animation.Matrices[j], world) << "part " << j;
   EXPECT_EQ(Count(Section("Objects"), "DrawIndexedPrimitive"), 3);

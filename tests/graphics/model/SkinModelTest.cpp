@@ -172,13 +172,11 @@ TEST_F(SceneTest, SkeletonsThatDoNotFitThePaletteOrTheSkinAreReported) {
       {"30 bones", 29, 30, true, nullptr},
   };
   for (const auto& c : cases) {
-    const std::string file = SaveSkinnedBox(dir, std::to_string(c.bones) + "-" + std::to_string(c.bone) + ".dmf",
-                                            c.bone, c.bones);
+    const std::string file =
+        SaveSkinnedBox(dir, std::to_string(c.bones) + "-" + std::to_string(c.bone) + ".dmf", c.bone, c.bones);
     SkinModel* m = AddSkin(file, kWalkerMat, "Skin", Vector3{0, 0, -10});
     EXPECT_EQ(m->CanSkin(), c.skinned) << c.what;
-    if (c.message) {
-      EXPECT_TRUE(Logged(c.message)) << c.what;
-    }
+    if (c.message) { EXPECT_TRUE(Logged(c.message)) << c.what; }
     DREV::RenderQueue& q = *drev->GetRenderQueue();
     q.Clear();
     PositionalOf(*m).InView = true;

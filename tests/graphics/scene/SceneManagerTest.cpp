@@ -123,11 +123,11 @@ TEST_F(SceneTest, ParticlesPassDrawsPointsThenQuadsThenEffectParticles) {
   scene.SetStageHooks(hooks);
   Frame();
   const std::vector<std::string> expected = {
-      "update quads", "update points", "update both",                     // the scene's update
-      "effect quad", "update effect", "draw effect",                      // the "Effects" pass
-      "begin points", "points points", "points both", "end points",       // point systems
-      "begin quads", "quads quads", "quads both", "end quads",            // quad systems
-      "begin points", "particles effect", "end points"};                  // the effects' particles
+      "update quads", "update points",    "update both",                // the scene's update
+      "effect quad",  "update effect",    "draw effect",                // the "Effects" pass
+      "begin points", "points points",    "points both", "end points",  // point systems
+      "begin quads",  "quads quads",      "quads both",  "end quads",   // quad systems
+      "begin points", "particles effect", "end points"};                // the effects' particles
   EXPECT_EQ(log, expected);
   log.clear();
   drev->Toggles.ShowParticles = false;

@@ -2,11 +2,11 @@
 // The graphics drev on the recording device in the built data folder, with model cogs made
 // from two small compositions, a camera at the origin looking down -z, and every listed cog
 // marked in view each frame (as the quad tree marks the cells the camera sees).
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
