@@ -54,7 +54,6 @@ SceneManager::SceneManager() = default;
 
 void SceneManager::Init() {
   CurrentScene() = this;
-  ConsolePosition = kConsoleHidden;
   ConsoleTextColor = Color{1, 1, 1, 1};
   ConsoleTransparency = 1.0f;
   static bool registered = false;

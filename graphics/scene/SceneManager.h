@@ -1,5 +1,6 @@
 #pragma once
-// The scene's lists of drawable components and the console overlay's look. Once a frame it
+// The scene's lists of drawable components and the console overlay's look (its slide position
+// stays with the overlay that animates it). Once a frame it
 // updates the models, skinned models, path controllers and particle components it lists; the
 // frame's "Effects" and "Particles" passes draw through it. Parts built above the scene (models,
 // particles, effects, the terrain, beams) join it through the small interfaces below.
@@ -73,8 +74,6 @@ struct SceneStageHooks {
 
 class SceneManager {
  public:
-  static constexpr float kConsoleHidden = -240.0f;
-
   SceneManager();
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
@@ -127,7 +126,6 @@ class SceneManager {
   const std::vector<SceneParticles*>& PointParticles() const { return mPointParticles; }
   const std::vector<SceneEffect*>& Effects() const { return mEffects; }
 
-  float ConsolePosition = kConsoleHidden;
   Color ConsoleTextColor{1, 1, 1, 1};
   float ConsoleTransparency = 1.0f;
   TextureHandle ConsoleBackground;

@@ -136,6 +136,35 @@ TEST_F(SceneTest, ModelsAreSubmittedAndDrawnByMethodThenFarthestFirst) {
   EXPECT_EQ(Count(Section("Stage 1 Objects"), "DrawIndexedPrimitive"), 6);
 }
 
+TEST_F(SceneTest, SeeThroughModelsBehindTheEyeSortAsTheNearest) {
+  // A negative view depth gives the largest key instead of running past the key's range.
+  Model* behind = AddModel(kBlocks, {kBlue}, "Trans", Vector3{0, 0, 2});
+  Model* ahead = AddModel(kBlocks, {kBlue}, "Trans", Vector3{0, 0, -2});
+  DREV::RenderQueue& q = *drev->GetRenderQueue();
+  q.Clear();
+  for (Model* m : {behind, ahead}) {
+    m->GetPositional()->InView = true;
+    ASSERT_TRUE(m->Update(0, q));
+  }
+  EXPECT_EQ(q.DrawList()[0]->depthKey, 65535);
+  EXPECT_LT(q.DrawList()[1]->depthKey, 65535);
+}
+
+TEST_F(SceneTest, ModelHitTestMeetsASphereOfFiveAboutTheCog) {
+  Model* m = AddModel(kBlocks, {kRed}, "Basic", Vector3{0, 0, -20}, 0, 3.0f);
+  const struct {
+    DREV::Ray ray;
+    bool hit;
+  } cases[] = {
+      {{{0, 0, 0}, {0, 0, -1}}, true},      // straight at it
+      {{{4.9f, 0, 0}, {0, 0, -1}}, true},   // grazing inside the fixed radius
+      {{{5.1f, 0, 0}, {0, 0, -1}}, false},  // outside it, whatever the model's own size
+      {{{0, 10, -20}, {0, 1, 0}}, true},    // the line, not the half-line, is tested
+  };
+  for (const auto& c : cases) EXPECT_EQ(m->HitTest(c.ray), c.hit) << c.ray.origin.x << " " << c.ray.origin.y;
+  EXPECT_EQ(m->GetOwner(), m->GetPositional()->GetOwner());
+}
+
 TEST_F(SceneTest, EveryPartOfAStaticModelIsPlacedByTheObjectsMatrix) {
   Model* m = AddModel(kBlocks, {kRed, kGreen, kBlue}, "Basic", Vector3{3, 0, -20}, 0, 2.0f);
   Frame();
@@ -172,6 +201,22 @@ TEST_F(SceneTest, ShadowVolumesAndBlobsAreDrawnInTheShadowPassBeforeTheDarkening
   }
   EXPECT_LT(lastShadow, firstQuad) << "the volumes go into the stencil before it is read";
   EXPECT_GT(drev->Stats.ShadowTriangleCount, 0u);
+  // The blob lies a quarter unit above the ground the scene is told of, ShadowSize across.
+  drev->GetScene().SetGroundHeight([](float x, float z, float& h) {
+    h = x + z == 5 - 20 ? 3.0f : 0.0f;
+    return true;
+  });
+  drev->Toggles.ShowHudDisplays = false;  // the HUD pass would set the same method's matrix again
+  Frame();
+  plat::Effect* quad = drev->GetShaderControl().GetMethod("Quad")->GetEffect();
+  const plat::ParamValue* world = quad->GetValue(quad->GetParameterByName("World"));
+  ASSERT_NE(world, nullptr);
+  ASSERT_EQ(world->data.size(), 16u);
+  EXPECT_EQ(world->data[0], 10.0f);
+  EXPECT_EQ(world->data[12], 5.0f);
+  EXPECT_EQ(world->data[13], 3.25f);
+  EXPECT_EQ(world->data[14], -20.0f);
+  drev->GetScene().SetGroundHeight(nullptr);
   // Without shadows the pass is skipped.
   drev->Toggles.Shadows = false;
   Frame();

@@ -146,7 +146,6 @@ TEST_F(SceneTest, ConsoleCommandsSetTheConsoleLook) {
   SceneManager& scene = drev->GetScene();
   EXPECT_EQ(scene.ConsoleTextColor, (DREV::Color{1, 1, 1, 1}));
   EXPECT_EQ(scene.ConsoleTransparency, 1.0f);
-  EXPECT_EQ(scene.ConsolePosition, SceneManager::kConsoleHidden);
   console.Execute("TextColor color 1 0 0 1");
   EXPECT_EQ(scene.ConsoleTextColor, (DREV::Color{1, 0, 0, 1}));
   Frame();
