@@ -206,7 +206,7 @@ bool WriteWalker(const std::string& path) {
                                     {3, {1, 0, 0}, {0, -swing, 0, swing, 0}},
                                     {5, {1, 0, 0}, {0, swing, 0, -swing, 0}}});
   // The right arm rises out to the side, above the head, and back.
-  DmfAnimation wave = RigAnimation("Wave", {0, 1.0f, 2.0f}, {{5, {0, 0, 1}, {0, kPi * 0.8f, 0}}});
+  DmfAnimation wave = RigAnimation("Wave", {0, 1.0f, 2.0f}, {{5, {0, 0, 1}, {0, -kPi * 0.8f, 0}}});
   return SaveMesh(path, kDmfSkinned, {&s}, {ToSubMesh(s, 0, 0xFFFFFFFFu, true)}, {walk, wave}, bones);
 }
 

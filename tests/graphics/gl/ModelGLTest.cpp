@@ -153,7 +153,7 @@ TEST_F(ModelGLTest, WalkerShowsItsLimbsWhereThePosePutsThem) {
   walker->SetAnimation("Wave", false);
   // The right forearm's middle at rest, and raised: turned about the shoulder by the key.
   const Vector3 shoulder{0.4f, 1.9f, 0}, hanging{0.4f, 1.225f, 0};
-  const float a = 0.8f * 3.14159265f;
+  const float a = -0.8f * 3.14159265f;
   const Vector3 raised =
       shoulder + DREV::Quat::RotateVector(DREV::Quat{std::cos(a / 2), 0, 0, std::sin(a / 2)}, hanging - shoulder);
   const struct {
@@ -240,6 +240,45 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
     }
   }
   EXPECT_GT(drev->Stats.ShadowTriangleCount, 0u);
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+TEST_F(ModelGLTest, SkinnedShadowVolumeFollowsThePose) {
+  LookAt(Vector3{0, 8, -4}, Vector3{0, 0, -12});
+  AddModel("Models/Plane.dmf", {kGreen}, Vector3{0, 0, -12}, 40);
+  auto* walker = Make<DREV::SkinModel>("SkinCog", DREV::COMP_SKINMODEL, Vector3{0, 0, -12});
+  walker->FileMaterial = kWalkerMat;
+  walker->shader = "Skin";
+  walker->ShadowType = 1;
+  walker->SetModel(kWalker);
+  walker->SetAnimation("Wave", false);
+  ASSERT_TRUE(walker->GetMesh()->GetShadowGeometry());
+  drev->GetShaderControl().GetMethod("Basic")->SetVector("LightPos", Vector3{0, 2000, -2000});
+  // Light from above -z at 45 degrees: each point's shadow lies its height towards the camera;
+  // the raised hand's, out to the side of the head's, only appears while the arm is up.
+  const Vector3 shoulder{0.4f, 1.9f, 0}, hanging{0.4f, 1.225f, 0};
+  const float a = -0.8f * 3.14159265f;
+  const Vector3 raised =
+      shoulder + DREV::Quat::RotateVector(DREV::Quat{std::cos(a / 2), 0, 0, std::sin(a / 2)}, hanging - shoulder);
+  // Where a point's shadow falls on the ground, the walker standing at (0, 0, -12).
+  auto shadowOf = [](const Vector3& p) { return Vector3{p.x, 0, p.z + p.y - 12}; };
+  ASSERT_GT(std::fabs(raised.x), 0.5f) << "the hand is raised out to the side";
+  const struct {
+    float time;
+    bool armUp;
+  } keys[] = {{0.0f, false}, {1.0f, true}};
+  for (const auto& k : keys) {
+    walker->Animation.CurTime = k.time;
+    drev->Toggles.Shadows = false;
+    const std::vector<uint8_t> lit = Capture();
+    drev->Toggles.Shadows = true;
+    const std::vector<uint8_t> shaded = Capture();
+    const Vector3 chest = shadowOf(Vector3{0, 1.55f, 0}), hand = shadowOf(raised);
+    EXPECT_LT(PixelOf(shaded, chest)[1], PixelOf(lit, chest)[1] * 0.8) << "the chest's shadow at " << k.time;
+    const bool darker = PixelOf(shaded, hand)[1] < PixelOf(lit, hand)[1] * 0.8;
+    EXPECT_EQ(darker, k.armUp) << "the raised hand's shadow at " << k.time;
+    EXPECT_LE(Difference(PixelOf(lit, {6, 0, -12}), PixelOf(shaded, {6, 0, -12})), 2) << "the lit side";
+  }
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 

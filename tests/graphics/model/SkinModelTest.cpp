@@ -92,7 +92,7 @@ TEST_F(SceneTest, SkinnedDrawUploadsOnePaletteEntryPerBoneInBoneOrder) {
   ASSERT_EQ(bones.size(), SkinModel::kPaletteSize);
   for (size_t i = 11; i < bones.size(); ++i) EXPECT_EQ(bones[i], marker) << "slot " << i << " is not the walker's";
   const Vector3 shoulder{0.4f, 1.9f, 0}, elbow{0.4f, 1.45f, 0};
-  const float a = 0.8f * kPi;
+  const float a = -0.8f * kPi;
   const DREV::Quat turn{std::cos(a / 2), 0, 0, std::sin(a / 2)};
   const Vector3 raisedElbow = shoulder + DREV::Quat::RotateVector(turn, elbow - shoulder);
   ExpectNear(DREV::TransformPoint(shoulder, bones[5]), shoulder, "the shoulder stays");
