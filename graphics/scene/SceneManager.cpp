@@ -7,7 +7,7 @@
 #include "DREV/cog/CogCallArgs.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/math/Random.h"
 #include "graphics/scene/PathController.h"
 
@@ -28,44 +28,27 @@ void RemoveSwapped(std::vector<T*>& list, T* item) {
   list.pop_back();
 }
 
-// The commands reach the scene of the graphics drev that runs now (a restart makes a new one).
-void CmdConsoleTrans(float t) {
-  if (SceneManager* s = CurrentScene()) s->SetConsoleTransparency(t);
-}
-void CmdTextColor(Color c) {
-  if (SceneManager* s = CurrentScene()) s->SetConsoleTextColor(c);
-}
-void CmdConsoleBack(std::string file) {
-  if (SceneManager* s = CurrentScene()) s->SetConsoleBack(std::move(file));
-}
-void CmdGeoMip() {
-  if (SceneManager* s = CurrentScene()) s->ToggleGeoMip();
-}
-void CmdZapit(Cog* cog) {
-  if (SceneManager* s = CurrentScene(); s && cog) s->Zapit(cog->GetID());
-}
-void CmdZapStrike(Vector3 p) {
-  if (SceneManager* s = CurrentScene()) s->ZapStrike(p);
-}
-
 }  // namespace
 
 SceneManager::SceneManager() = default;
+
+SceneManager* SceneManager::Current() { return CurrentScene(); }
 
 void SceneManager::Init() {
   CurrentScene() = this;
   ConsoleTextColor = Color{1, 1, 1, 1};
   ConsoleTransparency = 1.0f;
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
   Console& c = Console::Instance();
-  c.AddCommand("ConsoleTrans", MakeCommand(&CmdConsoleTrans), "Sets the Console Transparency");
-  c.AddCommand("TextColor", MakeCommand(&CmdTextColor), "Sets the Console Text Color");
-  c.AddCommand("ConsoleBack", MakeCommand(&CmdConsoleBack), "Sets the Console Background");
-  c.AddCommand("GeoMip", MakeCommand(&CmdGeoMip), "GeoMip");
-  c.AddCommand("Zapit", MakeCommand(&CmdZapit), "Zapit");
-  c.AddCommand("ZapStrike", MakeCommand(&CmdZapStrike), "ZapStrike");
+  constexpr auto scene = &SceneManager::Current;
+  c.AddCommandOnce("ConsoleTrans", MakeForwardProcedure<scene, &SceneManager::SetConsoleTransparency>(),
+                   "Sets the Console Transparency");
+  c.AddCommandOnce("TextColor", MakeForwardProcedure<scene, &SceneManager::SetConsoleTextColor>(),
+                   "Sets the Console Text Color");
+  c.AddCommandOnce("ConsoleBack", MakeForwardProcedure<scene, &SceneManager::SetConsoleBack>(),
+                   "Sets the Console Background");
+  c.AddCommandOnce("GeoMip", MakeForwardProcedure<scene, &SceneManager::ToggleGeoMip>(), "GeoMip");
+  c.AddCommandOnce("Zapit", MakeForwardProcedure<scene, &SceneManager::Zapit>(), "Zapit");
+  c.AddCommandOnce("ZapStrike", MakeForwardProcedure<scene, &SceneManager::ZapStrike>(), "ZapStrike");
 }
 
 SceneManager::~SceneManager() {
@@ -157,8 +140,7 @@ void SceneManager::ToggleGeoMip() {
   if (mTerrain) mTerrain->ToggleGeoMip();
 }
 
-void SceneManager::Zapit(uint32_t cogID) {
-  Cog* cog = CogManager::Instance().AccessCog(cogID);
+void SceneManager::Zapit(Cog* cog) {
   Positional* p = cog ? static_cast<Positional*>(cog->GetComponent(COMP_POSITIONAL)) : nullptr;
   if (!p) return;
   if (!mBeamMaker) {
@@ -170,7 +152,7 @@ void SceneManager::Zapit(uint32_t cogID) {
     BeamRequest b;
     const float theta = RandFloat(-pi, pi), h = RandFloat(0, 30), m = RandFloat(-0.5f, 0.5f);
     const float o = std::sqrt(1 - m * m);
-    b.owner = cogID;
+    b.owner = cog->GetID();
     b.start = Vector3{p->Position.x, p->Position.y + h, p->Position.z};
     b.end = b.start + Vector3{o * std::cos(theta), m, o * std::sin(theta)} * 10.0f;
     b.lifetime = 3.0f, b.width = 0.3f, b.amplitude = 0.2f, b.segments = 8, b.frequency = 100, b.kind = 2;

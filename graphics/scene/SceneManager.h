@@ -14,6 +14,7 @@
 
 namespace DREV {
 
+class Cog;
 class RenderQueue;
 class Renderable;
 
@@ -78,7 +79,10 @@ class SceneManager {
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
-  // Keeps the console look at its start values and registers the console commands (once).
+  // The scene of the graphics module that runs now (made again by a restart), or null.
+  static SceneManager* Current();
+  // Becomes the current scene with the console look at its start values; registers the console
+  // commands the first time.
   void Init();
   // Models, then skinned models, each submitting to the queue; path controllers whose path is
   // on get a spline when they have none; particle components advance.
@@ -114,8 +118,8 @@ class SceneManager {
   void SetConsoleTextColor(Color c) { ConsoleTextColor = c; }
   void SetConsoleBack(std::string file);
   void ToggleGeoMip();
-  // 40 beams about the cog (by ID); nothing for no cog.
-  void Zapit(uint32_t cogID);
+  // 40 beams about the cog; nothing for no cog.
+  void Zapit(Cog* cog);
   void ZapStrike(Vector3 point);
 
   const std::vector<SceneObject*>& Models() const { return mModels; }

@@ -175,12 +175,12 @@ TEST_F(SceneTest, GeoMipTogglesTheTerrainWhenThereIsOne) {
 TEST_F(SceneTest, TestBeamsAroundACogAndStrikingAPoint) {
   std::vector<DREV::BeamRequest> beams;
   SceneManager& scene = drev->GetScene();
-  scene.Zapit(7);  // no such cog
+  scene.Zapit(nullptr);  // no beam maker, no cog
   scene.SetBeamMaker([&](const DREV::BeamRequest& b) { beams.push_back(b); });
-  scene.Zapit(0);
+  scene.Zapit(nullptr);
   EXPECT_TRUE(beams.empty());
   DREV::Cog* cog = MakeCog("ModelCog", Vector3{0, 0, 0});
-  scene.Zapit(cog->GetID());
+  scene.Zapit(cog);
   ASSERT_EQ(beams.size(), 40u);
   for (const DREV::BeamRequest& b : beams) {
     EXPECT_EQ(b.owner, cog->GetID());
