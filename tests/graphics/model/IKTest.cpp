@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../support/SceneFixture.h"
+#include "DREV/console/Console.h"
 #include "DREV/math/Quat.h"
 #include "graphics/model/Animation.h"
 #include "graphics/model/IKConstraints.h"
@@ -185,6 +186,7 @@ TEST_F(IKTest, AConstraintFileIsReadOnce) {
 
 TEST_F(IKTest, TheShippedConstraintsAimTheSampleTurret) {
   const Vector3 t{4, 2, -4};
+  EXPECT_NE(DREV::Console::Instance().FindCommand("GenIK"), nullptr) << "the console runs it with this file";
   ASSERT_TRUE(DREV::GenerateIKAnimation("Data/Constraints.xml", t, 2.0f, turret->GetOwner()));
   EXPECT_EQ(turret->Animation.GetCurrentAnimationName(), "Blending");
   const std::vector<DREV::Matrix4> m = Pose();  // the blend's target
