@@ -45,3 +45,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/
 list(APPEND generated ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
   ${DREV_DATA_DIR}/Models/Samples/Blocks.dmf ${DREV_DATA_DIR}/Models/Samples/Turret.dmf
   ${DREV_DATA_DIR}/Models/Samples/Walker.dmf)
+# The game's sounds and music, synthesised from a fixed seed.
+target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
+  COMMAND MakeSounds ${DREV_DATA_DIR}
+  DEPENDS MakeSounds
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
