@@ -30,6 +30,8 @@ class NetUpdateComp : public Component {
   std::string GetTypeName() const override { return "NetUpdateComp"; }
   int GetCompID() const override { return COMP_NETUPDATECOMP; }
 
+  // The drev this component registers with; the current one when none was given before attach.
+  void UseDrev(NetworkDrev* drev) { mDrev = drev; }
   void SetHandler(NetUpdateHandler* handler);
   NetUpdateHandler* GetHandler() const { return mHandler; }
   uint32_t GetObjectID() const { return mObjectID; }

@@ -18,6 +18,11 @@ NetworkSocket::~NetworkSocket() {
   Close();
 }
 
+void NetworkSocket::operator delete(NetworkSocket* socket, std::destroying_delete_t) {
+  socket->RequestStop();
+  VirtualThread::operator delete(socket, std::destroying_delete);
+}
+
 std::string NetworkSocket::Describe() const {
   return "Socket # " + std::to_string(mSocket) + " Port # " + std::to_string(mAddress.port) + " Address # " +
          plat::AddressText(mAddress);

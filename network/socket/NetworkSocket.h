@@ -6,6 +6,7 @@
 // queue itself changes, so one socket waiting to send never blocks the queues of the others.
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class NetworkSocket : public VirtualThread {
   NetworkSocket(bool tcp, SocketSink* sink);
   // Stops the thread (ending its wait at once), then closes the socket.
   ~NetworkSocket() override;
+  // delete: the thread's wait is ended first, so the stop never waits out a poll.
+  static void operator delete(NetworkSocket* socket, std::destroying_delete_t);
   NetworkSocket(const NetworkSocket&) = delete;
   NetworkSocket& operator=(const NetworkSocket&) = delete;
 

@@ -192,4 +192,16 @@ inline bool Logged(const std::string& text) {
   return false;
 }
 
+// The id after the newest console line, and whether a line since then contains text.
+inline uint32_t LogMark() {
+  auto lines = DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines);
+  return lines.empty() ? 0 : lines.back().id + 1;
+}
+inline bool LoggedSince(uint32_t mark, const std::string& text) {
+  for (const DREV::ConsoleLine& line : DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines)) {
+    if (line.id >= mark && line.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace nettest
