@@ -271,12 +271,6 @@ void NetworkDrev::AddPeer(const plat::NetAddress& address) {
   mPeers.try_emplace(Key(address));
 }
 
-void NetworkDrev::AddPeer(const plat::NetAddress& address, int32_t lastInOrder) {
-  NamedMutex hold(kRecvLockName);
-  auto [it, made] = mPeers.try_emplace(Key(address));
-  if (made && lastInOrder > 0) it->second.lastInOrder = lastInOrder;
-}
-
 void NetworkDrev::RemovePeer(const plat::NetAddress& address) {
   NamedMutex hold(kRecvLockName);
   mPeers.erase(Key(address));

@@ -99,8 +99,6 @@ class NetworkDrev : public Drev, public SocketSink {
 
   // Peer records, made and dropped by the UDP socket component.
   void AddPeer(const plat::NetAddress& address);
-  // A record whose messages up to lastInOrder count as delivered (one taken before the record).
-  void AddPeer(const plat::NetAddress& address, int32_t lastInOrder);
   void RemovePeer(const plat::NetAddress& address);
   bool HasPeer(const plat::NetAddress& address);
   // A copy of a peer's record, for inspection; false when none.

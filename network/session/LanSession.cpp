@@ -167,10 +167,14 @@ bool LanSession::ConnectToServer(const ServerEntry& server) {
   mTcp.SetPort(server.tcpPort);
   mUdp.StartReceiving();
   if (!mTcp.Connect(server.address)) return false;
-  // Connection information is taken only from the server joined here.
+  // Connection information is taken only from the server joined here. Its messages are put in
+  // order from the first one on, the connection information included, so none of them can
+  // overtake it or be held back waiting for it.
   mJoined = server;
+  mJoined.address.port = 0;
   mHaveServer = true;
   mConnected = true;
+  if (mDrev) mDrev->AddPeer(ServerUdpAddress());
   return true;
 }
 
@@ -190,6 +194,10 @@ void LanSession::Disconnect(uint32_t id) {
   mTcp.CloseConnection(id);
   mUdp.Disconnect(id);
   mConnectionIDs.erase(id);
+  if (int(id) == mServerID && !mServer) {
+    mConnected = false;
+    ForgetServer();
+  }
 }
 
 void LanSession::CallOnGroup(const std::string& group, const std::string& function, bool toServer) {
@@ -221,6 +229,17 @@ void LanSession::SendUpdate(uint32_t objectID) {
   mUdp.SendToAll(update, true, kNetObjectUpdate);
 }
 
+plat::NetAddress LanSession::ServerUdpAddress() const {
+  plat::NetAddress a = mJoined.address;
+  plat::SetHostPort(a, uint16_t(mUdp.PortNumber));
+  return a;
+}
+
+void LanSession::ForgetServer() {
+  if (mHaveServer && mDrev) mDrev->RemovePeer(ServerUdpAddress());
+  mHaveServer = false;
+}
+
 void LanSession::Stop() {
   mServer = false;
   mAdvertising = false;
@@ -232,14 +251,14 @@ void LanSession::Stop() {
   mTcp.CloseAll();
   mConnectionIDs.clear();
   mConnected = false;
-  mHaveServer = false;
+  ForgetServer();
 }
 
 void LanSession::Reset() {
   mOwnID = mServerID = -1;
   mServer = mConnected = mMessagesSeen = mAdvertising = mSearching = false;
-  mHaveServer = false;
   mUdp.DisconnectAll();
+  ForgetServer();
   mTcp.CloseAll();
   mConnectionIDs.clear();
   mArrived.clear();
@@ -301,13 +320,6 @@ void LanSession::HandleMessage(const NetMessage& message) {
       mOwnID = clientID;
       mServerID = serverID;
       mUdp.Connect(uint32_t(serverID), message.from);
-      // This message was the server's first: the record starts past it, so nothing waits for it.
-      if (message.reliable && message.seq > 0 && mDrev) {
-        plat::NetAddress a = message.from;
-        plat::SetHostPort(a, uint16_t(mUdp.PortNumber));
-        mDrev->RemovePeer(a);
-        mDrev->AddPeer(a, message.seq);
-      }
       plat::NetAddress tcp = message.from;
       mTcp.MapConnection(uint32_t(serverID), tcp);
       mConnectionIDs.insert(uint32_t(serverID));

@@ -115,6 +115,9 @@ class LanSession {
   void CallGame(const std::string& function);
   bool FromServer(const NetMessage& m) const;
   bool FromConnected(const NetMessage& m) const;
+  plat::NetAddress ServerUdpAddress() const;
+  // Drops the record made for the server joined, when its connection information never came.
+  void ForgetServer();
   void OnAccept();
   void OnLost(uint32_t id);
 
