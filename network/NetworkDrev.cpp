@@ -568,7 +568,8 @@ void NetworkDrev::Update() {
       messages.swap(it->second.inbox);
       if (it->second.component) it->second.component->Deliver(messages);
     }
-    for (auto& [key, peer] : mPeers) {
+    for (auto& entry : mPeers) {
+      PeerRecord& peer = entry.second;
       auto confirmed = std::find_if(peer.unconfirmed.begin(), peer.unconfirmed.end(),
                                     [&](const NetMessage& m) { return m.seq > peer.highestAck; });
       peer.unconfirmed.erase(peer.unconfirmed.begin(), confirmed);

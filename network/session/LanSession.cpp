@@ -166,15 +166,18 @@ bool LanSession::ConnectToServer(const ServerEntry& server) {
   if (server.udpPort != mUdp.PortNumber) mUdp.SetPort(server.udpPort);
   mTcp.SetPort(server.tcpPort);
   mUdp.StartReceiving();
-  if (!mTcp.Connect(server.address)) return false;
   // Connection information is taken only from the server joined here. Its messages are put in
   // order from the first one on, the connection information included, so none of them can
-  // overtake it or be held back waiting for it.
+  // overtake it or be held back waiting for it: the record exists before the server can answer.
   mJoined = server;
   mJoined.address.port = 0;
   mHaveServer = true;
-  mConnected = true;
   if (mDrev) mDrev->AddPeer(ServerUdpAddress());
+  if (!mTcp.Connect(server.address)) {
+    ForgetServer();
+    return false;
+  }
+  mConnected = true;
   return true;
 }
 

@@ -88,6 +88,7 @@ TEST(TwoProcesses, ClientFindsServerJoinsCallsAndReplicates) {
   }
   EXPECT_NE(clientLog.find("refused 0"), std::string::npos);
   EXPECT_NE(serverLog.find("refused 0"), std::string::npos);
+  if (HasFailure()) ADD_FAILURE() << "server log:\n" << serverLog << "\nclient log:\n" << clientLog;
 }
 
 }  // namespace
