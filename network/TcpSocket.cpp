@@ -133,7 +133,12 @@ void TcpSocket::ConnectionLost(const plat::NetAddress& address) {
     mDrev->CloseConnection(PortNumber, mPending);
     mNoPending = true;
   }
-  CloseConnection(id);
+  if (connections.count(id)) {
+    CloseConnection(id);
+  } else if (mDrev) {
+    // A connection of no ID (one that failed while connecting) is closed all the same.
+    mDrev->CloseConnection(PortNumber, address);
+  }
   ArgumentCursor args = ArgumentBuffer::AcquireWith(id);
   CallOwner("TCPConnectionLost", args);
 }

@@ -165,8 +165,13 @@ class NetRecorderFactory : public DREV::TypedComponentFactory<NetRecorder> {
 inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t> compIDs) {
   static bool registered = false;
   if (!registered) {
-    DREV::NetworkDrev probe;
-    probe.RegisterTypes();
+    // The probe becomes the current drev while it lives: the current one is restored after.
+    DREV::NetworkDrev* current = DREV::NetworkDrev::Instance();
+    {
+      DREV::NetworkDrev probe;
+      probe.RegisterTypes();
+    }
+    if (current) current->MakeCurrent();
     registered = true;
   }
   auto* c = new DREV::CogComposer;
