@@ -40,6 +40,7 @@ std::string WriteSettings(const std::string& folder, const std::string& name, co
   std::string path = folder + "/" + name;
   std::ofstream out(path);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n"
+      << "\t\t<string name=\"ServerName\">Fuzz</string>\n"
       << "\t\t<string name=\"BroadcastAddress\">127.255.255.255</string>\n"
       << "\t\t<string name=\"LocalAddress\">" << local << "</string>\n"
       << "\t\t<int name=\"AdvertPort\">" << FreePort() << "</int>\n"
