@@ -504,6 +504,7 @@ void NetworkDrev::Deliver(NetMessage& m, bool tcp) {
       ++mStats.badPort;
       return;
     }
+    Log("Recieved Message on TCP, Check for errors.", LOG_GENERAL);
     it->second.inbox.push_back(m);
     return;
   }

@@ -2,6 +2,11 @@
 
 namespace plat {
 
+namespace {
+// Marks the copies of the datagram being filtered among those going out.
+constexpr int kThisOne = -1;
+}
+
 double FaultyDatagrams::Next() {
   // xorshift32: small, fast and the same on every machine.
   mState ^= mState << 13;
@@ -39,12 +44,13 @@ int FaultyDatagrams::Filter(SocketHandle s, const void* data, int n, const NetAd
         copies = 2;
       }
       ++mPassed;
-      for (int i = 0; i < copies; ++i) due.push_back({s, to, std::vector<uint8_t>(b, b + n), 0});
+      for (int i = 0; i < copies; ++i) due.push_back({s, to, std::vector<uint8_t>(b, b + n), kThisOne});
     }
   }
+  // Held datagrams released now share the fate of their own sends; only this one's is returned.
   for (const Pending& p : due) {
     int sent = SendDatagramNow(p.s, p.bytes.data(), int(p.bytes.size()), p.to);
-    if (p.bytes.data() && sent < 0 && p.s == s) result = sent;
+    if (p.wait == kThisOne && sent < 0) result = sent;
   }
   return result;
 }
