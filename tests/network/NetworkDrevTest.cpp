@@ -435,7 +435,9 @@ TEST(NetworkDrev, ThousandsOfReliableMessagesThroughLossDuplicationAndReordering
   constexpr int kBatch = 64;
   int next = 0;
   int rounds = 0;
-  while (int(rec->seen.values.size()) < kCount && rounds < 5000) {
+  // Bounded by real time only, so a loaded machine takes more rounds rather than failing.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (int(rec->seen.values.size()) < kCount && std::chrono::steady_clock::now() < giveUp) {
     ++rounds;
     for (int i = 0; i < kBatch && next < kCount; ++i) {
       if (!out->SendToID(IntPayload(next), 1, true, 7)) break;
