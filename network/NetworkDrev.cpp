@@ -102,7 +102,11 @@ void NetworkDrev::Retire(std::unique_ptr<NetworkSocket> socket) {
 
 void NetworkDrev::DeleteRetired() {
   std::vector<std::unique_ptr<NetworkSocket>> retired;
-  retired.swap(mRetired);
+  {
+    // Accepting threads retire replaced connections too.
+    NamedMutex hold(kRecvLockName);
+    retired.swap(mRetired);
+  }
   retired.clear();
 }
 
@@ -128,10 +132,17 @@ bool NetworkDrev::OpenUDPPort(int port, UdpSocket* component, bool receive) {
 }
 
 bool NetworkDrev::CloseUDPPort(int port) {
-  UdpPort* entry = FindUdp(port);
-  if (!entry) return false;
-  Retire(std::move(entry->receiver));
-  Retire(std::move(entry->sender));
+  std::unique_ptr<NetworkSocket> receiver, sender;
+  {
+    // A receiving thread answers pings through the sender: it is taken away under the lock.
+    NamedMutex hold(kRecvLockName);
+    UdpPort* entry = FindUdp(port);
+    if (!entry) return false;
+    receiver = std::move(entry->receiver);
+    sender = std::move(entry->sender);
+  }
+  Retire(std::move(receiver));
+  Retire(std::move(sender));
   return true;
 }
 
@@ -142,14 +153,18 @@ void NetworkDrev::RemoveUDPPort(int port) {
 }
 
 void NetworkDrev::SetReceiving(int port, bool receive) {
-  UdpPort* entry = FindUdp(port);
-  if (!entry) return;
-  // A receiver that runs is stopped either way: stopping to receive really stops.
-  if (entry->receiver && entry->receiver->GetState() != THREAD_IDLE) {
-    Retire(std::move(entry->receiver));
+  std::unique_ptr<NetworkSocket> old;
+  UdpPort* entry;
+  {
+    NamedMutex hold(kRecvLockName);
+    entry = FindUdp(port);
+    if (!entry) return;
+    // A receiver that runs is stopped either way: stopping to receive really stops.
+    if (entry->receiver && entry->receiver->GetState() != THREAD_IDLE) old = std::move(entry->receiver);
+    if (!entry->receiver) entry->receiver = NewSocket(false);
+    if (!entry->sender) entry->sender = NewSocket(false);
   }
-  if (!entry->receiver) entry->receiver = NewSocket(false);
-  if (!entry->sender) entry->sender = NewSocket(false);
+  Retire(std::move(old));
   entry->sender->SetAddress(AnyOn(0, port));
   if (receive) {
     uint32_t bindTo = entry->component && entry->component->ReceivesBroadcasts() ? 0 : mLocalAddress;
