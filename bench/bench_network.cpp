@@ -3,14 +3,14 @@
 // and the median time from send to delivery, printed as ratios. Batches of 64 messages; the
 // resend timer runs on a stepped clock that moves on only when a batch stalls, so what is timed
 // is the protocol's own work and the loopback, not its one-second resend wait.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
-#include <cstdio>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "RatioReporter.h"
@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
                 1e9 * kBatch / r->second, r->second / raw->second, 1e9 * kBatch / raw->second);
     double rawMedian = reporter.medianUs["RawDatagrams/real_time"], median = reporter.medianUs[name];
     if (rawMedian > 0) {
-      std::printf("%-22s %9.1f us median latency  %6.2fx raw datagrams (%.1f us)\n", name, median,
-                  median / rawMedian, rawMedian);
+      std::printf("%-22s %9.1f us median latency  %6.2fx raw datagrams (%.1f us)\n", name, median, median / rawMedian,
+                  rawMedian);
     }
   }
   benchmark::Shutdown();

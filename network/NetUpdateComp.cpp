@@ -2,7 +2,7 @@
 
 #include "DREV/cog/Cog.h"
 #include "network/NetworkDrev.h"
-#include "network/session/LanSession.h"
+#include "network/NetSession.h"
 
 namespace DREV {
 
@@ -28,12 +28,12 @@ void NetUpdateComp::SetHandler(NetUpdateHandler* handler) {
 }
 
 void NetUpdateComp::RequestUpdate() {
-  LanSession* session = mDrev ? mDrev->RequireSession() : nullptr;
+  NetSession* session = mDrev ? mDrev->RequireSession() : nullptr;
   if (session) session->RequestUpdate(mObjectID);
 }
 
 void NetUpdateComp::SendUpdate() {
-  LanSession* session = mDrev ? mDrev->RequireSession() : nullptr;
+  NetSession* session = mDrev ? mDrev->RequireSession() : nullptr;
   if (session && mHandler) session->SendUpdate(mObjectID);
 }
 

@@ -8,7 +8,7 @@
 #include "network/NetUpdateComp.h"
 #include "network/TcpSocket.h"
 #include "network/UdpSocket.h"
-#include "network/session/LanSession.h"
+#include "network/NetSession.h"
 
 namespace DREV {
 
@@ -57,8 +57,8 @@ void NetworkDrev::Shutdown() {
   if (!mStatsLogged && (s.malformed || s.duplicates || s.stale || s.outOfWindow || s.badAcks || s.badPort)) {
     Log("Network statistics: malformed " + std::to_string(s.malformed) + ", duplicates " +
             std::to_string(s.duplicates) + ", stale " + std::to_string(s.stale) + ", beyond window " +
-            std::to_string(s.outOfWindow) + ", bad acknowledgements " + std::to_string(s.badAcks) +
-            ", unknown port " + std::to_string(s.badPort),
+            std::to_string(s.outOfWindow) + ", bad acknowledgements " + std::to_string(s.badAcks) + ", unknown port " +
+            std::to_string(s.badPort),
         LOG_GENERAL);
     mStatsLogged = true;
   }

@@ -20,7 +20,7 @@
 
 namespace DREV {
 
-class LanSession;
+class NetSession;
 class NetUpdateComp;
 class NetUpdateHandler;
 class TcpSocket;
@@ -110,11 +110,11 @@ class NetworkDrev : public Drev, public SocketSink {
   void ApplyNetUpdate(uint32_t objectID, DataStream& stream);
   DataStream RequestNetUpdate(uint32_t objectID);
 
-  // The LAN session, attached by its constructor and detached by its destructor.
-  void SetSession(LanSession* session) { mNetCont = session; }
-  LanSession* GetSession() const { return mNetCont; }
+  // The session (the LAN session), attached by its constructor and detached by its destructor.
+  void SetSession(NetSession* session) { mNetCont = session; }
+  NetSession* GetSession() const { return mNetCont; }
   // The session, for requests that cannot go on without one: reports it when there is none.
-  LanSession* RequireSession() const {
+  NetSession* RequireSession() const {
     DREV_ASSERT((mNetCont != NULL), "NetDrev");
     return mNetCont;
   }
@@ -159,7 +159,7 @@ class NetworkDrev : public Drev, public SocketSink {
   UdpPort* FindUdp(int port);
 
   std::map<uint32_t, NetUpdateHandler*> mNetUpdates;
-  LanSession* mNetCont = nullptr;
+  NetSession* mNetCont = nullptr;
   std::vector<plat::NetAddress> mLostConnections;
   std::vector<Accepted> mAccepted;
   std::map<uint64_t, PeerRecord> mPeers;

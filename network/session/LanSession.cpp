@@ -15,8 +15,8 @@ constexpr float kResendInterval = 5.0f;
 constexpr int kResendBudget = 5;
 constexpr const char* kGameGroup = "Game";
 // The events the session raises on "Game": peers may raise them on each other too.
-constexpr const char* kGameEvents[] = {"NowConnected", "GotConnectionInfo", "NoServerFound",
-                                       "NetDisconnect", "RemovePlayer", "NewConnection"};
+constexpr const char* kGameEvents[] = {"NowConnected",  "GotConnectionInfo", "NoServerFound",
+                                       "NetDisconnect", "RemovePlayer",      "NewConnection"};
 
 bool ValidPort(int32_t p) { return p > 0 && p <= 65535; }
 
@@ -84,7 +84,9 @@ void LanSession::SessionTcp::CallOwner(const std::string& function, ArgumentCurs
 // ---- Session ----
 
 LanSession::LanSession(NetworkDrev* drev, const std::string& advertFile, CallGroups* groups)
-    : mAdvertFile(advertFile), mAdvert(new AdvertSocket), mDrev(drev ? drev : NetworkDrev::Instance()),
+    : mAdvertFile(advertFile),
+      mAdvert(new AdvertSocket),
+      mDrev(drev ? drev : NetworkDrev::Instance()),
       mGroups(groups) {
   if (!mGroups && CoreEngine::Instance()) mGroups = &CoreEngine::Instance()->GetCallGroups();
   mSettings.Load(mAdvertFile);
@@ -293,7 +295,8 @@ void LanSession::HandleMessage(const NetMessage& message) {
       std::string group, function;
       if (!FromConnected(message)) return Refuse(message, "remote call from a peer not connected");
       if (!p.ReadString(group) || !p.ReadString(function)) return Refuse(message, "unreadable remote call");
-      if (!mAllowed.count({group, function})) return Refuse(message, "remote call of " + group + "." + function + " not allowed");
+      if (!mAllowed.count({group, function}))
+        return Refuse(message, "remote call of " + group + "." + function + " not allowed");
       if (mGroups) mGroups->CallFunctionNoArgs(group, function);
       return;
     }
@@ -330,8 +333,7 @@ void LanSession::HandleMessage(const NetMessage& message) {
       if (mGroups) mGroups->CallFunction(kGameGroup, "GotConnectionInfo", args);
       return;
     }
-    default:
-      Refuse(message, "unknown message type");
+    default: Refuse(message, "unknown message type");
   }
 }
 

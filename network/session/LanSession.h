@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DREV/base/Timer.h"
+#include "network/NetSession.h"
 #include "network/TcpSocket.h"
 #include "network/UdpSocket.h"
 #include "network/session/NetAdvert.h"
@@ -53,14 +54,14 @@ class AdvertSocket : public UdpSocket {
   void CallOwner(const std::string& function) override;
 };
 
-class LanSession {
+class LanSession : public NetSession {
  public:
   // Reads its settings from advertFile, binds the drev to their local address and opens its
   // ports; group events go to groups (the engine's call groups when null).
   explicit LanSession(NetworkDrev* drev = nullptr, const std::string& advertFile = "Data/NetAd.xml",
                       CallGroups* groups = nullptr);
   // Detaches from the drev; its sockets close.
-  ~LanSession();
+  ~LanSession() override;
   LanSession(const LanSession&) = delete;
   LanSession& operator=(const LanSession&) = delete;
 
@@ -70,12 +71,12 @@ class LanSession {
   bool ConnectToServer(const ServerEntry& server);
   void Disconnect(uint32_t id);
   void CallOnGroup(const std::string& group, const std::string& function, bool toServer);
-  void RequestUpdate(uint32_t objectID);
-  void SendUpdate(uint32_t objectID);
+  void RequestUpdate(uint32_t objectID) override;
+  void SendUpdate(uint32_t objectID) override;
   void Stop();
   void Reset();
   // Once a turn, from the drev.
-  void Update();
+  void Update() override;
 
   // Lets peers call this function on this group by a type 50 message.
   void AllowRemoteCall(const std::string& group, const std::string& function);
@@ -101,12 +102,14 @@ class LanSession {
   class SessionUdp : public UdpSocket {
    public:
     LanSession* session = nullptr;
+
    protected:
     void CallOwner(const std::string& function) override;
   };
   class SessionTcp : public TcpSocket {
    public:
     LanSession* session = nullptr;
+
    protected:
     void CallOwner(const std::string& function, ArgumentCursor& args) override;
   };

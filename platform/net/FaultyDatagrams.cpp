@@ -5,7 +5,7 @@ namespace plat {
 namespace {
 // Marks the copies of the datagram being filtered among those going out.
 constexpr int kThisOne = -1;
-}
+}  // namespace
 
 double FaultyDatagrams::Next() {
   // xorshift32: small, fast and the same on every machine.

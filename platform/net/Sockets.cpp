@@ -1,17 +1,18 @@
 // POSIX sockets in place of Winsock 2.
 #include "platform/net/Sockets.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 
 namespace plat {
 
@@ -85,8 +86,7 @@ void SetHostPort(NetAddress& a, uint16_t hostPort) { a.port = htons(hostPort); }
 
 std::string AddressText(const NetAddress& a) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&a.address);
-  return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-         std::to_string(b[3]);
+  return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
 }
 
 int LastSocketError() { return errno; }
@@ -126,9 +126,7 @@ SocketHandle AcceptSocket(SocketHandle s, NetAddress* peer) {
   sockaddr_in sa;
   socklen_t len = sizeof sa;
   int c;
-  do {
-    c = ::accept4(s, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
-  } while (c < 0 && errno == EINTR);
+  do { c = ::accept4(s, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC); } while (c < 0 && errno == EINTR);
   if (c < 0) return kInvalidSocket;
   if (peer) *peer = FromSockaddr(sa);
   return c;
@@ -181,9 +179,7 @@ bool WakeSignal::Wait(int64_t timeoutMicros) const {
   pollfd p{mHandle, POLLIN, 0};
   int ms = timeoutMicros <= 0 ? 0 : int((timeoutMicros + 999) / 1000);
   int r;
-  do {
-    r = ::poll(&p, 1, ms);
-  } while (r < 0 && errno == EINTR);
+  do { r = ::poll(&p, 1, ms); } while (r < 0 && errno == EINTR);
   return r > 0;
 }
 
@@ -196,9 +192,7 @@ int WaitWritable(SocketHandle s, int64_t timeoutMicros, const WakeSignal* wake) 
 
 int SendBytes(SocketHandle s, const void* data, int n) {
   ssize_t r;
-  do {
-    r = ::send(s, data, size_t(n), MSG_NOSIGNAL);
-  } while (r < 0 && errno == EINTR);
+  do { r = ::send(s, data, size_t(n), MSG_NOSIGNAL); } while (r < 0 && errno == EINTR);
   return int(r);
 }
 
@@ -218,9 +212,7 @@ int SendDatagram(SocketHandle s, const void* data, int n, const NetAddress& to) 
 
 int ReceiveBytes(SocketHandle s, void* data, int n) {
   ssize_t r;
-  do {
-    r = ::recv(s, data, size_t(n), 0);
-  } while (r < 0 && errno == EINTR);
+  do { r = ::recv(s, data, size_t(n), 0); } while (r < 0 && errno == EINTR);
   return int(r);
 }
 

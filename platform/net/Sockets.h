@@ -14,9 +14,9 @@ constexpr SocketHandle kInvalidSocket = -1;
 // An IPv4 socket address as the network code stores it: the port and the address in network
 // byte order, as in a sockaddr_in.
 struct NetAddress {
-  uint16_t family = 2;  // AF_INET
-  uint16_t port = 0;    // network byte order
-  uint32_t address = 0; // network byte order; 0 is "any"
+  uint16_t family = 2;   // AF_INET
+  uint16_t port = 0;     // network byte order
+  uint32_t address = 0;  // network byte order; 0 is "any"
 };
 
 // port and address of a dotted text ("127.0.0.2") and a host-order port; false for bad text.

@@ -1,13 +1,13 @@
 #pragma once
 // Loopback helpers for the network tests: free port numbers, waiting on socket threads with an
 // upper bound, a recording cog component for the functions the network calls, and composers.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Archetype.h"
@@ -177,8 +177,8 @@ inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t
   auto* c = new DREV::CogComposer;
   c->SetName(name);
   for (uint32_t id : compIDs) {
-    DREV::ComponentFactory* f = id == kNetRecorderID ? &NetRecorderFactory::Instance()
-                                                     : DREV::CogManager::Instance().FindFactory(id);
+    DREV::ComponentFactory* f =
+        id == kNetRecorderID ? &NetRecorderFactory::Instance() : DREV::CogManager::Instance().FindFactory(id);
     c->AddComponent(id, f);
   }
   DREV::CogManager::Instance().RegisterArchetype(name, c);

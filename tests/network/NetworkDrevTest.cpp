@@ -2,17 +2,17 @@
 // acknowledgements it must not believe, sends that are refused without leaving a hole, resends
 // on the clock, pings, the net-update registry, and 10 000 reliable messages through loss,
 // duplication and reordering delivered exactly once and in order to the cog function of their port.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "DREV/base/Assert.h"
 #include "NetTestSupport.h"
 #include "network/NetUpdateComp.h"
 #include "platform/net/FaultyDatagrams.h"
 #include "platform/sys/Clock.h"
-#include "DREV/base/Assert.h"
 
 using namespace DREV;
 using namespace nettest;
@@ -113,7 +113,8 @@ TEST_F(DrevFixture, ReliableMessagesAreDeliveredOnceInOrder) {
     PeerRecord rec;
     ASSERT_TRUE(drev->GetPeer(peer, &rec));
     EXPECT_LE(rec.outOfOrder.size(), size_t(kMaxOutOfOrder)) << r.what;
-    for (size_t i = 1; i < rec.outOfOrder.size(); ++i) EXPECT_LT(rec.outOfOrder[i - 1].seq, rec.outOfOrder[i].seq) << r.what;
+    for (size_t i = 1; i < rec.outOfOrder.size(); ++i)
+      EXPECT_LT(rec.outOfOrder[i - 1].seq, rec.outOfOrder[i].seq) << r.what;
   }
 }
 
@@ -262,15 +263,15 @@ TEST_F(DrevFixture, UnconfirmedMessagesAreResentOnTheClockUntilAcknowledged) {
   // Each step: advance the clock, resend, then a marker shows what went out before it.
   struct Row {
     int stepMs;
-    int32_t ackBefore;          // acknowledgement from the peer before the resend, -1 none
+    int32_t ackBefore;  // acknowledgement from the peer before the resend, -1 none
     std::vector<int32_t> resent;
   };
   const Row rows[] = {
-      {1000, -1, {}},      // not more than 1000 ms yet
-      {1, -1, {1, 2}},     // 1001 ms: both, in order, as the original reliable messages
-      {500, -1, {}},       // their stamps were renewed
-      {501, 1, {2}},       // 1 was acknowledged
-      {1001, 2, {}},       // all acknowledged
+      {1000, -1, {}},   // not more than 1000 ms yet
+      {1, -1, {1, 2}},  // 1001 ms: both, in order, as the original reliable messages
+      {500, -1, {}},    // their stamps were renewed
+      {501, 1, {2}},    // 1 was acknowledged
+      {1001, 2, {}},    // all acknowledged
   };
   for (const Row& r : rows) {
     clock.Step(r.stepMs);

@@ -1,8 +1,8 @@
 // The socket components: taken ports, accepting and mapping TCP connections, TCP messages to the
 // cog's receive function, lost connections with and without an ID, and UDP connections by ID.
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
 #include "platform/sys/Clock.h"
@@ -71,11 +71,10 @@ TEST_F(ComponentFixture, TakenPorts) {
     Cog* first = r.firstTcp ? MakeTcp(port) : MakeUdp(port);
     Cog* second = r.secondTcp ? MakeTcp(port) : MakeUdp(port);
     ASSERT_TRUE(first && second) << r.what;
-    bool has = r.secondTcp ? Comp<TcpSocket>(second, COMP_TCPSOCKET)->HasPort() : Comp<UdpSocket>(second, COMP_UDPSOCKET)->HasPort();
+    bool has = r.secondTcp ? Comp<TcpSocket>(second, COMP_TCPSOCKET)->HasPort()
+                           : Comp<UdpSocket>(second, COMP_UDPSOCKET)->HasPort();
     EXPECT_EQ(has, r.secondGetsPort) << r.what;
-    if (r.logged) {
-      EXPECT_TRUE(LoggedSince(mark, r.logged)) << r.what;
-    }
+    if (r.logged) { EXPECT_TRUE(LoggedSince(mark, r.logged)) << r.what; }
     // A socket without a port sends nothing.
     if (!r.secondTcp) {
       auto* udp = Comp<UdpSocket>(second, COMP_UDPSOCKET);

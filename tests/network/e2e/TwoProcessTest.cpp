@@ -1,13 +1,14 @@
 // Two processes on loopback: one serves a LAN session, the other finds it by its advert on
 // 127.255.255.255 and joins; both logs record the connection, the remote "Game" call and the
 // replicated object.
-#include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "common/TempDir.h"
 #include "platform/net/Sockets.h"
@@ -83,7 +84,8 @@ TEST(TwoProcesses, ClientFindsServerJoinsCallsAndReplicates) {
   for (const char* line : {"Game: NewConnection", "Game: Hello", "Sent object state 1234"}) {
     EXPECT_NE(serverLog.find(line), std::string::npos) << line << "\n" << serverLog;
   }
-  for (const char* line : {"Game: NowConnected", "Game: GotConnectionInfo 1 0", "Game: Hello", "Replicated object value 1234"}) {
+  for (const char* line :
+       {"Game: NowConnected", "Game: GotConnectionInfo 1 0", "Game: Hello", "Replicated object value 1234"}) {
     EXPECT_NE(clientLog.find(line), std::string::npos) << line << "\n" << clientLog;
   }
   EXPECT_NE(clientLog.find("refused 0"), std::string::npos);

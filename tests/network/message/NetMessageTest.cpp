@@ -1,11 +1,11 @@
 // Messages and payload streams: the wire header byte by byte, both directions, the 512-byte
 // limits and every way received bytes can fail to be a message.
-#include <gtest/gtest.h>
-
 #include <climits>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "network/message/NetMessage.h"
 
@@ -16,7 +16,8 @@ namespace {
 std::vector<uint8_t> Bytes(const DataStream& s) { return std::vector<uint8_t>(s.Data(), s.Data() + s.Size()); }
 
 // A header as a peer writes it: ack, reliable, system, type, length, seq, time (little-endian).
-std::vector<uint8_t> Header(int32_t ack, uint8_t rel, uint8_t sys, int32_t type, int32_t len, int32_t seq, int32_t time) {
+std::vector<uint8_t> Header(int32_t ack, uint8_t rel, uint8_t sys, int32_t type, int32_t len, int32_t seq,
+                            int32_t time) {
   std::vector<uint8_t> b;
   auto put = [&](int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
@@ -68,8 +69,7 @@ TEST(NetMessage, WireHeaderGoldenBytes) {
     m.AppendPayload(r.payload.data(), int(r.payload.size()));
     DataStream out;
     ASSERT_TRUE(m.ToWire(out)) << r.what;
-    std::vector<uint8_t> want =
-        Header(r.ack, r.reliable, r.system, r.type, int32_t(r.payload.size()), r.seq, r.time);
+    std::vector<uint8_t> want = Header(r.ack, r.reliable, r.system, r.type, int32_t(r.payload.size()), r.seq, r.time);
     want.insert(want.end(), r.payload.begin(), r.payload.end());
     EXPECT_EQ(Bytes(out), want) << r.what;
     EXPECT_EQ(out.Position(), 0) << r.what;
@@ -138,7 +138,8 @@ TEST(NetMessage, ReceivedBytesThatAreNotAMessage) {
       {"whole", good, WireResult::OK},
       {"trailing bytes are not read", with(good, {9, 9}), WireResult::OK},
       {"negative length", Header(0, 0, 0, 1, -1, -1, 0), WireResult::BAD_LENGTH},
-      {"length beyond a datagram", with(Header(0, 0, 0, 1, 491, -1, 0), std::vector<uint8_t>(491)), WireResult::BAD_LENGTH},
+      {"length beyond a datagram", with(Header(0, 0, 0, 1, 491, -1, 0), std::vector<uint8_t>(491)),
+       WireResult::BAD_LENGTH},
       {"huge length", Header(0, 0, 0, 1, INT_MAX, -1, 0), WireResult::BAD_LENGTH},
       {"reliable flag 2", Header(0, 2, 0, 1, 0, 1, 0), WireResult::BAD_FLAG},
       {"system flag 255", Header(0, 0, 255, 1, 0, 1, 0), WireResult::BAD_FLAG},
@@ -149,9 +150,7 @@ TEST(NetMessage, ReceivedBytesThatAreNotAMessage) {
     m.type = 777;
     WireResult got = m.FromWire(r.bytes.data(), int(r.bytes.size()));
     EXPECT_EQ(got, r.result) << r.what;
-    if (got != WireResult::OK) {
-      EXPECT_EQ(m.type, 777) << r.what << ": a refused message leaves the record alone";
-    }
+    if (got != WireResult::OK) { EXPECT_EQ(m.type, 777) << r.what << ": a refused message leaves the record alone"; }
   }
 }
 
@@ -218,9 +217,7 @@ TEST(DataStream, RefusesWhatDoesNotFit) {
     std::vector<uint8_t> fill(size_t(r.prefill), 7);
     ASSERT_TRUE(s.WriteBytes(fill.data(), r.prefill));
     EXPECT_EQ(r.op(s), r.ok) << r.what;
-    if (!r.ok) {
-      EXPECT_EQ(s.Size(), r.prefill) << r.what << ": a refused write adds nothing";
-    }
+    if (!r.ok) { EXPECT_EQ(s.Size(), r.prefill) << r.what << ": a refused write adds nothing"; }
   }
 }
 

@@ -1,11 +1,11 @@
 // A LAN session of a server and two clients, each on its own loopback address with its own
 // network drev: adverts on 127.255.255.255, search, connection IDs, "Game" group events, remote
 // calls, a replicated object, a lost client, and every message a peer may not send refused.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <memory>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "../NetTestSupport.h"
 #include "DREV/cog/CallGroups.h"
@@ -91,7 +91,10 @@ class LanFixture : public ::testing::Test {
       if (m->session) m->drev->Update();
     }
   }
-  bool Until(const std::function<bool()>& done) { return PumpUntil(done, [&] { Turn(); }, 20000); }
+  bool Until(const std::function<bool()>& done) {
+    return PumpUntil(
+        done, [&] { Turn(); }, 20000);
+  }
 
   // Server on 127.0.0.1, clients on .2 and .3, all connected.
   void Connect3() {
@@ -245,19 +248,34 @@ TEST_F(LanFixture, ForbiddenMessagesAreRefused) {
   const Row rows[] = {
       {"a call of a function not allowed, from a connected client",
        [&] { c1.session->Udp().SendToID(Call("Game", "Forbidden"), 0, true, kNetCallGroup); }, &s, "not allowed"},
-      {"an allowed call from a stranger", [&] { stranger.Send("127.0.0.1", port, kNetCallGroup, Call("Game", "NewConnection")); }, &s, "not connected"},
+      {"an allowed call from a stranger",
+       [&] { stranger.Send("127.0.0.1", port, kNetCallGroup, Call("Game", "NewConnection")); }, &s, "not connected"},
       {"an unreadable call from a connected client",
        [&] { c1.session->Udp().SendToID(unterminated, 0, true, kNetCallGroup); }, &s, "unreadable remote call"},
       {"an object update from a client to the server",
-       [&] { c1.session->Udp().SendToID(Ints({int32_t(object->GetID()), 1}), 0, true, kNetObjectUpdate); }, &s, "object update not from the server"},
+       [&] {
+         c1.session->Udp().SendToID(Ints({int32_t(object->GetID()), 1}), 0, true, kNetObjectUpdate);
+       },
+       &s, "object update not from the server"},
       {"an object update from a stranger to a client",
-       [&] { stranger.Send("127.0.0.3", port, kNetObjectUpdate, Ints({int32_t(object->GetID()), 666})); }, &c2, "object update not from the server"},
-      {"an update request from a stranger", [&] { stranger.Send("127.0.0.1", port, kNetRequestUpdate, Ints({1})); }, &s, "update request not to a server"},
-      {"an update request sent to a client", [&] { stranger.Send("127.0.0.3", port, kNetRequestUpdate, Ints({1})); }, &c2, "update request not to a server"},
+       [&] {
+         stranger.Send("127.0.0.3", port, kNetObjectUpdate, Ints({int32_t(object->GetID()), 666}));
+       },
+       &c2, "object update not from the server"},
+      {"an update request from a stranger", [&] { stranger.Send("127.0.0.1", port, kNetRequestUpdate, Ints({1})); }, &s,
+       "update request not to a server"},
+      {"an update request sent to a client", [&] { stranger.Send("127.0.0.3", port, kNetRequestUpdate, Ints({1})); },
+       &c2, "update request not to a server"},
       {"connection information from a stranger",
-       [&] { stranger.Send("127.0.0.3", port, kNetConnectionInfo, Ints({9, 9})); }, &c2, "connection information not from the server joined"},
+       [&] {
+         stranger.Send("127.0.0.3", port, kNetConnectionInfo, Ints({9, 9}));
+       },
+       &c2, "connection information not from the server joined"},
       {"connection information sent to the server",
-       [&] { c1.session->Udp().SendToID(Ints({5, 5}), 0, true, kNetConnectionInfo); }, &s, "connection information not from the server joined"},
+       [&] {
+         c1.session->Udp().SendToID(Ints({5, 5}), 0, true, kNetConnectionInfo);
+       },
+       &s, "connection information not from the server joined"},
       {"an unknown type", [&] { stranger.Send("127.0.0.1", port, 99, Ints({})); }, &s, "unknown message type"},
   };
   for (const Row& r : rows) {

@@ -1,7 +1,7 @@
 // The session's settings file: the shipped one, a missing one, and bad addresses in it.
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "../NetTestSupport.h"
 #include "common/TempDir.h"

@@ -1,11 +1,11 @@
 // Socket threads on loopback: datagrams both ways, bad datagrams consumed and counted, TCP
 // messages put together across short reads, a peer that closes, and queue order.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../NetTestSupport.h"
 #include "network/socket/NetworkSocket.h"

@@ -1,9 +1,9 @@
 // The socket layer on loopback: addresses, datagrams in and out, a wait that a signal ends, and
 // the seeded fault filter that tests put between sender and receiver.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/net/FaultyDatagrams.h"
 #include "platform/net/Sockets.h"
@@ -19,8 +19,9 @@ TEST(Sockets, AddressesFromText) {
     const char* back;
   };
   const Row rows[] = {
-      {"127.0.0.1", true, "127.0.0.1"}, {"127.255.255.255", true, "127.255.255.255"}, {"0.0.0.0", true, "0.0.0.0"},
-      {"127.0.0.300", false, ""},       {"localhost", false, ""},                    {"", false, ""},
+      {"127.0.0.1", true, "127.0.0.1"}, {"127.255.255.255", true, "127.255.255.255"},
+      {"0.0.0.0", true, "0.0.0.0"},     {"127.0.0.300", false, ""},
+      {"localhost", false, ""},         {"", false, ""},
   };
   for (const Row& r : rows) {
     NetAddress a;
