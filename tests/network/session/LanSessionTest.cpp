@@ -192,6 +192,7 @@ class Stranger {
     plat::NetAddress at;
     plat::ParseAddress("127.0.0.9", 0, &at);
     plat::BindSocket(mSocket, at);
+    plat::SetBroadcast(mSocket, true);
   }
   ~Stranger() { plat::CloseSocket(mSocket); }
   void Send(const char* dotted, int port, int type, const DataStream& payload, bool reliable = true, int seq = 1) {
@@ -299,6 +300,31 @@ TEST_F(LanFixture, ForbiddenMessagesAreRefused) {
   EXPECT_EQ(c2.session->ServerID(), 0);
   EXPECT_EQ(c2.Rec()->Count("GotConnectionInfo 77 78"), 0);
   (void)c1ID;
+}
+
+TEST_F(LanFixture, BadAdvertsAreDropped) {
+  Machine& c = Make("127.0.0.2");
+  c.session->StartSearch();
+  Stranger stranger;
+  struct Row {
+    const char* what;
+    DataStream payload;
+    int type;
+  };
+  const Row rows[] = {
+      {"no ports", Ints({}), kNetAdvert},
+      {"one port", Ints({port}), kNetAdvert},
+      {"port zero", Ints({0, port + 1}), kNetAdvert},
+      {"port beyond 65535", Ints({port, 70000}), kNetAdvert},
+      {"not an advert", Ints({port, port + 1}), kNetCallGroup},
+  };
+  for (const Row& r : rows) {
+    int before = c.session->Advert().badAdverts;
+    stranger.Send("127.255.255.255", advertPort, r.type, r.payload, false, -1);
+    EXPECT_TRUE(Until([&] { return c.session->Advert().badAdverts == before + 1; })) << r.what;
+  }
+  EXPECT_TRUE(c.session->Advert().servers.empty());
+  EXPECT_FALSE(c.session->IsConnected());
 }
 
 TEST_F(LanFixture, ALostClientIsRemovedOnTheServer) {
