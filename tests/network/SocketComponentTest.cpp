@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DREV/stream/Serialization.h"
 #include "NetTestSupport.h"
+#include "common/TempDir.h"
+#include "network/NetUpdateComp.h"
 #include "platform/sys/Clock.h"
 
 using namespace DREV;
@@ -204,6 +207,63 @@ TEST_F(ComponentFixture, TcpSocketsConnectAndSend) {
   ASSERT_TRUE(PumpUntil([&] { return clientRec->seen.tcpValues.size() == 1; }, [&] { other.Update(); }));
   EXPECT_EQ(clientRec->seen.tcpValues[0], 32);
   CogManager::Instance().DestroyAll();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentFixture, SocketFieldsAreWrittenAndReadBack) {
+  MakeComposer("Sockets", {COMP_UDPSOCKET, COMP_TCPSOCKET, COMP_NETUPDATECOMP});
+  Cog* c = CogManager::Instance().Allocate("Sockets");
+  auto* udp = Comp<UdpSocket>(c, COMP_UDPSOCKET);
+  auto* tcp = Comp<TcpSocket>(c, COMP_TCPSOCKET);
+  udp->PortNumber = port;
+  udp->SendAtStart = true;
+  udp->ConnectedSocket = false;
+  udp->ReceiveCallback = "OnUdp";
+  tcp->PortNumber = port + 1;
+  tcp->ReceiveCallback = "OnTcp";
+  tcp->AcceptingCallback = "OnAccept";
+  tcp->ConnectingCallback = "OnConnect";
+  c->Init();
+  drevtest::TempDir dir;
+  std::string file = dir.File("sockets.xml");
+  ASSERT_TRUE(SaveCogToXmlFile(*c, file));
+  std::string text = drevtest::ReadFile(file);
+  // The fields in their stored order, after the type name and number.
+  const char* inOrder[] = {"<comp name=\"UDP Socket\" CompID=\"70\">",
+                           "name=\"PortNumber\"",
+                           "name=\"SendAtStart\">true",
+                           "name=\"RecvAtStart\">false",
+                           "name=\"ConnectedSocket\">false",
+                           "name=\"ReceiveCallback\">OnUdp",
+                           "<comp name=\"TCP Socket\" CompID=\"71\">",
+                           "name=\"PortNumber\"",
+                           "name=\"ReceiveCallback\">OnTcp",
+                           "name=\"AcceptingCallback\">OnAccept",
+                           "name=\"ConnectingCallback\">OnConnect",
+                           "<comp name=\"NetUpdateComp\" CompID=\"72\">"};
+  size_t at = 0;
+  for (const char* piece : inOrder) {
+    size_t found = text.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\n" << text;
+    at = found;
+  }
+  CogManager::Instance().DestroyAll();
+  Cog* back = CogManager::Instance().Create(file);
+  ASSERT_NE(back, nullptr);
+  auto* udp2 = Comp<UdpSocket>(back, COMP_UDPSOCKET);
+  auto* tcp2 = Comp<TcpSocket>(back, COMP_TCPSOCKET);
+  EXPECT_EQ(udp2->PortNumber, port);
+  EXPECT_TRUE(udp2->SendAtStart);
+  EXPECT_FALSE(udp2->ConnectedSocket);
+  EXPECT_EQ(udp2->ReceiveCallback, "OnUdp");
+  EXPECT_TRUE(udp2->HasPort());
+  EXPECT_EQ(tcp2->PortNumber, port + 1);
+  EXPECT_EQ(tcp2->AcceptingCallback, "OnAccept");
+  EXPECT_EQ(tcp2->ConnectingCallback, "OnConnect");
+  EXPECT_TRUE(tcp2->HasPort());
 }
 
 }  // namespace
