@@ -1,8 +1,8 @@
 #include "network/NetUpdateComp.h"
 
 #include "DREV/cog/Cog.h"
-#include "network/NetworkDrev.h"
 #include "network/NetSession.h"
+#include "network/NetworkDrev.h"
 
 namespace DREV {
 

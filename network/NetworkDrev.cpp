@@ -5,10 +5,10 @@
 #include "DREV/base/Log.h"
 #include "DREV/base/NamedMutex.h"
 #include "DREV/cog/CogManager.h"
+#include "network/NetSession.h"
 #include "network/NetUpdateComp.h"
 #include "network/TcpSocket.h"
 #include "network/UdpSocket.h"
-#include "network/NetSession.h"
 
 namespace DREV {
 
