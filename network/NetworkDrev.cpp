@@ -444,7 +444,12 @@ void NetworkDrev::AnswerPing(const NetMessage& ping) {
 
 void NetworkDrev::CountMalformed(WireResult why, const plat::NetAddress& from) {
   ++mStats.malformed;
-  Log("Dropped network message from " + plat::AddressText(from) + ": " + WireResultText(why), LOG_GENERAL);
+  // A peer sending garbage must not fill the log: the first few are logged, the rest counted.
+  if (mStats.malformed <= kLoggedDrops) {
+    Log("Dropped network message from " + plat::AddressText(from) + ": " + WireResultText(why), LOG_GENERAL);
+  } else if (mStats.malformed == kLoggedDrops + 1) {
+    Log("Further malformed network messages are counted, not logged", LOG_GENERAL);
+  }
 }
 
 void NetworkDrev::Receive(NetMessage& m, bool tcp) {

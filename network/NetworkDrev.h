@@ -32,6 +32,8 @@ constexpr int kMaxUnconfirmed = 1024;
 constexpr int kMaxOutOfOrder = 1024;
 constexpr int kResendAfterMs = 1000;
 constexpr int kUnknownPing = 9999;
+// Dropped messages logged one by one before the rest are only counted.
+constexpr int kLoggedDrops = 20;
 
 struct PeerRecord {
   int32_t newestTime = 0;

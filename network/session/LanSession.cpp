@@ -117,6 +117,7 @@ LanSession::LanSession(NetworkDrev* drev, const std::string& advertFile, CallGro
 }
 
 LanSession::~LanSession() {
+  if (mRefused > 0) Log("Session refused " + std::to_string(mRefused) + " messages", LOG_GENERAL);
   if (mDrev && mDrev->GetSession() == this) mDrev->SetSession(nullptr);
   delete mAdvert;
 }
@@ -272,8 +273,12 @@ void LanSession::Reset() {
 
 void LanSession::Refuse(const NetMessage& m, const std::string& why) {
   ++mRefused;
-  Log("Refused network message of type " + std::to_string(m.type) + " from " + plat::AddressText(m.from) + ": " + why,
-      LOG_GENERAL);
+  if (mRefused <= kLoggedDrops) {
+    Log("Refused network message of type " + std::to_string(m.type) + " from " + plat::AddressText(m.from) + ": " + why,
+        LOG_GENERAL);
+  } else if (mRefused == kLoggedDrops + 1) {
+    Log("Further refused session messages are counted, not logged", LOG_GENERAL);
+  }
 }
 
 bool LanSession::FromConnected(const NetMessage& m) const {

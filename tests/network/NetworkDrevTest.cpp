@@ -161,6 +161,16 @@ TEST_F(DrevFixture, MessagesForAPortNobodyOpenedAreDropped) {
   EXPECT_TRUE(Logged("Weird Network UDP Error - Recieved on Bad Port"));
 }
 
+TEST_F(DrevFixture, AFloodOfBadDatagramsIsCountedNotLogged) {
+  uint32_t mark = LogMark();
+  for (int i = 0; i < 3 * kLoggedDrops; ++i) drev->CountMalformed(WireResult::SHORT, peer);
+  EXPECT_EQ(drev->GetStats().malformed, 3 * kLoggedDrops);
+  EXPECT_TRUE(LoggedSince(mark, "Further malformed network messages are counted, not logged"));
+  auto lines = Console::Instance().DisplayLines(Console::kDisplayLines);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().message, "Further malformed network messages are counted, not logged");
+}
+
 TEST_F(DrevFixture, ReliableSendsAreNumberedWithoutHoles) {
   // No record: refused, nothing kept.
   EXPECT_FALSE(Udp()->SendTo(IntPayload(1), peer, true, 7));
