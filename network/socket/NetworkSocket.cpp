@@ -11,7 +11,7 @@ namespace {
 constexpr int kListenBacklog = 16;
 }
 
-NetworkSocket::NetworkSocket(bool tcp, SocketSink* sink) : mTCP(tcp), mSink(sink) { mQueue.reserve(100); }
+NetworkSocket::NetworkSocket(bool tcp, SocketSink* sink) : mTCP(tcp), mSink(sink) {}
 
 NetworkSocket::~NetworkSocket() {
   StopThread();
@@ -162,7 +162,7 @@ void NetworkSocket::QueueBack(const NetMessage& message) {
 void NetworkSocket::QueueFront(const NetMessage& message) {
   {
     NamedMutex hold(kSendLockName);
-    mQueue.insert(mQueue.begin(), message);
+    mQueue.push_front(message);
   }
   if (mTCP) mWake.Raise();
 }
@@ -257,7 +257,7 @@ void NetworkSocket::SendStep() {
       NamedMutex hold(kSendLockName);
       if (mQueue.empty()) return;
       m = mQueue.front();
-      mQueue.erase(mQueue.begin());
+      mQueue.pop_front();
     }
     if (mSocket == plat::kInvalidSocket) {
       Log("Problems sending. Error: " + std::to_string(EBADF), LOG_GENERAL);

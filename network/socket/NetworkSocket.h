@@ -5,6 +5,7 @@
 // "Adding Recv Message"; queue changes are guarded by "NetMessageSendMutex", held only while the
 // queue itself changes, so one socket waiting to send never blocks the queues of the others.
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <string>
@@ -84,7 +85,7 @@ class NetworkSocket : public VirtualThread {
   plat::NetAddress mAddress;
   bool mTCP;
   bool mMode = false;  // TCP: listening; UDP: receiving
-  std::vector<NetMessage> mQueue;
+  std::deque<NetMessage> mQueue;  // front first; taken from the front one by one
   int64_t mSendWaitMicros = 200;
   int64_t mReceiveWaitMicros = 1000000;
   std::vector<uint8_t> mStream;  // TCP bytes read and not yet a whole message

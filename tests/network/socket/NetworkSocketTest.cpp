@@ -257,6 +257,36 @@ TEST(NetworkSocket, TcpMessagesArePutTogetherAcrossShortReads) {
   EXPECT_EQ(v, 9);
 }
 
+TEST(NetworkSocket, AFullStreamHoldsNoOtherSocketsQueue) {
+  TcpPair t;
+  ASSERT_TRUE(t.Open());
+  // The peer reads nothing: the connection's thread ends up waiting for room in the stream.
+  NetMessage big;
+  std::vector<uint8_t> fill(kNetMaxPayload, 1);
+  big.AppendPayload(fill.data(), kNetMaxPayload);
+  for (int i = 0; i < 40000; ++i) t.accepted->QueueBack(big);
+  size_t last = 0;
+  ASSERT_TRUE(Wait([&] {
+    size_t now = t.accepted->QueueSize();
+    bool still = now == last && now > 0;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return still;
+  }));
+  // Meanwhile another socket queues, sends and is heard.
+  int port = FreePort();
+  RecordingSink sink;
+  NetworkSocket recv(false, &sink), send(false, &sink);
+  ASSERT_TRUE(recv.Bind(Loopback("127.0.0.1", port)));
+  recv.StartReceiving();
+  send.SetAddress(plat::MakeAddress(0, uint16_t(port)));
+  send.QueueBack(Numbered(77, Loopback("127.0.0.1", port)));
+  send.Flush();
+  ASSERT_TRUE(Wait([&] { return sink.Count() == 1; }));
+  EXPECT_EQ(sink.Values(), std::vector<int32_t>{77});
+  EXPECT_GT(t.accepted->QueueSize(), 0u);
+}
+
 TEST(NetworkSocket, PeerThatClosesIsReportedOnce) {
   TcpPair t;
   ASSERT_TRUE(t.Open());
