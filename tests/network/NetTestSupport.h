@@ -105,6 +105,13 @@ class NetRecorder : public DREV::Component {
       seen.values.push_back(v);
     }
   }
+  // Reads the messages, then moves its socket to the next port number: the port closes under the
+  // drev's update.
+  void OnUdpMove() {
+    OnUdp();
+    auto* udp = static_cast<DREV::UdpSocket*>(mOwner->GetComponent(DREV::COMP_UDPSOCKET));
+    udp->SetPort(udp->PortNumber + 1);
+  }
   void OnTcp() {
     auto* tcp = static_cast<DREV::TcpSocket*>(mOwner->GetComponent(DREV::COMP_TCPSOCKET));
     if (!tcp) return;
@@ -143,6 +150,7 @@ class NetRecorderFactory : public DREV::TypedComponentFactory<NetRecorder> {
   void RegisterFunctions(DREV::Archetype& a) override {
     using DREV::BindComponentMethod;
     a.AddFunction("OnUdp", BindComponentMethod(kNetRecorderID, &NetRecorder::OnUdp));
+    a.AddFunction("OnUdpMove", BindComponentMethod(kNetRecorderID, &NetRecorder::OnUdpMove));
     a.AddFunction("OnTcp", BindComponentMethod(kNetRecorderID, &NetRecorder::OnTcp));
     a.AddFunction("OnAccept", BindComponentMethod(kNetRecorderID, &NetRecorder::OnAccept));
     a.AddFunction("TCPConnectionLost", BindComponentMethod(kNetRecorderID, &NetRecorder::Lost));

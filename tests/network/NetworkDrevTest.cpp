@@ -171,6 +171,22 @@ TEST_F(DrevFixture, AFloodOfBadDatagramsIsCountedNotLogged) {
   EXPECT_EQ(lines.back().message, "Further malformed network messages are counted, not logged");
 }
 
+TEST_F(DrevFixture, APortClosedByItsOwnCallbackIsRetired) {
+  // A receiving socket whose callback moves it to another port: its sockets are retired inside
+  // the update, its thread is not waited for there, and the new port works.
+  CogManager::Instance().DestroyAll();
+  Cog* moving = MakePortCog(*drev, port, true);
+  auto* udp = Comp<UdpSocket>(moving, COMP_UDPSOCKET);
+  udp->ReceiveCallback = "OnUdpMove";
+  NetMessage m = From(5, false, -1, 0);
+  drev->Receive(m, false);
+  drev->Update();
+  EXPECT_EQ(Comp<NetRecorder>(moving, kNetRecorderID)->seen.values, std::vector<int32_t>{5});
+  EXPECT_FALSE(drev->IsUDPPortOpen(port));
+  EXPECT_TRUE(drev->IsUDPPortOpen(port + 1));
+  EXPECT_TRUE(udp->HasPort());
+}
+
 TEST_F(DrevFixture, ReliableSendsAreNumberedWithoutHoles) {
   // No record: refused, nothing kept.
   EXPECT_FALSE(Udp()->SendTo(IntPayload(1), peer, true, 7));
