@@ -33,3 +33,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Mod
   DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)
+# The game's sounds and music, synthesised from a fixed seed.
+target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
+  COMMAND MakeSounds ${DREV_DATA_DIR}
+  DEPENDS MakeSounds
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
