@@ -19,6 +19,10 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "graphics/model/IKConstraints.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -29,7 +33,6 @@
 #include "graphics/overlay/Sprite.h"
 #include "DREV/cog/BoundCogFunction.h"
 #include "DREV/cog/Cog.h"
-#include "graphics/model/AnimatedComponent.h"
 #include "graphics/terrain/HeightMap.h"
 #include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
@@ -66,6 +69,10 @@ void MappedDeform(Cog*) {
   if (GraphicsDrev* g = GraphicsDrev::Instance()) g->Deform();
 }
 void MappedCycleAnimations(Cog* cog) { GraphicsDrev::CycleAnimations(cog); }
+// Aims the cog's model at the target with the shipped constraints.
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (cog && cog->GetComponent(COMP_MODEL)) GenerateIKAnimation("Data/Constraints.xml", target, 2.0f, cog);
+}
 
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
@@ -87,7 +94,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
   c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
   c.AddCommandOnce("ScreenPick", MakeForwardCommand<drev, &GraphicsDrev::ScreenPick>(), "Pick an Object On Screen");
-  c.AddCommandOnce("GenIK", MakeForwardCommand<drev, &GraphicsDrev::GenIK>(), "IK");
+  c.AddCommandOnce("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
   c.AddCommandOnce("AddLine", MakeForwardProcedure<drev, &GraphicsDrev::AddLine>(), "Add Line");
   c.AddCommandOnce("SetLOD", MakeForwardCommand<drev, &GraphicsDrev::SetLOD>(), "Set LOD Limit");
@@ -142,10 +149,16 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
+  // Blob shadows lie on the active height map's ground.
+  mScene->SetGroundHeight([](float x, float z, float& height) {
+    if (!HeightMap::Active || !HeightMap::Active->IsBuilt()) return false;
+    height = HeightMap::Active->SampleHeight(x, z);
+    return true;
+  });
 }
 
 GraphicsDrev::~GraphicsDrev() {
@@ -175,6 +188,8 @@ void GraphicsDrev::RegisterTypes() {
   if (!cm.FindMappedFunction("Deform")) cm.RegisterMappedFunction("Deform", BindCogFunction(&MappedDeform));
   if (!cm.FindMappedFunction("CycleAnimations"))
     cm.RegisterMappedFunction("CycleAnimations", BindCogFunction(&MappedCycleAnimations));
+  cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
+  cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
 }
 
 // --- start-up and shutdown ---
@@ -263,6 +278,7 @@ void GraphicsDrev::CreateResources() {
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
   BitmapFont::CreateDeviceObjects();
+  mScene->Init();
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -295,6 +311,7 @@ void GraphicsDrev::Shutdown() {
   mMaterials.ReleaseAll();
   mPaths.ReleaseAll();
   mDistanceMaps.ReleaseAll();
+  mScene->ReleaseConsoleBack();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);
@@ -334,10 +351,29 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
+    mScene->Update(Stats.FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
+}
+
+void GraphicsDrev::AddToScene(Model* model) { mScene->AddModel(model, model); }
+void GraphicsDrev::RemoveFromScene(Model* model) { mScene->RemoveModel(model, model); }
+void GraphicsDrev::AddToScene(SkinModel* model) { mScene->AddSkinModel(model, model); }
+void GraphicsDrev::RemoveFromScene(SkinModel* model) { mScene->RemoveSkinModel(model, model); }
+
+void GraphicsDrev::DrawBounds() {
+  ShaderMethod* trans = mShaders.GetMethod("Trans");
+  if (!trans || mScene->Renderables().empty()) return;
+  trans->SetTechnique(0);
+  trans->Begin();
+  Texture* white = mTextures.Get("Textures/White.bmp");
+  trans->SetTexture(ShaderMethod::DIFFUSE_MAP, white ? white->GetD3DTexture() : nullptr);
+  SetVertexFormat(int(Mesh::kStaticDecl));
+  for (Renderable* r : mScene->Renderables()) r->DrawBounds(*mDevice, *trans);
+  trans->End();
+  if (white) white->Release();
 }
 
 void GraphicsDrev::SetShaderGlobals() {
@@ -391,15 +427,18 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (Toggles.ShowBounds) DrawBounds();
     if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
+    mScene->DrawEffects(Stats.FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
+    mScene->DrawParticles();
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -493,6 +532,7 @@ void GraphicsDrev::DrawOverlay() {
   if (!mGuiDrawing) return;
   GuiDrawing& gui = *mGuiDrawing;
   gui.BeginDraw();
+  gui.SetTextColor(mScene->ConsoleTextColor);
   gui.SelectFont(0);
   // The console's text colour also tints its backdrop.
   gui.SetColor(gui.GetTextColor());
@@ -503,9 +543,12 @@ void GraphicsDrev::DrawOverlay() {
   if (p > kConsoleHidden) {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
-    if (!mConsoleBackground.empty())
+    // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
+    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
+    mDevice->SetTexture(0, chosen);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     mDevice->SetTexture(0, nullptr);
     if (backdrop) backdrop->Release();
@@ -666,6 +709,10 @@ Vector3 GraphicsDrev::WorldToScreen(const Vector3& p) const {
   return {(x / w + 1.0f) * 0.5f * float(GetScreenWidth()), (1.0f - y / w) * 0.5f * float(GetScreenHeight()), z / w};
 }
 
+Terrain* GraphicsDrev::GetTerrain() const { return dynamic_cast<Terrain*>(mScene->GetTerrain()); }
+
+void GraphicsDrev::SetTerrain(Terrain* terrain) { mScene->SetTerrain(terrain); }
+
 Cog* GraphicsDrev::ScreenPick() {
   if (!mActiveCamera) return nullptr;
   int x = GetScreenWidth() / 2, y = GetScreenHeight() / 2;
@@ -706,12 +753,6 @@ bool GraphicsDrev::SaveInfo(const std::string& file) {
   return terrain->SaveInfoMap(file);
 }
 
-void GraphicsDrev::GenIK(Cog* cog, const Vector3& target) {
-  if (!cog) return;
-  if (auto* model = dynamic_cast<AnimatedComponent*>(cog->GetComponent(COMP_MODEL)))
-    model->GenerateIKAnimation("Data/Constraints.xml", target, 2.0f);
-}
-
 void GraphicsDrev::ToggleHud() {
   if (mGui) mGui->SetActive(!mGui->IsActive());
 }
@@ -728,8 +769,8 @@ void GraphicsDrev::Deform() {
 void GraphicsDrev::CycleAnimations(Cog* cog) {
   GraphicsDrev* g = Instance();
   if (!cog || !g || !g->LeftButtonPressed()) return;
-  for (uint32_t id : {uint32_t(COMP_SKINMODEL), uint32_t(COMP_MODEL)})
-    if (auto* model = dynamic_cast<AnimatedComponent*>(cog->GetComponent(id))) model->CycleAnimation();
+  if (auto* skin = static_cast<SkinModel*>(cog->GetComponent(COMP_SKINMODEL))) skin->CycleAnimation();
+  if (auto* model = static_cast<Model*>(cog->GetComponent(COMP_MODEL))) model->CycleAnimation();
 }
 
 float GraphicsDrev::GetMouseX() const {

@@ -18,7 +18,9 @@
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/render/Material.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/scene/PathSpline.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
 #include "graphics/render/RenderContext.h"
@@ -34,10 +36,13 @@ namespace DREV {
 class Camera;
 class Cog;
 class GameClock;
+class Terrain;
+class Model;
+class SkinModel;
 class GraphicsGui;
 class Timer;
 
-class GraphicsDrev : public Drev, public RenderContext {
+class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
  public:
   // Makes a device for the presentation parameters; null with a reason when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
@@ -73,6 +78,19 @@ class GraphicsDrev : public Drev, public RenderContext {
   // Whether the left mouse button went down this turn (the input drev's state); none: never.
   void SetLeftButtonPressed(std::function<bool()> query) { mLeftButtonPressed = std::move(query); }
   bool LeftButtonPressed() const { return mLeftButtonPressed && mLeftButtonPressed(); }
+
+  // The scene's lists: components join when they attach and leave when destroyed.
+  SceneManager& GetScene() override { return *mScene; }
+  void AddToScene(Model* model) override;
+  void RemoveFromScene(Model* model) override;
+  void AddToScene(SkinModel* model) override;
+  void RemoveFromScene(SkinModel* model) override;
+  void AddToScene(SceneParticles* particles, bool quads, bool points) { mScene->AddParticles(particles, quads, points); }
+  void RemoveFromScene(SceneParticles* particles) { mScene->RemoveParticles(particles); }
+  void AddToScene(SceneEffect* effect) { mScene->AddEffect(effect); }
+  void RemoveFromScene(SceneEffect* effect) { mScene->RemoveEffect(effect); }
+  // Every renderable of the scene draws its bounds with the "Trans" method.
+  void DrawBounds();
 
   // The frame.
   void RenderLoading();
@@ -142,7 +160,6 @@ class GraphicsDrev : public Drev, public RenderContext {
   Vector3 GetTerrainIntersection();
   // Saves the terrain's information map; only a plain file name inside the data folder.
   bool SaveInfo(const std::string& file);
-  void GenIK(Cog* cog, const Vector3& target);
   // The switches of the command table that are not plain flags.
   void ToggleHud();
   void SetLOD(float limit) { Toggles.LODLimit = limit; }
@@ -153,10 +170,10 @@ class GraphicsDrev : public Drev, public RenderContext {
 
   plat::GfxDevice* GetDevice() const override { return mDevice.get(); }
   AssetManager<Texture>& GetTextures() override { return mTextures; }
-  AssetManager<Mesh>& GetMeshes() { return mMeshes; }
-  AssetManager<Skeleton>& GetSkeletons() { return mSkeletons; }
+  AssetManager<Mesh>& GetMeshes() override { return mMeshes; }
+  AssetManager<Skeleton>& GetSkeletons() override { return mSkeletons; }
   AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
-  AssetManager<Material>& GetMaterials() { return mMaterials; }
+  AssetManager<Material>& GetMaterials() override { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
   AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
   ShaderControl& GetShaderControl() override { return mShaders; }
@@ -166,6 +183,9 @@ class GraphicsDrev : public Drev, public RenderContext {
   // The overlay's fonts and 2-D drawing; null before the device exists.
   GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
   GraphicsGui* GetGui() const { return mGui; }
+  // The scene's current terrain (the terrain sets itself there when it attaches).
+  Terrain* GetTerrain() const;
+  void SetTerrain(Terrain* terrain);
 
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
@@ -214,6 +234,7 @@ class GraphicsDrev : public Drev, public RenderContext {
   plat::Surface* mSavedRenderTarget = nullptr;
   std::unique_ptr<PostProcessor> mPostProcessor;
   std::unique_ptr<RenderQueue> mRenderQueue;
+  std::unique_ptr<SceneManager> mScene;
   Camera* mActiveCamera = nullptr;
   ShaderControl mShaders;
   AssetManager<Texture> mTextures;

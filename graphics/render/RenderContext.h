@@ -16,7 +16,6 @@ class AnimationSet;
 class Camera;
 class GuiDrawing;
 class PostProcessor;
-class Terrain;
 
 // The frame's switches, set by console commands and settings.
 struct RenderToggles {
@@ -62,9 +61,6 @@ class RenderContext {
   virtual bool GetPickRay(int x, int y, Ray& ray) = 0;
   // Game time in seconds, 0 without a game clock.
   virtual float GetGameSeconds() const = 0;
-  // The scene's terrain: set by the terrain when it attaches, cleared when it goes.
-  Terrain* GetTerrain() const { return mTerrain; }
-  void SetTerrain(Terrain* terrain) { mTerrain = terrain; }
 
   Matrix4 View;
   Matrix4 Projection;
@@ -75,7 +71,6 @@ class RenderContext {
   DeviceObjectList DeviceObjects;
 
  protected:
-  Terrain* mTerrain = nullptr;
   RenderContext();
   virtual ~RenderContext();
   RenderContext(const RenderContext&) = delete;

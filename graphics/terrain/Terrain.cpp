@@ -42,15 +42,13 @@ Terrain::~Terrain() {
 }
 
 void Terrain::Unregister() {
+  // A context or scene that has gone (or was made again) no longer lists this terrain.
   RenderContext* g = RenderContext::Current();
-  // A context that has gone (or was made again) no longer lists this terrain.
-  if (!g || g != mContext) {
-    mContext = nullptr;
-    return;
-  }
-  g->DeviceObjects.Remove(this);
-  if (g->GetTerrain() == this) g->SetTerrain(nullptr);
+  if (g && g == mContext) g->DeviceObjects.Remove(this);
   mContext = nullptr;
+  SceneManager* scene = SceneManager::Current();
+  if (scene && scene == mScene && scene->GetTerrain() == this) scene->SetTerrain(nullptr);
+  mScene = nullptr;
 }
 
 void Terrain::Serialize(Stream& s) {
@@ -102,14 +100,12 @@ void Terrain::OnAttach() {
     // Painting done by an earlier terrain on the shared texture is dropped.
     InfoTexture.Reload();
     map->SetTerrain(this);
-    if (g) {
-      g->SetTerrain(this);
-      if (mContext != g) {
-        Unregister();
-        g->DeviceObjects.Add(this);
-        mContext = g;
-      }
+    if (mContext != g) {
+      Unregister();
+      if (g) g->DeviceObjects.Add(this);
+      mContext = g;
     }
+    if ((mScene = SceneManager::Current())) mScene->SetTerrain(this);
     mAttached = true;
   } else if (!map) {
     LogError("Terrain: its cog has no HeightMap; nothing is drawn");

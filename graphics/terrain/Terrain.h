@@ -15,6 +15,7 @@
 #include "DREV/math/Vector3.h"
 #include "graphics/render/DeviceObject.h"
 #include "graphics/render/TextureHandle.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/terrain/TerrainLevels.h"
 #include "graphics/terrain/TerrainVertex.h"
 
@@ -29,6 +30,7 @@ namespace DREV {
 class Camera;
 class HeightMap;
 class RenderContext;
+class SceneManager;
 class TerraDeform;
 
 struct TerrainPatch {
@@ -50,7 +52,7 @@ struct TerrainNode {
   std::array<std::unique_ptr<TerrainNode>, 4> children;
 };
 
-class Terrain : public Component, public DeviceObject {
+class Terrain : public Component, public DeviceObject, public SceneTerrain {
  public:
   static constexpr int kMaxPatches = 16;
   static constexpr float kLevelSphere = 0.95f;
@@ -83,6 +85,9 @@ class Terrain : public Component, public DeviceObject {
   // The device object's side: the same pair, walked by the render context on loss and reset.
   void OnLostDevice() override { OnLost(); }
   void OnResetDevice() override { OnReset(); }
+  // The scene's "GeoMip" switch; nothing in the drawing reads the flag.
+  void ToggleGeoMip() override { GeoMip = !GeoMip; }
+  bool GeoMip = true;
 
   // The painting itself on 4-byte texels (blue, green, red, alpha), with the centre and radii in
   // texels; public so that tools and tests paint without a device.
@@ -131,7 +136,7 @@ class Terrain : public Component, public DeviceObject {
   void ChooseNode(const TerrainNode& node, const Camera* camera, const Vector3& eye);
   // Whether the map's sizes can be drawn in patches; logs what is wrong.
   bool CheckMap(const HeightMap& map) const;
-  // Leaves the render context's device objects and its terrain slot.
+  // Leaves the render context's device objects and the scene's terrain slot.
   void Unregister();
 
   int32_t mRows = 0, mColumns = 0;
@@ -139,6 +144,7 @@ class Terrain : public Component, public DeviceObject {
   int32_t mPatchCount = 0;
   HeightMap* mHeightMap = nullptr;
   RenderContext* mContext = nullptr;
+  SceneManager* mScene = nullptr;
   std::unique_ptr<TerrainNode> mTree;
   std::vector<std::vector<TerrainPatch>> mPatches;
   TerrainLevel mLevels[TerrainLevels::kLevels];

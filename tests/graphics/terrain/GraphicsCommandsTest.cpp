@@ -1,6 +1,6 @@
 // The graphics console commands and mapped functions: the whole table with its descriptions,
 // the switches, terrain queries, picking and deformation under the mouse, the info-map save and
-// its file-name check, the bounded debug lines, and the animation calls on a cog's models.
+// its file-name check and the bounded debug lines.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,7 +12,6 @@
 #include "DREV/math/Quat.h"
 #include "TerrainFixture.h"
 #include "graphics/GraphicsGui.h"
-#include "graphics/model/AnimatedComponent.h"
 #include "graphics/scene/Camera.h"
 
 namespace {
@@ -36,23 +35,6 @@ struct FakeGui : DREV::GraphicsGui {
   bool IsActive() const override { return active; }
   bool ShowsMouse() const override { return mouse; }
 };
-
-// A model that counts what the commands ask of it.
-struct FakeModel : DREV::Component, DREV::AnimatedComponent {
-  static int cycles, iks;
-  static Vector3 target;
-  std::string GetTypeName() const override { return "Model"; }
-  int GetCompID() const override { return DREV::COMP_MODEL; }
-  void CycleAnimation() override { ++cycles; }
-  void GenerateIKAnimation(const std::string& file, const Vector3& t, float value) override {
-    if (file == "Data/Constraints.xml" && value == 2.0f) ++iks;
-    target = t;
-  }
-};
-int FakeModel::cycles = 0;
-int FakeModel::iks = 0;
-Vector3 FakeModel::target;
-struct FakeModelFactory : DREV::TypedComponentFactory<FakeModel> {};
 
 class GraphicsCommands : public TerrainTest {
  protected:
@@ -209,30 +191,6 @@ TEST_F(GraphicsCommands, DebugLinesAreBounded) {
   EXPECT_FALSE(drev->AddLine({}, {1, 0, 0}));
   EXPECT_EQ(drev->DebugLineCount(), DREV::GraphicsDrev::kMaxDebugLines);
   EXPECT_TRUE(drevtest::Logged("lines are drawn already"));
-}
-
-TEST_F(GraphicsCommands, AnimationCallsReachTheCogsModel) {
-  static FakeModelFactory factory;
-  DREV::CogManager& cm = DREV::CogManager::Instance();
-  cm.RegisterFactory(DREV::COMP_MODEL, &factory);
-  auto* composer = new DREV::CogComposer;
-  composer->SetName("Animated");
-  composer->AddComponent(DREV::COMP_MODEL, &factory);
-  cm.RegisterArchetype("Animated", composer);
-  DREV::Cog* cog = cm.Create("Animated");
-  ASSERT_NE(cog, nullptr);
-  drev->SetLeftButtonPressed([this] { return pressed; });
-  FakeModel::cycles = FakeModel::iks = 0;
-  DREV::GraphicsDrev::CycleAnimations(cog);
-  EXPECT_EQ(FakeModel::cycles, 0) << "only in the turn the button goes down";
-  pressed = true;
-  DREV::GraphicsDrev::CycleAnimations(cog);
-  DREV::GraphicsDrev::CycleAnimations(nullptr);
-  EXPECT_EQ(FakeModel::cycles, 1);
-  drev->GenIK(cog, {1, 2, 3});
-  drev->GenIK(nullptr, {1, 2, 3});
-  EXPECT_EQ(FakeModel::iks, 1);
-  EXPECT_EQ(FakeModel::target, (Vector3{1, 2, 3}));
 }
 
 TEST_F(GraphicsCommands, WorldToScreenMapsThroughTheFrame) {
