@@ -8,6 +8,7 @@
 
 #include "DREV/cog/CogManager.h"
 #include "../support/CogRoundTrip.h"
+#include "DREV/console/Console.h"
 #include "TerrainFixture.h"
 #include "platform/gfx/Effect.h"
 
@@ -29,7 +30,13 @@ TEST_F(TerrainTest, AttachBuildsPatchesFromTheMap) {
     EXPECT_EQ(drev->GetTerrain(), terrain);
     EXPECT_EQ(map->GetTerrain(), terrain);
     EXPECT_EQ(terrain->GetDeformer()->GetHeightMap(), map);
+    ASSERT_NE(DREV::SceneManager::Current(), nullptr);
+    EXPECT_EQ(DREV::SceneManager::Current()->GetTerrain(), terrain);
+    const bool geoMip = terrain->GeoMip;
+    DREV::Console::Instance().Execute("GeoMip");
+    EXPECT_NE(terrain->GeoMip, geoMip) << "the scene's switch reaches the terrain";
     DREV::CogManager::Instance().DestroyAll();
+    EXPECT_EQ(DREV::SceneManager::Current()->GetTerrain(), nullptr);
     EXPECT_EQ(drev->GetTerrain(), nullptr) << "the scene forgets a terrain that is gone";
   }
 }
