@@ -119,11 +119,12 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
   if (!isStart) return false;  // an end tag opens nothing
   if (mReader.IsEmptyPair()) {
     // <string name="s"></string> holds the empty string; its end tag is already read.
-    mEndConsumed = true;
     if (leaf) {
-      mEmptyValue = true;
+      mEmptyValue = mEndConsumed = true;
       return true;
     }
+    // An empty container is skipped whole: no EndElement follows, so nothing may stay pending
+    // for the parent's end tag.
     return false;
   }
   return !mReader.IsEmpty();
