@@ -127,7 +127,7 @@ CoreEngine::~CoreEngine() {
     delete mQTree;
     mQTree = nullptr;
   }
-  mTimedMessages.clear();
+  ClearTimedMessages();
   mCallGroups.ClearAll();
   CogManager::Instance().RemoveCallGroups(&mCallGroups);
   CogManager::Instance().SetHooks(nullptr);
@@ -291,37 +291,58 @@ void CoreEngine::AddTimedMessage(uint32_t cogID, uint32_t intervalMs, const std:
 }
 
 void CoreEngine::ProcessTimedMessages() {
+  // A called function may remove its own entry or every entry (RemoveTimedMessage,
+  // ClearTimedMessages, DestroyAll): while the pass runs those only mark entries, and the
+  // marked ones are erased once no iterator points at them.
+  if (mProcessingTimed) return;
+  mProcessingTimed = true;
   const int now = mGameClock.GameMilliseconds();
-  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end();) {
-    if (static_cast<uint32_t>(now - it->lastFired) <= it->interval) {
-      ++it;
-      continue;
-    }
+  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end(); ++it) {
+    if (it->removed || static_cast<uint32_t>(now - it->lastFired) <= it->interval) continue;
     it->lastFired = now;
     Cog* cog = CogManager::Instance().AccessCog(it->target);
     if (!cog) {
-      it = mTimedMessages.erase(it);
+      it->removed = true;
       continue;
     }
-    // The call may add timed messages; list iterators stay valid.
     std::string message = it->message;
     cog->CallFunctionNoArgs(message);
+    if (it->removed) continue;
     if (it->repeatCount == 1) {
-      it = mTimedMessages.erase(it);
-    } else {
-      if (it->repeatCount > 1) --it->repeatCount;
-      ++it;
+      it->removed = true;
+    } else if (it->repeatCount > 1) {
+      --it->repeatCount;
     }
   }
+  mTimedMessages.remove_if([](const TimedMessage& m) { return m.removed; });
+  mProcessingTimed = false;
 }
 
 void CoreEngine::RemoveTimedMessage(uint32_t cogID) {
   for (auto it = mTimedMessages.begin(); it != mTimedMessages.end(); ++it) {
-    if (it->target == cogID) {
-      mTimedMessages.erase(it);
+    if (it->target == cogID && !it->removed) {
+      if (mProcessingTimed) {
+        it->removed = true;
+      } else {
+        mTimedMessages.erase(it);
+      }
       return;
     }
   }
+}
+
+void CoreEngine::ClearTimedMessages() {
+  if (!mProcessingTimed) {
+    mTimedMessages.clear();
+    return;
+  }
+  for (TimedMessage& m : mTimedMessages) m.removed = true;
+}
+
+size_t CoreEngine::TimedMessageCount() const {
+  size_t n = 0;
+  for (const TimedMessage& m : mTimedMessages) n += m.removed ? 0 : 1;
+  return n;
 }
 
 void CoreEngine::Exit() { mRunning = false; }
@@ -381,7 +402,7 @@ void CoreEngine::DoHardRestart() {
 void CoreEngine::Shutdown() {
   Init("Destroying All Cogs");
   CogManager::Instance().DestroyAll();
-  mTimedMessages.clear();
+  ClearTimedMessages();
   ScriptSystem::Instance().Close();
   Init("Shutting Down Drevs");
   for (S s : kStopOrder) {

@@ -26,6 +26,7 @@ struct TimedMessage {
   int lastFired = 0;
   std::string message;
   uint32_t target = 0;
+  bool removed = false;  // taken out while the list was being processed; erased after
 };
 
 // How the engine makes each drev; the program entry fills it with the real modules and tests
@@ -74,8 +75,8 @@ class CoreEngine {
   void ProcessTimedMessages();
   void RemoveTimedMessage(uint32_t cogID);
   // Drops every timed message (all cogs were destroyed).
-  void ClearTimedMessages() { mTimedMessages.clear(); }
-  size_t TimedMessageCount() const { return mTimedMessages.size(); }
+  void ClearTimedMessages();
+  size_t TimedMessageCount() const;
 
   void Exit();
   void TogglePause();
@@ -118,6 +119,7 @@ class CoreEngine {
   Timer mTimer;
   GameClock mGameClock;
   std::list<TimedMessage> mTimedMessages;
+  bool mProcessingTimed = false;  // a cog call inside the pass may remove entries
   bool mRunning = false;
   bool mInTurn = false;
   Restart mPendingRestart = Restart::NONE;

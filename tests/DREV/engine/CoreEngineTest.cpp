@@ -341,3 +341,64 @@ TEST_F(EngineFixture, TimedMessagesFireByGameTime) {
   EXPECT_EQ(engine->TimedMessageCount(), 0u);
   delete engine;
 }
+
+namespace {
+int gSelfCalls = 0;
+std::function<void(Cog*)> gSelfAction;
+void SelfAct(Cog* cog) {
+  ++gSelfCalls;
+  if (gSelfAction) gSelfAction(cog);
+}
+}  // namespace
+
+// A timed message's function may take its own entry (and others) out of the list while the
+// list is being walked; the walk goes on with what is left and reads no freed entry.
+TEST_F(EngineFixture, TimedMessageRemovedByItsOwnCallStopsCleanly) {
+  plat::SteppedTimeSource clock;
+  plat::ScopedTimeSource use(&clock);
+  cogtest::CleanCogs clean;
+  auto* engine = new CoreEngine(nullptr, {});
+  CogManager& m = CogManager::Instance();
+  m.RegisterMappedFunction("Ping", BindCogFunction(&Ping));
+  m.RegisterMappedFunction("SelfAct", BindCogFunction(&SelfAct));
+  auto* c = cogtest::MakeComposer("TMSelf", {{cogtest::kProbeID, &cogtest::Probes()}});
+  c->AddMappedFunction("Ping", m.FindMappedFunction("Ping"));
+  c->AddMappedFunction("SelfAct", m.FindMappedFunction("SelfAct"));
+
+  struct Case {
+    const char* what;
+    std::function<void(Cog*)> action;
+    int selfCalls;  // over three turns
+    int pings;      // of a second message queued after it
+    size_t left;
+  } cases[] = {
+      {"removes its own entry", [engine](Cog* cog) { engine->RemoveTimedMessage(cog->GetID()); }, 1, 3, 1},
+      {"clears the whole list", [engine](Cog*) { engine->ClearTimedMessages(); }, 1, 0, 0},
+      {"destroys every cog", [&m](Cog*) { m.DestroyAll(); }, 1, 0, 0},
+      {"removes its entry twice", [engine](Cog* cog) {
+         engine->RemoveTimedMessage(cog->GetID());
+         engine->RemoveTimedMessage(cog->GetID());
+       }, 1, 3, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gPings = gSelfCalls = 0;
+    gSelfAction = k.action;
+    engine->ClearTimedMessages();
+    Cog* self = m.Create("TMSelf");
+    Cog* other = m.Create("TMSelf");
+    engine->AddTimedMessage(self->GetID(), 0, "SelfAct", 0);
+    engine->AddTimedMessage(other->GetID(), 0, "Ping", 0);
+    for (int i = 0; i < 3; ++i) {
+      clock.StepSeconds(0.010);
+      engine->GetGameClock().Update();
+      engine->ProcessTimedMessages();
+    }
+    EXPECT_EQ(gSelfCalls, k.selfCalls);
+    EXPECT_EQ(gPings, k.pings);
+    EXPECT_EQ(engine->TimedMessageCount(), k.left);
+    gSelfAction = nullptr;
+    m.DestroyAll();
+  }
+  delete engine;
+}
