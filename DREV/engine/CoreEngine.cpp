@@ -144,6 +144,13 @@ CoreEngine::~CoreEngine() {
 }
 
 void CoreEngine::Start() {
+  // A restart asked for by a start-up script would run the same script again from inside
+  // itself: like one asked for in a turn, it waits for the end of the first turn.
+  mInTurn = true;
+  struct EndOfStart {
+    bool& inTurn;
+    ~EndOfStart() { inTurn = false; }
+  } endOfStart{mInTurn};
   EngineConfig& config = EngineConfig::Instance();
   Console& console = Console::Instance();
   if (!config.LogFile.empty()) console.OpenLog(config.LogFile);
@@ -235,8 +242,12 @@ void CoreEngine::Loop() {
 
 bool CoreEngine::Turn() {
   if (!mRunning) return false;
-  if (mWindow && !mWindow->PumpMessage()) return false;
+  // Keys from the pump (F11, a typed restart) belong to this turn too.
   mInTurn = true;
+  if (mWindow && !mWindow->PumpMessage()) {
+    mInTurn = false;
+    return false;
+  }
   mGameClock.Update();
   UpdateDrevs();
   ProcessTimedMessages();
@@ -369,8 +380,14 @@ void CoreEngine::HardRestart() {
 void CoreEngine::RunPendingRestart() {
   Restart r = mPendingRestart;
   mPendingRestart = Restart::NONE;
+  if (r == Restart::NONE) return;
+  // A start-up script that asks for a restart again gets it at the end of the next turn,
+  // not from inside this one.
+  bool wasInTurn = mInTurn;
+  mInTurn = true;
   if (r == Restart::SOFT) DoSoftRestart();
   if (r == Restart::HARD) DoHardRestart();
+  mInTurn = wasInTurn;
 }
 
 

@@ -7,6 +7,7 @@
 #include "../CogTestSupport.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
 #include "DREV/script/ScriptSystem.h"
 #include "DREV/stream/XMLWriter.h"
 #include "DREV/console/FreeCommand.h"
@@ -231,13 +232,17 @@ TEST_F(EngineFixture, TurnsRunUntilExitFromAScript) {
   delete engine;
 }
 
-TEST_F(EngineFixture, RestartsAskedForInATurnRunAtItsEnd) {
+void RegisterMarks() {
   static bool registered = false;
   if (!registered) {
     registered = true;
     Console::Instance().AddCommand("TestTurn", MakeCommand(&TestTurn), "");
     Console::Instance().AddCommand("TestMark", MakeCommand(&TestMark), "");
   }
+}
+
+TEST_F(EngineFixture, RestartsAskedForInATurnRunAtItsEnd) {
+  RegisterMarks();
   gTurn = 0;
   gMarks.clear();
   Write("Scripts/Start.lua",
@@ -401,4 +406,83 @@ TEST_F(EngineFixture, TimedMessageRemovedByItsOwnCallStopsCleanly) {
     m.DestroyAll();
   }
   delete engine;
+}
+
+namespace {
+
+// A window without a display whose pump delivers the given keys on its first call.
+class KeyPumpWindow : public MainWindow {
+ public:
+  explicit KeyPumpWindow(std::vector<int> keys) : mKeys(std::move(keys)) {}
+  bool PumpMessage() override {
+    std::vector<int> keys;
+    keys.swap(mKeys);
+    for (int k : keys) DispatchKey(k);
+    return true;
+  }
+  void ShowMain() override {}
+  void ShowError(const std::string&, const std::string&) override {}
+
+ private:
+  std::vector<int> mKeys;
+};
+
+// Enter opens the line, the letters type it, Enter runs it.
+std::vector<int> TypedLine(const std::string& line) {
+  std::vector<int> keys{13};
+  for (char c : line) keys.push_back(c);
+  keys.push_back(13);
+  return keys;
+}
+
+}  // namespace
+
+// Keys are pumped at the start of a turn; a restart they ask for still waits for its end.
+TEST_F(EngineFixture, RestartsFromKeysRunAtTheEndOfTheTurn) {
+  RegisterMarks();
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    const char* logged;
+  } cases[] = {
+      {"F11", {211}, "Soft Restarting"},
+      {"typed SoftRestart", TypedLine("SoftRestart"), "Soft Restarting"},
+      {"typed restart", TypedLine("restart"), "Hard Restarting"},
+  };
+  Write("Scripts/Start.lua",
+        "D.TestMark('start')\n"
+        "function DUpdate() D.TestMark('update') end\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMarks.clear();
+    KeyPumpWindow window(c.keys);
+    auto* engine = new CoreEngine(&window, Recorders());
+    engine->Start();
+    EXPECT_EQ(RunTurns(*engine, 1), 1);
+    EXPECT_EQ(gMarks, (Names{"start", "update", "start"}));
+    EXPECT_TRUE(Logged(c.logged));
+    delete engine;
+    Console::Instance().CloseLog();
+  }
+}
+
+// A start-up script that asks for a restart gets one at the end of each turn, never a
+// restart inside the start-up that asked for it.
+TEST_F(EngineFixture, RestartsAskedForDuringStartUpWaitForTheFirstTurn) {
+  RegisterMarks();
+  const char* commands[] = {"SoftRestart", "restart"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    gMarks.clear();
+    Write("Scripts/Start.lua", std::string("D.TestMark('start')\nD.") + command + "()\n");
+    auto* engine = new CoreEngine(nullptr, Recorders());
+    engine->Start();
+    EXPECT_EQ(gMarks, (Names{"start"}));
+    EXPECT_EQ(RunTurns(*engine, 1), 1);
+    EXPECT_EQ(gMarks, (Names{"start", "start"}));
+    EXPECT_EQ(RunTurns(*engine, 2), 2);
+    EXPECT_EQ(gMarks.size(), 4u);
+    delete engine;
+    Console::Instance().CloseLog();
+  }
 }
