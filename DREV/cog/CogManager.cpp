@@ -6,6 +6,7 @@
 
 #include "DREV/cog/Archetype.h"
 #include "DREV/base/Assert.h"
+#include "DREV/base/Files.h"
 #include "DREV/cog/BoundCogFunction.h"
 #include "DREV/call/BoundFunction.h"
 #include "DREV/cog/CallGroups.h"
@@ -166,7 +167,7 @@ Cog* CogManager::Allocate(const std::string& name) {
                             LOG_ENGINE);
     return cog;
   }
-  if (FileExtension(name) != "xml" || !FileReadable(name)) return nullptr;
+  if (GetExtension(name) != "xml" || !FileReadable(name)) return nullptr;
   RootTag root;
   if (!ReadRootTag(name, root) || root.name != "cog") return nullptr;
   Cog* cog = AllocateFromArchetype(root.cogID);
