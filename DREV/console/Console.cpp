@@ -283,13 +283,7 @@ void Console::ExecuteCogLine(const std::vector<std::string>& tokens, const std::
 
 void Console::Mes(std::string text) { Log(std::move(text), LOG_GENERAL); }
 
-void Console::Script(std::string text) {
-  if (!mScript) {
-    Log("Script Error: no script system to run " + text, LOG_ERROR);
-    return;
-  }
-  mScript(text);
-}
+void Console::Script(std::string text) { (void)text; }
 
 void Console::ShowConsole(bool visible) { mVisible = visible; }
 

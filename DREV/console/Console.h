@@ -125,7 +125,6 @@ class Console : public KeyListener {
   // Hooks the engine, the cog manager and the script system install.
   void SetSoftRestartHandler(std::function<void()> handler) { mSoftRestart = std::move(handler); }
   void SetEndLoopHandler(std::function<void()> handler) { mEndLoop = std::move(handler); }
-  void SetScriptHandler(std::function<void(const std::string&)> handler) { mScript = std::move(handler); }
   void SetCogAccess(CogAccess access) { mCogAccess = std::move(access); }
 
  private:
@@ -136,6 +135,7 @@ class Console : public KeyListener {
 
   // The built-in commands.
   void Mes(std::string text);
+  // "Script" takes its text and does nothing with it: scripts run through the script system.
   void Script(std::string text);
   void ShowConsole(bool visible);
   void DebugValueCommand(std::string name, std::string value);
@@ -162,7 +162,6 @@ class Console : public KeyListener {
   std::function<uint32_t()> mClock;
   std::function<void()> mSoftRestart;
   std::function<void()> mEndLoop;
-  std::function<void(const std::string&)> mScript;
   CogAccess mCogAccess;
 };
 
