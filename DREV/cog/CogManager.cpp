@@ -18,6 +18,7 @@
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/console/Console.h"
 #include "DREV/cog/FileArchetype.h"
+#include "DREV/cog/GameHook.h"
 #include "DREV/console/MemberCommand.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
@@ -243,6 +244,7 @@ void CogManager::DeleteCog(Cog* cog, bool queued) {
   mCogs.erase(id);
   mAutoFire.erase(id);
   if (queued && mHooks) mHooks->OnQueuedCogDeleted(*cog);
+  if (queued && mGameHook) mGameHook->DeletingQueuedCog(*cog);
   delete cog;
   mQueuedIDs.erase(id);
 }

@@ -21,6 +21,7 @@ class Cog;
 class CogHooks;
 class ComponentFactory;
 class FileArchetype;
+class GameHook;
 
 // Group lists at least this long are cleared of dead IDs as they grow.
 constexpr size_t kGroupCompactAt = 1024;
@@ -81,6 +82,9 @@ class CogManager {
   bool ExportDocs = false;
   void SetHooks(CogHooks* hooks) { mHooks = hooks; }
   CogHooks* GetHooks() const { return mHooks; }
+  // Told of each queued cog before it is deleted; copied from the engine at start-up.
+  void SetGameHook(GameHook* hook) { mGameHook = hook; }
+  GameHook* GetGameHook() const { return mGameHook; }
 
   // Used by cogs and composers.
   void JoinGroup(const std::string& group, uint32_t id);
@@ -110,6 +114,7 @@ class CogManager {
   std::vector<Cog*> mUpdateList;
   std::unordered_map<std::string, Cog*> mNamedCogs;
   CogHooks* mHooks = nullptr;
+  GameHook* mGameHook = nullptr;
   std::map<std::string, std::vector<uint32_t>> mGroups;
   std::vector<uint32_t> mDestroyQueue;       // IDs in insertion order
   std::unordered_set<uint32_t> mQueuedIDs;   // each cog at most once, until it is deleted

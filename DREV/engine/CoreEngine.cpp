@@ -131,6 +131,7 @@ CoreEngine::~CoreEngine() {
   mCallGroups.ClearAll();
   CogManager::Instance().RemoveCallGroups(&mCallGroups);
   CogManager::Instance().SetHooks(nullptr);
+  if (CogManager::Instance().GetGameHook() == mGameHook) CogManager::Instance().SetGameHook(nullptr);
   delete mHooks;
   SetAssertClock(nullptr);
   SetAssertDialog(nullptr);
@@ -182,6 +183,7 @@ void CoreEngine::Start() {
   StartDrevs();
   if (config.PreExport) CogManager::Instance().Export();
   CogManager::Instance().CacheBinaryArchetypes = config.CacheBinaryArchetypes;
+  CogManager::Instance().SetGameHook(mGameHook);
   if (config.ProcessCompFolder) {
     Init("Reading Compositions");
     std::vector<std::string> files;

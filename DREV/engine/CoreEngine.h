@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DREV/cog/CallGroups.h"
+#include "DREV/cog/GameHook.h"
 #include "DREV/engine/Drev.h"
 #include "DREV/base/GameClock.h"
 #include "DREV/base/Timer.h"
@@ -33,15 +34,6 @@ struct TimedMessage {
 // with recording ones. An empty creator leaves its slot empty.
 struct DrevCreators {
   std::function<Drev*()> audio, io, network, physics, graphics, logic;
-};
-
-// Engine hooks a game may install; none exists in the game itself.
-class GameHook {
- public:
-  virtual ~GameHook() = default;
-  virtual void SelectEditor(uint32_t cogID) = 0;
-  virtual void EndOfTurn() = 0;
-  virtual void EndOfLoop() = 0;
 };
 
 class CoreEngine {

@@ -486,3 +486,43 @@ TEST_F(EngineFixture, RestartsAskedForDuringStartUpWaitForTheFirstTurn) {
     Console::Instance().CloseLog();
   }
 }
+
+namespace {
+
+// Records the hook's call points.
+class RecordingHook : public GameHook {
+ public:
+  void SelectEditor(uint32_t cogID) override { calls.push_back("select " + std::to_string(cogID)); }
+  void EndOfTurn() override { calls.push_back("turn"); }
+  void EndOfLoop() override { calls.push_back("loop"); }
+  void DeletingQueuedCog(Cog& cog) override { calls.push_back("delete " + std::to_string(cog.GetID())); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+// The hook set before start-up reaches the cog manager, which tells it of each queued cog it
+// deletes at the end of the turn, but not of the cogs DestroyAll deletes.
+TEST_F(EngineFixture, GameHookIsToldOfQueuedCogsBeingDeleted) {
+  cogtest::CleanCogs clean;
+  RecordingHook hook;
+  auto* engine = new CoreEngine(nullptr, {});
+  engine->SetGameHook(&hook);
+  engine->Start();
+  EXPECT_EQ(CogManager::Instance().GetGameHook(), &hook);
+  cogtest::MakeComposer("HookProbe", {});
+  CogManager& m = CogManager::Instance();
+  Cog* a = m.Create("HookProbe");
+  Cog* b = m.Create("HookProbe");
+  uint32_t aID = a->GetID();
+  a->Destroy();
+  a->Destroy();
+  EXPECT_EQ(RunTurns(*engine, 1), 1);
+  EXPECT_EQ(hook.calls, (Names{"delete " + std::to_string(aID), "turn"}));
+  hook.calls.clear();
+  m.DestroyAll();
+  EXPECT_TRUE(hook.calls.empty());
+  (void)b;
+  delete engine;
+  EXPECT_EQ(CogManager::Instance().GetGameHook(), nullptr);
+}
