@@ -7,6 +7,7 @@
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/asset/AssetRegistry.h"
 #include "DREV/base/Assert.h"
+#include "DREV/base/VirtualThread.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/console/Console.h"
@@ -444,8 +445,15 @@ int RunEngine(MainWindow* window, DrevCreators creators) {
   } catch (const std::exception& e) {
     Console::Instance().Log(std::string("Start-up failed: ") + e.what(), LOG_ERROR);
     if (window) window->ShowError(e.what(), "Loading Error");
+    // The engine and the drevs already started are left as they are, but no thread of theirs
+    // may go on into the static objects' destruction (it could log into a closed console).
+    if (!VirtualThread::StopAll()) {
+      Console::Instance().Log("Threads still running at exit: " + std::to_string(VirtualThread::LiveThreads()),
+                              LOG_ERROR);
+      Console::Instance().CloseLog();
+      std::_Exit(1);
+    }
     Console::Instance().CloseLog();
-    // The engine and the drevs already started are left as they are.
     return 1;
   }
   engine->Loop();

@@ -14,6 +14,8 @@
 #include "DREV/cog/BoundCogFunction.h"
 #include "common/TempDir.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Thread.h"
+#include "DREV/base/VirtualThread.h"
 
 using namespace DREV;
 
@@ -525,4 +527,46 @@ TEST_F(EngineFixture, GameHookIsToldOfQueuedCogsBeingDeleted) {
   (void)b;
   delete engine;
   EXPECT_EQ(CogManager::Instance().GetGameHook(), nullptr);
+}
+
+namespace {
+
+// A drev that starts a thread of its own in Init, as the network drev does.
+class ThreadedDrev : public RecordingDrev {
+ public:
+  ThreadedDrev() : RecordingDrev("Audio") {}
+  void Init() override {
+    RecordingDrev::Init();
+    mTask.Spawn();
+  }
+  class Task : public VirtualThread {
+   protected:
+    void Run() override {
+      while (mRun) plat::SleepMilliseconds(1);
+    }
+  } mTask;
+};
+
+}  // namespace
+
+// A drev that fails at start-up ends the program; the thread an earlier drev started is
+// stopped before RunEngine returns.
+TEST_F(EngineFixture, StartUpFailureStopsTheThreadsDrevsStarted) {
+  {
+    EngineConfig c;
+    c.LogFile = "log.xml";
+    c.StartupScript = "Scripts/Start.lua";
+    XMLWriter w(mDir.File("config.xml"));
+    if (w.StartElement("EngineConfig", nullptr, false, 1, &c)) {
+      c.Serialize(w);
+      w.EndElement("EngineConfig", false);
+    }
+  }
+  DrevCreators creators = Recorders("Graphics");
+  creators.audio = [] { return new ThreadedDrev(); };
+  int code = RunEngine(nullptr, creators);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(Of("init"), (Names{"Audio", "Network", "Physics", "IO", "Graphics"}));
+  EXPECT_EQ(VirtualThread::LiveThreads(), 0u);
+  delete CoreEngine::Instance();
 }
