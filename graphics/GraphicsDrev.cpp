@@ -29,6 +29,7 @@
 #include "graphics/overlay/Sprite.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
+#include "platform/window/ErrorBox.h"
 
 namespace DREV {
 
@@ -40,6 +41,16 @@ constexpr uint32_t kClearColor = plat::PackARGB(255, 128, 128, 128);
 constexpr uint32_t kClearAll = plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL;
 // The console overlay moves by this share of the screen height per second.
 constexpr float kConsoleSpeed = 7.0f / 12.0f;
+
+// An effect that does not compile is fatal: the message box, then the engine is shut down
+// (cogs, scripts and every started drev) before the process ends with code 1.
+void CompileFailureEndsTheEngine(const std::string& errors) {
+  Console::Instance().Log("Fx Compile Error: " + errors, LOG_ERROR);
+  plat::ShowErrorBox(nullptr, "Fx Compile Error", errors);
+  if (CoreEngine* engine = CoreEngine::Instance()) engine->Shutdown();
+  Console::Instance().CloseLog();
+  std::exit(1);
+}
 
 std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& params, std::string* error) {
   plat::WindowHandle window = GetMainWindowHandle();
@@ -113,6 +124,7 @@ struct LineVertex {
 
 GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
   gInstance = this;
+  mShaders.SetCompileFailureHandler(&CompileFailureEndsTheEngine);
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
 }

@@ -1,6 +1,10 @@
 // The effect library: "Methods.xml" loading, its reported problems and the x2 technique choice.
 #include "../support/GraphicsFixture.h"
 
+#include <cstdio>
+
+#include "DREV/engine/CoreEngine.h"
+
 using namespace drevtest;
 using DREV::ShaderControl;
 
@@ -92,9 +96,25 @@ TEST_F(GraphicsTest, SetVectorSendsAZeroW) {
   EXPECT_EQ(v->data, (std::vector<float>{1, 2, 3, 0}));
 }
 
-TEST_F(GraphicsTest, EffectThatDoesNotCompileEndsTheProcess) {
+// A drev that says on stderr when it is shut down.
+struct SaysWhenStopped : DREV::Drev {
+  void Init() override {}
+  void Shutdown() override { std::fprintf(stderr, "audio drev stopped\n"); }
+  void RegisterTypes() override {}
+  void Update() override {}
+  void Reset() override {}
+  std::string GetDescription() override { return ""; }
+  std::string GetName() override { return ""; }
+};
+
+// The compile error is shown, then the engine is shut down, then the process ends with 1.
+TEST_F(GraphicsTest, EffectThatDoesNotCompileShutsTheEngineDownAndEndsTheProcess) {
   EXPECT_EXIT(
       {
+        DREV::DrevCreators creators;
+        creators.audio = [] { return new SaysWhenStopped(); };
+        auto* engine = new DREV::CoreEngine(nullptr, creators);
+        engine->CreateDrevs();
         drev = std::make_unique<DREV::GraphicsDrev>();
         drev->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
           auto d = std::make_unique<plat::RecordingDevice>(p);
@@ -103,5 +123,5 @@ TEST_F(GraphicsTest, EffectThatDoesNotCompileEndsTheProcess) {
         });
         drev->Init();
       },
-      ::testing::ExitedWithCode(1), "Fx Compile Error");
+      ::testing::ExitedWithCode(1), "Fx Compile Error.*audio drev stopped");
 }
