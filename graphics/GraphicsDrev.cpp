@@ -561,7 +561,7 @@ bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
   if (!mDevice) return false;
   mSavedRenderTarget = mDevice->GetRenderTarget(0);
   bool ok = mDevice->SetRenderTarget(0, surface);
-  DREV_ASSERT(ok, "Failed to Set Render Target Level");
+  DREV_ASSERT_AS(ok, "SUCCEEDED(hr)", "Failed to Set Render Target Level");
   return ok;
 }
 
@@ -678,7 +678,7 @@ void GraphicsDrev::SetResolution(int width, int height) {
     Console::Instance().Log("Resolution Change Failed", LOG_GENERAL);
     mParams = old;
     bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Invalid Call to reset device");
+    DREV_ASSERT_AS(ok, "SUCCEEDED(hr)", "Invalid Call to reset device");
   }
   OnResetDevice();
   if (mParams.windowed)
@@ -729,7 +729,7 @@ void GraphicsDrev::ApplySettings(const rConfig& s) {
     mParams = old;
     VSync = oldVSync;
     bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Device Failure");
+    DREV_ASSERT_AS(ok, "SUCCEEDED(hr)", "Device Failure");
   }
   OnResetDevice();
   StyleWindow();
