@@ -23,6 +23,7 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLWriter.h"
+#include "platform/sys/FileSystem.h"
 #include "platform/sys/PathResolver.h"
 
 namespace DREV {
@@ -460,13 +461,23 @@ void CogManager::LoadFileNested(const std::string& file, std::vector<std::string
 void CogManager::Export() {
   Console& console = Console::Instance();
   console.Log("Exporting...", LOG_GENERAL);
+  // The folder is made when missing, so an export never quietly writes nothing.
+  if (!plat::MakeFolder("Components")) {
+    console.Log("Export: cannot make the folder Components", LOG_ERROR);
+  }
+  int failed = 0;
   for (auto& [id, factory] : mFactories) {
     // A temporary component with its defaults, attached to no cog.
     size_t size = factory->GetSize();
     void* memory = ::operator new(size ? size : 1, std::align_val_t(alignof(std::max_align_t)));
     Component* component = factory->Construct(memory);
     if (component) {
-      XMLWriter writer(plat::NativeSeparators("Components\\" + component->GetTypeName() + ".xml"));
+      std::string file = "Components\\" + component->GetTypeName() + ".xml";
+      XMLWriter writer(plat::NativeSeparators(file));
+      if (!writer.IsValid()) {
+        console.Log("Export: cannot write " + file, LOG_ERROR);
+        ++failed;
+      }
       if (writer.StartElement("comp", nullptr, false, TYPE_COMP, component)) {
         component->Serialize(writer);
         writer.EndElement("comp", false);
@@ -479,12 +490,20 @@ void CogManager::Export() {
   std::vector<std::string> names;
   for (auto& [name, f] : mMappedFunctions) names.push_back(name);
   XMLWriter writer("FileFunctions.xml");
+  if (!writer.IsValid()) {
+    console.Log("Export: cannot write FileFunctions.xml", LOG_ERROR);
+    ++failed;
+  }
   if (writer.StartElement("list", nullptr, false, 1, &names)) {
     SerializeList(writer, names);
     writer.EndElement("list", false);
   }
   writer.Close();
-  console.Log("Done", LOG_GENERAL);
+  if (failed) {
+    console.Log("Export Failed: " + std::to_string(failed) + " files not written", LOG_ERROR);
+  } else {
+    console.Log("Done", LOG_GENERAL);
+  }
 }
 
 void CogManager::AddCallGroups(CallGroups* groups) { mCallGroups.push_back(groups); }
