@@ -23,7 +23,9 @@
 #include "DREV/base/RunningAverage.h"
 #include "DREV/script/ScriptSystem.h"
 #include "DREV/base/SystemInfo.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/Random.h"
+#include "platform/sys/TestSettings.h"
 
 namespace DREV {
 
@@ -193,7 +195,10 @@ void CoreEngine::Start() {
     Init("Reading Compositions Complete");
   }
   Init("Running Start Scripts");
-  plat::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  // Test runs fix the seed so that they repeat; the game draws a new sequence each run.
+  uint32_t seed = 0;
+  if (!plat::TestRandomSeed(&seed)) seed = static_cast<uint32_t>(std::time(nullptr));
+  plat::SeedRandom(seed);
   ScriptSystem::Instance().RunFile(config.StartupScript);
 }
 
@@ -245,6 +250,7 @@ void CoreEngine::Loop() {
 
 bool CoreEngine::Turn() {
   if (!mRunning) return false;
+  if (mFixedClock) mFixedClock->StepSeconds(mFixedStep);
   // Keys from the pump (F11, a typed restart) belong to this turn too.
   mInTurn = true;
   if (mWindow && !mWindow->PumpMessage()) {
@@ -436,10 +442,17 @@ void AutoSelectEditor(Cog* cog) {
 }
 
 int RunEngine(MainWindow* window, DrevCreators creators) {
+  // A test run's fixed step: its clock is installed before the engine's clocks start, and it
+  // stays installed until the process ends (a failed start-up leaves the engine in place).
+  static plat::SteppedTimeSource* fixedClock = new plat::SteppedTimeSource();
+  double step = 0;
+  bool fixed = plat::TestFixedStep(&step);
+  plat::TimeSource* realTime = fixed ? plat::SetTimeSource(fixedClock) : nullptr;
   CoreEngine* engine = nullptr;
   try {
     InitWorkingFolder();
     engine = new CoreEngine(window, std::move(creators));
+    if (fixed) engine->SetFixedStep(fixedClock, step);
     EngineConfig::Instance().Load("config.xml");
     engine->Start();
   } catch (const std::exception& e) {
@@ -459,6 +472,7 @@ int RunEngine(MainWindow* window, DrevCreators creators) {
   engine->Loop();
   if (GameHook* hook = engine->GetGameHook()) hook->EndOfLoop();
   delete engine;
+  if (fixed) plat::SetTimeSource(realTime);
   return 0;
 }
 

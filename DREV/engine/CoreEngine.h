@@ -13,6 +13,10 @@
 #include "DREV/base/GameClock.h"
 #include "DREV/base/Timer.h"
 
+namespace plat {
+class SteppedTimeSource;
+}
+
 namespace DREV {
 
 class Cog;
@@ -80,6 +84,13 @@ class CoreEngine {
   // Runs a restart that was asked for; called at the end of each turn.
   void RunPendingRestart();
 
+  // Test runs: every turn first steps this clock by the given seconds (it is the installed
+  // time source), so frame times and game time repeat exactly. Null for real time.
+  void SetFixedStep(plat::SteppedTimeSource* clock, double seconds) {
+    mFixedClock = clock;
+    mFixedStep = seconds;
+  }
+
   GameHook* GetGameHook() { return mGameHook; }
   void SetGameHook(GameHook* hook) { mGameHook = hook; }
   Drev* GetDrev(Slot slot) { return mDrevs[slot]; }
@@ -117,6 +128,8 @@ class CoreEngine {
   Restart mPendingRestart = Restart::NONE;
   std::array<Drev*, SLOT_COUNT> mDrevs{};
   GameHook* mGameHook = nullptr;
+  plat::SteppedTimeSource* mFixedClock = nullptr;
+  double mFixedStep = 0;
   QTree* mQTree = nullptr;
   EngineHooks* mHooks = nullptr;
 };

@@ -103,6 +103,17 @@ void ProgramRun::WriteFile(const std::string& name, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+void ProgramRun::SetEnvironment(const std::string& name, const std::string& value) {
+  std::string entry = name + "=" + value;
+  for (std::string& e : mExtraEnv) {
+    if (e.rfind(name + "=", 0) == 0) {
+      e = entry;
+      return;
+    }
+  }
+  mExtraEnv.push_back(entry);
+}
+
 void ProgramRun::RemoveFile(const std::string& name) {
   std::error_code ec;
   fs::remove(fs::path(mDir.Path()) / name, ec);
@@ -117,9 +128,12 @@ pid_t ProgramRun::Spawn() {
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
     if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("DREV_NONINTERACTIVE=", 0) == 0) continue;
-    env.push_back(v);
+    bool replaced = false;
+    for (const std::string& extra : mExtraEnv) replaced = replaced || v.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
+    if (!replaced) env.push_back(v);
   }
   env.push_back("DREV_NONINTERACTIVE=1");
+  env.insert(env.end(), mExtraEnv.begin(), mExtraEnv.end());
 #ifdef DREV_E2E_KEEP_LOADED
   // Under the leak checker, what the X, GL and D-Bus libraries keep until exit is theirs.
   auto add = [&env](const std::string& name, const std::string& value) {
