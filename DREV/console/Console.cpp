@@ -129,6 +129,7 @@ Console::Console() {
 Console::~Console() {
   SetLogSink(nullptr);
   commands.clear();
+  ++mCommandGeneration;
   CloseLog();
 }
 
@@ -149,6 +150,7 @@ void Console::Register(std::string name, Command* handler, std::string descripti
   }
   DREV_ASSERT(commands.find(name) == commands.end(), "Console Command already added");
   commands[name] = CommandEntry{std::move(owned), std::move(description)};
+  ++mCommandGeneration;
 }
 
 Command* Console::FindCommand(std::string name) const {

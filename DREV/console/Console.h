@@ -69,6 +69,9 @@ class Console : public KeyListener {
   Command* FindCommand(std::string name) const;
   // The command table, by lower-cased name (the script system calls commands through it).
   const std::map<std::string, CommandEntry>& Commands() const { return commands; }
+  // Changes whenever an entry of the command table is added or replaced, so a caller that
+  // keeps a command found earlier knows when to look it up again.
+  uint64_t CommandGeneration() const { return mCommandGeneration; }
 
   // Runs one console line.
   void Execute(std::string line);
@@ -152,6 +155,7 @@ class Console : public KeyListener {
   std::string mConfigFolder;
   RingBuffer<ConsoleLine> mDisplay{kDisplayLines};
   std::map<std::string, CommandEntry> commands;
+  uint64_t mCommandGeneration = 1;
   std::ofstream mLogFile;
   std::string mInputLine;
   RingBuffer<std::string> mHistory{kHistoryLines};

@@ -384,7 +384,10 @@ int ScriptSystem::EngineIndex(lua_State* L) {
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     lua_pushvalue(L, -1);
-    lua_pushcclosure(L, CallEngineFunction, 1);
+    // The command found by the last call, and the table generation it was found in.
+    lua_pushlightuserdata(L, nullptr);
+    lua_pushnumber(L, 0);
+    lua_pushcclosure(L, CallEngineFunction, 3);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);
@@ -398,7 +401,20 @@ int ScriptSystem::EngineIndex(lua_State* L) {
 }
 
 int ScriptSystem::CallEngineFunction(lua_State* L) {
-  Command* command = FindCommand(lua_tostring(L, lua_upvalueindex(1)));
+  // Looking the name up is most of a call's cost; the command stays valid until the table
+  // changes, which the generation tells.
+  const Console& console = Console::Instance();
+  double generation = double(console.CommandGeneration());
+  Command* command;
+  if (lua_tonumber(L, lua_upvalueindex(3)) == generation) {
+    command = static_cast<Command*>(lua_touserdata(L, lua_upvalueindex(2)));
+  } else {
+    command = FindCommand(lua_tostring(L, lua_upvalueindex(1)));
+    lua_pushlightuserdata(L, command);
+    lua_replace(L, lua_upvalueindex(2));
+    lua_pushnumber(L, generation);
+    lua_replace(L, lua_upvalueindex(3));
+  }
   if (!command) return 0;
   uint32_t signature = command->ParamHash();
   CheckArguments(L, signature);
