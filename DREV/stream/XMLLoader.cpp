@@ -47,6 +47,15 @@ bool ParseBool(const std::string& text, bool& value) {
   return false;
 }
 
+// name == tag without measuring tag first: every element asks this once or twice.
+bool SameName(const std::string& name, const char* tag) {
+  const size_t n = name.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (tag[i] != name[i]) return false;  // a shorter tag stops at its NUL, which no name holds
+  }
+  return tag[n] == '\0';
+}
+
 void Report(const char* expression, int line, const std::string& message) {
   if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
 }
@@ -113,7 +122,7 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
     return false;
   }
   bool isStart = mReader.Kind() == XMLReader::TOKEN_START_TAG;
-  if (typeTag && (!isStart || mReader.ElementName() != typeTag)) {
+  if (typeTag && (!isStart || !SameName(mReader.ElementName(), typeTag))) {
     ReportMismatch("StartFileTag", typeTag);
   }
   if (!isStart) return false;  // an end tag opens nothing
@@ -144,7 +153,7 @@ void XMLLoader::EndElement(const char* typeTag, bool leaf) {
     if (typeTag) ReportMismatch("EndFileTag", typeTag);
     return;
   }
-  if (typeTag && (mReader.Kind() != XMLReader::TOKEN_END_TAG || mReader.ElementName() != typeTag)) {
+  if (typeTag && (mReader.Kind() != XMLReader::TOKEN_END_TAG || !SameName(mReader.ElementName(), typeTag))) {
     ReportMismatch("EndFileTag", typeTag);
   }
 }

@@ -21,11 +21,14 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     std::fclose(f);
     return false;
   }
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
+  // Straight into the string: no second copy through a buffer.
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+  out.resize(got);
+  // A file that grew since fstat still reads whole.
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  while (!std::ferror(f) && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
@@ -223,10 +226,11 @@ void XMLReader::ParseAttributes(const char* p, const char* end) {
       while (p < end && !IsBlank(*p)) ++p;
       vEnd = p;
     }
-    std::pair<std::string, std::string>* slot = nullptr;
+    const char* data = mData.data();
+    Attribute* slot = nullptr;
     for (size_t i = 0; i < mAttributeCount; ++i) {
-      auto& a = mAttributes[i];
-      if (a.first.size() == static_cast<size_t>(kEnd - k) && std::memcmp(a.first.data(), k, kEnd - k) == 0) {
+      Attribute& a = mAttributes[i];
+      if (a.keyLength == static_cast<size_t>(kEnd - k) && std::memcmp(data + a.key, k, kEnd - k) == 0) {
         slot = &a;  // a later duplicate replaces the earlier one
         break;
       }
@@ -235,10 +239,12 @@ void XMLReader::ParseAttributes(const char* p, const char* end) {
       // Slots are reused from tag to tag so that reading does not allocate.
       if (mAttributeCount == mAttributes.size()) mAttributes.emplace_back();
       slot = &mAttributes[mAttributeCount++];
-      slot->first.assign(k, kEnd);
+      slot->key = size_t(k - data);
+      slot->keyLength = size_t(kEnd - k);
     }
-    slot->second.clear();
-    AppendXMLDecoded(slot->second, v, vEnd);
+    slot->value = size_t(v - data);
+    slot->valueLength = size_t(vEnd - v);
+    slot->ready = false;
   }
 }
 
@@ -248,8 +254,16 @@ std::string XMLReader::GetAttribute(const std::string& name) const {
 }
 
 const std::string* XMLReader::FindAttribute(const std::string& name) const {
+  const char* data = mData.data();
   for (size_t i = 0; i < mAttributeCount; ++i) {
-    if (mAttributes[i].first == name) return &mAttributes[i].second;
+    const Attribute& a = mAttributes[i];
+    if (a.keyLength != name.size() || std::memcmp(data + a.key, name.data(), name.size()) != 0) continue;
+    if (!a.ready) {
+      a.decoded.clear();
+      AppendXMLDecoded(a.decoded, data + a.value, data + a.value + a.valueLength);
+      a.ready = true;
+    }
+    return &a.decoded;
   }
   return nullptr;
 }

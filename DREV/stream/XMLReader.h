@@ -53,7 +53,14 @@ class XMLReader {
   std::string mText;
   bool mEmpty = false;
   bool mEmptyPair = false;
-  std::vector<std::pair<std::string, std::string>> mAttributes;  // the first mAttributeCount are current
+  // The current tag's attributes as places in the data; a value is decoded only when asked for
+  // (the loader asks for few, and most tags carry a "name" nobody reads).
+  struct Attribute {
+    size_t key = 0, keyLength = 0, value = 0, valueLength = 0;
+    mutable std::string decoded;
+    mutable bool ready = false;
+  };
+  std::vector<Attribute> mAttributes;  // the first mAttributeCount are current
   size_t mAttributeCount = 0;
 };
 
