@@ -290,12 +290,38 @@ void CogManager::DestroyAll() {
 }
 
 void CogManager::UpdateCogs() {
-  for (size_t i = 0; i < mUpdateList.size(); ++i) mUpdateList[i]->Update();
+  // The length is read again each step: cogs made during the pass are updated in it too.
+  ++mUpdating;
+  for (size_t i = 0; i < mUpdateList.size(); ++i) {
+    if (Cog* cog = mUpdateList[i]) cog->Update();
+  }
+  --mUpdating;
+  if (!mUpdating && mUpdateHoles * 2 > mUpdateList.size()) CompactUpdateList();
+}
+
+void CogManager::AddToUpdateList(Cog* cog) {
+  mUpdatePlace[cog] = mUpdateList.size();
+  mUpdateList.push_back(cog);
 }
 
 void CogManager::RemoveFromUpdateList(Cog* cog) {
-  auto it = std::find(mUpdateList.begin(), mUpdateList.end(), cog);
-  if (it != mUpdateList.end()) mUpdateList.erase(it);
+  auto it = mUpdatePlace.find(cog);
+  if (it == mUpdatePlace.end()) return;
+  mUpdateList[it->second] = nullptr;
+  mUpdatePlace.erase(it);
+  ++mUpdateHoles;
+  if (!mUpdating && mUpdateHoles > 64 && mUpdateHoles * 2 > mUpdateList.size()) CompactUpdateList();
+}
+
+void CogManager::CompactUpdateList() {
+  size_t to = 0;
+  for (Cog* cog : mUpdateList) {
+    if (!cog) continue;
+    mUpdatePlace[cog] = to;
+    mUpdateList[to++] = cog;
+  }
+  mUpdateList.resize(to);
+  mUpdateHoles = 0;
 }
 
 void CogManager::DisplayCogs() {

@@ -89,7 +89,8 @@ class CogManager {
   // Used by cogs and composers.
   void JoinGroup(const std::string& group, uint32_t id);
   void LeaveGroup(const std::string& group, uint32_t id);
-  void AddToUpdateList(Cog* cog) { mUpdateList.push_back(cog); }
+  void AddToUpdateList(Cog* cog);
+  // Constant time: the cog's place is emptied, and the list closes up later, order kept.
   void RemoveFromUpdateList(Cog* cog);
   // First holder keeps a name; returns whether this cog now holds it.
   bool RegisterName(Cog* cog);
@@ -111,7 +112,11 @@ class CogManager {
   // Drops the cached images of the file archetypes of a composition that was replaced.
   void DropCachedImages(const std::string& composition);
 
-  std::vector<Cog*> mUpdateList;
+  void CompactUpdateList();
+  std::vector<Cog*> mUpdateList;  // in order of creation; null where a cog has left
+  std::unordered_map<const Cog*, size_t> mUpdatePlace;
+  size_t mUpdateHoles = 0;
+  int mUpdating = 0;  // update passes in progress: the list keeps its places meanwhile
   std::unordered_map<std::string, Cog*> mNamedCogs;
   CogHooks* mHooks = nullptr;
   GameHook* mGameHook = nullptr;
