@@ -446,11 +446,20 @@ void Console::Log(std::string text, int type) {
   line.time = ms;
   line.message = std::move(text);
   if (mLogFile.is_open()) {
-    WriteLine("<Entry ID=\"" + std::to_string(line.id) + "\">");
-    WriteValue("Type", LogTypeName(type));
-    WriteValue("Time", LogTimeText(ms));
-    WriteValue("Message", line.message);
-    WriteLine("</Entry>");
+    // The whole entry is made first and handed to the system in one write, so the file is
+    // complete up to the last entry even if the program dies right after it.
+    std::string& e = mEntryText;
+    e.clear();
+    e += "<Entry ID=\"";
+    e += std::to_string(line.id);
+    e += "\">";
+    e += kLineEnd;
+    AppendValue(e, "Type", LogTypeName(type));
+    AppendValue(e, "Time", LogTimeText(ms));
+    AppendValue(e, "Message", line.message);
+    e += "</Entry>";
+    e += kLineEnd;
+    mLogFile.write(e.data(), std::streamsize(e.size()));
     mLogFile.flush();
   }
   mDisplay.Push(std::move(line));
@@ -475,6 +484,17 @@ Console& Console::operator<<(int value) {
 }
 
 void Console::WriteLine(const std::string& text) { mLogFile << text << kLineEnd; }
+
+void Console::AppendValue(std::string& out, const char* element, const std::string& value) {
+  out += '<';
+  out += element;
+  out += '>';
+  out += EscapeXml(value);
+  out += "</";
+  out += element;
+  out += '>';
+  out += kLineEnd;
+}
 
 void Console::WriteValue(const char* element, const std::string& value) {
   mLogFile << '<' << element << '>' << EscapeXml(value) << "</" << element << '>' << kLineEnd;

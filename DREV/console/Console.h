@@ -135,6 +135,7 @@ class Console : public KeyListener {
   void ExecuteCogLine(const std::vector<std::string>& tokens, const std::string& line);
   void WriteLine(const std::string& text);
   void WriteValue(const char* element, const std::string& value);
+  static void AppendValue(std::string& out, const char* element, const std::string& value);
 
   // The built-in commands.
   void Mes(std::string text);
@@ -157,6 +158,7 @@ class Console : public KeyListener {
   std::map<std::string, CommandEntry> commands;
   uint64_t mCommandGeneration = 1;
   std::ofstream mLogFile;
+  std::string mEntryText;  // the entry being written, kept to reuse its storage
   std::string mInputLine;
   RingBuffer<std::string> mHistory{kHistoryLines};
   int mHistoryOffset = 0;
