@@ -52,8 +52,6 @@ class ProgramRun {
   std::vector<LogEntry> LogEntries() const;
 
  private:
-  pid_t Spawn();
-
   drevtest::TempDir mDir;
   XWindowWatch mWatch;
   std::vector<std::string> mExtraEnv;  // NAME=value each
