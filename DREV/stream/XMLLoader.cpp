@@ -51,7 +51,8 @@ bool ParseBool(const std::string& text, bool& value) {
 bool SameName(const std::string& name, const char* tag) {
   const size_t n = name.size();
   for (size_t i = 0; i < n; ++i) {
-    if (tag[i] != name[i]) return false;  // a shorter tag stops at its NUL, which no name holds
+    // A shorter tag ends at its NUL (a name read from a damaged file may hold one too).
+    if (tag[i] == '\0' || tag[i] != name[i]) return false;
   }
   return tag[n] == '\0';
 }

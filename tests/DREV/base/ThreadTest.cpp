@@ -192,6 +192,18 @@ TEST(ThreadTest, StopAllEndsEveryCooperativeThreadAndReportsAStuckOne) {
   EXPECT_TRUE(WaitUntil([] { return DREV::VirtualThread::StopAll(); }));
 }
 
+// Blocks for ever on something outside itself (a device, a socket), touching no member.
+std::atomic<bool> gNeverReleased{false};
+class BlockedTask : public DREV::VirtualThread {
+ public:
+  BlockedTask() { mStopTimeout = 0.05f; }
+
+ protected:
+  void Run() override {
+    while (!gNeverReleased) std::this_thread::sleep_for(1ms);
+  }
+};
+
 // A local or member task cannot be left to its thread: rather than wait for ever, its
 // destructor ends the process once the time-out has passed twice, saying why.
 TEST(ThreadDeathTest, LocalTaskThatWillNotStopEndsTheProcess) {
@@ -203,11 +215,10 @@ TEST(ThreadDeathTest, LocalTaskThatWillNotStopEndsTheProcess) {
           void Close() override {}
         } sink;
         DREV::SetLogSink(&sink);
-        std::atomic<bool> release{false};
         {
-          StuckTask t(&release);
+          BlockedTask t;
           t.Spawn();
-          WaitUntil([&] { return t.inside.load(); });
+          WaitUntil([&] { return t.GetState() == DREV::THREAD_RUNNING; });
         }
         std::exit(0);  // not reached
       },
