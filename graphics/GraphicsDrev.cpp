@@ -19,6 +19,10 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "graphics/model/IKConstraints.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -61,6 +65,11 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
+// Aims the cog's model at the target with the shipped constraints.
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (cog && cog->GetComponent(COMP_MODEL)) GenerateIKAnimation("Data/Constraints.xml", target, 2.0f, cog);
+}
+
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   constexpr auto drev = &GraphicsDrev::Instance;
@@ -68,6 +77,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
                    "Set Resolution (Width,Height)");
   c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
   c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
@@ -116,7 +126,7 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
   mShaders.SetCompileFailureHandler(&CompileFailureEndsTheEngine);
   RegisterCommandsOnce();
@@ -145,6 +155,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
+  cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
 }
 
 // --- start-up and shutdown ---
@@ -233,6 +245,7 @@ void GraphicsDrev::CreateResources() {
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
   BitmapFont::CreateDeviceObjects();
+  mScene->Init();
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -265,6 +278,7 @@ void GraphicsDrev::Shutdown() {
   mMaterials.ReleaseAll();
   mPaths.ReleaseAll();
   mDistanceMaps.ReleaseAll();
+  mScene->ReleaseConsoleBack();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);
@@ -304,10 +318,29 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
+    mScene->Update(Stats.FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
+}
+
+void GraphicsDrev::AddToScene(Model* model) { mScene->AddModel(model, model); }
+void GraphicsDrev::RemoveFromScene(Model* model) { mScene->RemoveModel(model, model); }
+void GraphicsDrev::AddToScene(SkinModel* model) { mScene->AddSkinModel(model, model); }
+void GraphicsDrev::RemoveFromScene(SkinModel* model) { mScene->RemoveSkinModel(model, model); }
+
+void GraphicsDrev::DrawBounds() {
+  ShaderMethod* trans = mShaders.GetMethod("Trans");
+  if (!trans || mScene->Renderables().empty()) return;
+  trans->SetTechnique(0);
+  trans->Begin();
+  Texture* white = mTextures.Get("Textures/White.bmp");
+  trans->SetTexture(ShaderMethod::DIFFUSE_MAP, white ? white->GetD3DTexture() : nullptr);
+  SetVertexFormat(int(Mesh::kStaticDecl));
+  for (Renderable* r : mScene->Renderables()) r->DrawBounds(*mDevice, *trans);
+  trans->End();
+  if (white) white->Release();
 }
 
 void GraphicsDrev::SetShaderGlobals() {
@@ -355,15 +388,18 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (Toggles.ShowBounds) DrawBounds();
     if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
+    mScene->DrawEffects(Stats.FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
+    mScene->DrawParticles();
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -447,6 +483,7 @@ void GraphicsDrev::DrawOverlay() {
   if (!mGuiDrawing) return;
   GuiDrawing& gui = *mGuiDrawing;
   gui.BeginDraw();
+  gui.SetTextColor(mScene->ConsoleTextColor);
   gui.SelectFont(0);
   // The console's text colour also tints its backdrop.
   gui.SetColor(gui.GetTextColor());
@@ -457,9 +494,12 @@ void GraphicsDrev::DrawOverlay() {
   if (p > kConsoleHidden) {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
-    if (!mConsoleBackground.empty())
+    // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
+    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
+    mDevice->SetTexture(0, chosen);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     mDevice->SetTexture(0, nullptr);
     if (backdrop) backdrop->Release();

@@ -162,6 +162,6 @@ TEST_F(GraphicsTest, NamesTheCallersBindResolveInTheShippedMethods) {
     ++methods;
     EXPECT_NE(m->GetTechniqueHandle(m->GetStage()), nullptr) << m->GetName() << " stage " << int(m->GetStage());
   }
-  EXPECT_EQ(methods, 13);
+  EXPECT_EQ(methods + 1, int(fx.GetRecords().size()));  // every shipped method but "Post"
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
