@@ -98,6 +98,7 @@ void XMLReader::Close() {
 bool XMLReader::ReadNext() {
   mEmpty = mEmptyPair = false;
   mAttributeCount = 0;
+  mAttributesParsed = true;
   const char* data = mData.data();
   const char* end = data + mData.size();
   const char* p = data + mPos;
@@ -133,16 +134,16 @@ bool XMLReader::ReadNext() {
       continue;
     }
     // A tag runs to the first '>' outside a quoted attribute value.
+    // Quoted values are skipped whole with memchr: most tags hold one, and scanning them
+    // byte by byte was most of the reading.
     const char* q = p + 1;
-    char quote = 0;
     while (q < end) {
       char c = *q;
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
+      if (c == '>') break;
+      if (c == '"' || c == '\'') {
+        const char* close = static_cast<const char*>(std::memchr(q + 1, c, size_t(end - q - 1)));
+        q = close ? close + 1 : end;
+        continue;
       }
       ++q;
     }
@@ -177,7 +178,9 @@ void XMLReader::ParseTag(const char* begin, const char* end) {
   const char* n = p;
   while (p < end && !IsBlank(*p)) ++p;
   mName.assign(n, p);
-  ParseAttributes(p, end);
+  mAttributesBegin = size_t(p - mData.data());
+  mAttributesEnd = size_t(end - mData.data());
+  mAttributesParsed = false;
   if (selfClosing) {
     mEmpty = true;
     return;
@@ -200,7 +203,7 @@ void XMLReader::ParseTag(const char* begin, const char* end) {
   }
 }
 
-void XMLReader::ParseAttributes(const char* p, const char* end) {
+void XMLReader::ParseAttributes(const char* p, const char* end) const {
   while (p < end) {
     while (p < end && IsBlank(*p)) ++p;
     if (p >= end) return;
@@ -255,6 +258,10 @@ std::string XMLReader::GetAttribute(const std::string& name) const {
 
 const std::string* XMLReader::FindAttribute(const std::string& name) const {
   const char* data = mData.data();
+  if (!mAttributesParsed) {
+    mAttributesParsed = true;
+    ParseAttributes(data + mAttributesBegin, data + mAttributesEnd);
+  }
   for (size_t i = 0; i < mAttributeCount; ++i) {
     const Attribute& a = mAttributes[i];
     if (a.keyLength != name.size() || std::memcmp(data + a.key, name.data(), name.size()) != 0) continue;

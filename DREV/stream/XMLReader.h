@@ -44,7 +44,7 @@ class XMLReader {
 
  private:
   void ParseTag(const char* begin, const char* end);
-  void ParseAttributes(const char* p, const char* end);
+  void ParseAttributes(const char* p, const char* end) const;
 
   std::string mData;
   size_t mPos = 0;
@@ -60,8 +60,11 @@ class XMLReader {
     mutable std::string decoded;
     mutable bool ready = false;
   };
-  std::vector<Attribute> mAttributes;  // the first mAttributeCount are current
-  size_t mAttributeCount = 0;
+  // The attributes are parsed from the tag's text only when one is first asked for.
+  mutable std::vector<Attribute> mAttributes;  // the first mAttributeCount are current
+  mutable size_t mAttributeCount = 0;
+  mutable bool mAttributesParsed = true;
+  size_t mAttributesBegin = 0, mAttributesEnd = 0;  // the tag's text after its name
 };
 
 // Appends [begin, end) to out with the entities &amp; &lt; &gt; &quot; &apos; decoded.
