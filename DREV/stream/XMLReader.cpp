@@ -93,6 +93,7 @@ void XMLReader::Close() {
   mEmpty = mEmptyPair = false;
   mAttributes.clear();
   mAttributeCount = 0;
+  mAttributesParsed = true;  // nothing left to parse them from
 }
 
 bool XMLReader::ReadNext() {

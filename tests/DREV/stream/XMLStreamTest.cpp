@@ -484,3 +484,18 @@ TEST(XMLWriterFile, UncreatableFileIsNotValidAndWritesNothing) {
   SerializeRoot(w, q, 8);
   w.Close();
 }
+
+// Attributes are read from the current tag only: after the next token or a close, none is found.
+TEST(XMLReaderTokens, AttributesBelongToTheCurrentTagOnly) {
+  DREV::XMLReader r;
+  r.OpenText("<Stream><list name=\"L\" size=\"2\"><uint>1</uint></list></Stream>");
+  ASSERT_TRUE(r.ReadNext());
+  ASSERT_TRUE(r.ReadNext());
+  EXPECT_EQ(r.GetAttribute("size"), "2");
+  ASSERT_TRUE(r.ReadNext());  // <uint>
+  EXPECT_EQ(r.FindAttribute("size"), nullptr);
+  ASSERT_TRUE(r.ReadNext());  // the text
+  r.Close();
+  EXPECT_EQ(r.FindAttribute("size"), nullptr);
+  EXPECT_EQ(r.GetAttribute("name"), "");
+}
