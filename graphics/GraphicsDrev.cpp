@@ -73,6 +73,10 @@ void CmdRenderLoading() {
 void CmdDoneLoading() {
   if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
 }
+void CmdToggleHud() {
+  if (GraphicsDrev* g = GraphicsDrev::Instance())
+    if (GraphicsGui* gui = g->GetGui()) gui->ToggleActive();
+}
 void CmdScreenCapture() {
   if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenCapture();
 }
@@ -96,6 +100,7 @@ void RegisterCommandsOnce() {
   c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
   c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
   c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
+  if (!c.FindCommand("HUD")) c.AddCommand("HUD", MakeCommand(&CmdToggleHud), "Toggles HUD");
 }
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
@@ -119,10 +124,22 @@ GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
 
 GraphicsDrev::~GraphicsDrev() {
   if (mStarted) Shutdown();
+  mGui = nullptr;
+  mOwnedGui.reset();
   if (gInstance == this) gInstance = nullptr;
 }
 
 GraphicsDrev* GraphicsDrev::Instance() { return gInstance; }
+
+void GraphicsDrev::AdoptGui(std::unique_ptr<GraphicsGui> gui) {
+  mOwnedGui = std::move(gui);
+  mGui = mOwnedGui.get();
+}
+
+GuiDrawing* GraphicsDrev::GetGuiDrawing() const {
+  if (mOwnDrawing) return mOwnDrawing.get();
+  return mGui ? mGui->GetDrawing() : nullptr;
+}
 
 GraphicsDrev* GraphicsDrev::Create() { return new GraphicsDrev(); }
 
@@ -139,6 +156,7 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  if (mGui) mGui->RegisterTypes();
 }
 
 // --- start-up and shutdown ---
@@ -219,9 +237,12 @@ void GraphicsDrev::CreateResources() {
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
-  mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
-  mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  // The GUI's drawing and fonts serve the overlay too; without a GUI the drev keeps its own.
+  if (!mGui || !mGui->GetDrawing()) {
+    mOwnDrawing = std::make_unique<GuiDrawing>(mDevice.get());
+    mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+    mOwnDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  }
   BitmapFont::CreateDeviceObjects();
 }
 
@@ -238,7 +259,7 @@ void GraphicsDrev::Shutdown() {
   if (mGui) mGui->Shutdown();
   if (mPostProcessor) mPostProcessor->Release();
   BitmapFont::ReleaseDeviceObjects();
-  mGuiDrawing.reset();
+  mOwnDrawing.reset();
   Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
@@ -428,12 +449,13 @@ void GraphicsDrev::DrawOverlay() {
   mDevice->SetTransform(plat::TransformState::Projection, plat::Mat4::Identity());
   mDevice->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
   UpdateConsolePosition(mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
-  if (!mGuiDrawing) return;
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing* drawing = GetGuiDrawing();
+  if (!drawing) return;
+  GuiDrawing& gui = *drawing;
   gui.BeginDraw();
-  gui.SelectFont(0);
-  // The console's text colour also tints its backdrop.
-  gui.SetColor(gui.GetTextColor());
+  gui.SetFont(0);
+  // White text and an untinted backdrop.
+  gui.SetColor(Color{1, 1, 1, 1});
   Console& console = Console::Instance();
   const float p = mConsolePosition;
   const int height = GetScreenHeight();
@@ -443,9 +465,9 @@ void GraphicsDrev::DrawOverlay() {
     Texture* backdrop = nullptr;
     if (!mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    gui.BindTexture(backdrop);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
-    mDevice->SetTexture(0, nullptr);
+    gui.BindNoTexture();
     if (backdrop) backdrop->Release();
     gui.BeginText();
     // Oldest first, ending as many lines back from the newest as the console is scrolled.
@@ -478,7 +500,7 @@ void GraphicsDrev::DrawOverlay() {
 }
 
 void GraphicsDrev::DrawStatistics() {
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing& gui = *GetGuiDrawing();
   gui.BeginText();
   if (CoreEngine* engine = CoreEngine::Instance()) {
     const int seconds = engine->RunTime / 1000;
@@ -629,7 +651,7 @@ void GraphicsDrev::OnResetDevice() {
   if (mPostProcessor) mPostProcessor->CreateQuad();
   Sprite::CreateBuffer(*mDevice);
   BitmapFont::CreateDeviceObjects();
-  if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  if (mOwnDrawing) mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();
 }

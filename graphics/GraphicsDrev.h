@@ -64,6 +64,9 @@ class GraphicsDrev : public Drev {
     mRealTime = realTime;
   }
   void SetGui(GraphicsGui* gui) { mGui = gui; }
+  // The same, and the drev deletes it with itself.
+  void AdoptGui(std::unique_ptr<GraphicsGui> gui);
+  GraphicsGui* GetGui() const { return mGui; }
   // Told the back-buffer size and full-screen state after start-up and every reset.
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
@@ -129,7 +132,7 @@ class GraphicsDrev : public Drev {
   PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
   // The overlay's fonts and 2-D drawing; null before the device exists.
-  GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
+  GuiDrawing* GetGuiDrawing() const;
 
   Matrix4 View;
   Matrix4 Projection;
@@ -177,6 +180,7 @@ class GraphicsDrev : public Drev {
   GameClock* mGameClock = nullptr;
   Timer* mRealTime = nullptr;
   GraphicsGui* mGui = nullptr;
+  std::unique_ptr<GraphicsGui> mOwnedGui;
   std::function<void(int, int, bool)> mScreenListener;
   std::function<void(float, RenderQueue&)> mSceneUpdate;
   std::unique_ptr<plat::GfxDevice> mDevice;
@@ -200,7 +204,7 @@ class GraphicsDrev : public Drev {
   int64_t mSectionStart = 0;
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
-  std::unique_ptr<GuiDrawing> mGuiDrawing;
+  std::unique_ptr<GuiDrawing> mOwnDrawing;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };
