@@ -286,12 +286,12 @@ void GuiDrawing::DrawCenteredText(const plat::GfxRect& r, const std::string& tex
   if (own) EndText();
 }
 
-void GuiDrawing::DrawTextInRect(const plat::GfxRect& r, const std::string& text, int align) {
+void GuiDrawing::DrawTextInRect(const plat::GfxRect& r, const std::string& text, int align, float scale) {
   BitmapFont* f = CurrentFont();
   if (!f || text.empty()) return;
   const bool own = !f->BatchOpen();
   if (own) f->BeginText();
-  f->DrawTextInRect(align, Fit(text), r, mColorARGB, kTextScale);
+  f->DrawTextInRect(align, Fit(text), r, mColorARGB, scale);
   if (own) EndText();
 }
 

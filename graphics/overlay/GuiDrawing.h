@@ -110,7 +110,7 @@ class GuiDrawing {
 
   // Text at scale 0.5 with the current font and colour.
   void DrawCenteredText(const plat::GfxRect& rect, const std::string& text, bool shadow);
-  void DrawTextInRect(const plat::GfxRect& rect, const std::string& text, int align);
+  void DrawTextInRect(const plat::GfxRect& rect, const std::string& text, int align, float scale = kTextScale);
   void DrawTextAt(int x, int y, const std::string& text);
   void BeginText();
   void EndText();
@@ -123,6 +123,9 @@ class GuiDrawing {
   // Pixel rectangle of a widget from its world matrix's translation, its size and its align
   // (0 centred, 1 top-left; anything else leaves the rectangle as it was).
   void ComputeScreenRect(Rect& rect, const Matrix4& world, int align, const Vector3& size) const;
+
+  // The pixel rectangle as the font takes it.
+  static plat::GfxRect ToGfxRect(const Rect& r) { return plat::GfxRect{r.left, r.top, r.right, r.bottom}; }
 
   // Draw calls and quads issued since the counters were cleared (the benchmark reads them).
   int DrawCalls() const { return mDrawCalls; }
