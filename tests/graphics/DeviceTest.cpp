@@ -48,8 +48,8 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
     EXPECT_EQ(p.backBufferHeight, unsigned(c.h));
     EXPECT_EQ(p.multiSample, c.wantSamples) << c.samples;
     EXPECT_EQ(p.refreshRate, 75u);
-    EXPECT_EQ(drev->VSync, c.vsync);
-    EXPECT_TRUE(drev->ShowFPS);
+    EXPECT_EQ(drev->GetVSync(), c.vsync);
+    EXPECT_TRUE(drev->Toggles.ShowFPS);
     EXPECT_EQ(drev->GetConsoleBackground(), "Textures\\White.bmp");
     drev.reset();
   }
@@ -128,8 +128,8 @@ TEST_F(GraphicsTest, StartUpMakesFormatsQueueAndStandardFlags) {
   EXPECT_EQ(drev->GetRenderQueue()->PoolSize(), DREV::RenderQueue::kPoolSize);
   EXPECT_FALSE(drev->GetPostProcessor()->IsActive());
   EXPECT_EQ(drev->GetConsolePosition(), -240.0f);
-  EXPECT_TRUE(drev->Shadows && drev->ShowObjects && drev->ProcessAnimations && drev->ShowHudDisplays);
-  EXPECT_FALSE(drev->Wireframe || drev->LoadingScreen || drev->ShowBounds || drev->DeviceLost);
+  EXPECT_TRUE(drev->Toggles.Shadows && drev->Toggles.ShowObjects && drev->Toggles.ProcessAnimations && drev->Toggles.ShowHudDisplays);
+  EXPECT_FALSE(drev->Toggles.Wireframe || drev->Toggles.LoadingScreen || drev->Toggles.ShowBounds || drev->DeviceLost);
   const unsigned strides[] = {56, 52, 24, 24, 32, 20, 24, 44};
   for (int i = 0; i < DREV::GraphicsDrev::kVertexFormats; ++i) {
     drev->SetVertexFormat(i);
@@ -200,7 +200,7 @@ TEST_F(GraphicsTest, SettingsRecordRoundTripsThroughTheDevice) {
   EXPECT_TRUE(out.AntiAliasing);
   EXPECT_FALSE(out.Vsync);
   EXPECT_FALSE(out.Shadows);
-  EXPECT_FALSE(drev->VSync);  // the flag says what the device presents with
+  EXPECT_FALSE(drev->GetVSync());  // the flag says what the device presents with
   EXPECT_EQ(Device().Params().backBufferWidth, 1024u);
   EXPECT_EQ(Device().Params().multiSample, 2u);
   s.ScreenWidth = 0;  // refused: the old parameters stay
@@ -217,10 +217,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
   EXPECT_EQ(Device().Params().backBufferWidth, 640u);
   EXPECT_EQ(drev->GetScreenHeight(), 480);
   c.Execute("SetVSync false");
-  EXPECT_FALSE(drev->VSync);
+  EXPECT_FALSE(drev->GetVSync());
   EXPECT_FALSE(Device().Params().vsync);
   c.Execute("VSync");
-  EXPECT_TRUE(drev->VSync);
+  EXPECT_TRUE(drev->GetVSync());
   c.Execute("Fullscreen");
   EXPECT_TRUE(drev->IsFullscreen());
   c.Execute("SetFullScreen false");
@@ -236,10 +236,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
 TEST_F(GraphicsTest, LoadingScreenUntilDone) {
   Start();
   drev->RenderLoading();
-  EXPECT_TRUE(drev->LoadingScreen);
+  EXPECT_TRUE(drev->Toggles.LoadingScreen);
   EXPECT_EQ(drev->GetConsolePosition(), 600.0f - 230.0f);
   drev->DoneLoading();
-  EXPECT_FALSE(drev->LoadingScreen);
+  EXPECT_FALSE(drev->Toggles.LoadingScreen);
   EXPECT_TRUE(Logged("Loading Time: "));
 }
 
