@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -98,6 +99,25 @@ class NoteCall : public DREV::BoundFunction {
   std::vector<Posted>* mOut;
 };
 
+// A named function that runs a test's own code.
+class RunCall : public DREV::BoundFunction {
+ public:
+  RunCall(uint32_t signature, std::function<void(DREV::ArgumentCursor&)> fn)
+      : mSignature(signature), mFn(std::move(fn)) {}
+  uint32_t ParamHash() const override { return mSignature; }
+
+ protected:
+  void Call(void*, DREV::ArgumentCursor& args) override {
+    args.SeekStart();
+    mFn(args);
+    args.Rewind();
+  }
+
+ private:
+  uint32_t mSignature;
+  std::function<void(DREV::ArgumentCursor&)> mFn;
+};
+
 class GuiTest : public ::testing::Test {
  protected:
   // The widget-holding archetype and the named functions its cogs answer.
@@ -132,6 +152,9 @@ class GuiTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (!expectReports) EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+    sHook = nullptr;
+    sPosted.clear();
     DREV::CogManager::Instance().DestroyAll();
     drev.reset();
     folder.reset();
@@ -139,10 +162,17 @@ class GuiTest : public ::testing::Test {
     DREV::SetAssertHandler(nullptr);
   }
 
+  static std::string ColorText(const char* name, float r, float g, float b, float a) {
+    return std::string("<color name=\"") + name + "\">\n<real name=\"Red\">" + std::to_string(r) +
+           "</real>\n<real name=\"Green\">" + std::to_string(g) + "</real>\n<real name=\"Blue\">" +
+           std::to_string(b) + "</real>\n<real name=\"Alpha\">" + std::to_string(a) + "</real>\n</color>\n";
+  }
   virtual std::string GuiConfigText() const {
     return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<serializable>\n"
            "<bool name=\"Active\">true</bool>\n<bool name=\"ShowMouse\">true</bool>\n"
-           "<texture name=\"mousetex\"></texture>\n<uint name=\"MouseIcon\">0</uint>\n"
+           "<texture name=\"mousetex\"></texture>\n<uint name=\"MouseIcon\">0</uint>\n" +
+           ColorText("PrimaryColor", 1, 1, 1, 1) + ColorText("SecondaryColor", 0, 0, 0, 1) +
+           "<list name=\"Backgrounds\" size=\"0\" type=\"file\">\n</list>\n"
            "<list name=\"BitmapFonts\" size=\"1\" type=\"FontInfo\">\n<FontInfo>\n"
            "<texture name=\"texture\">Fonts\\DejaVuSans.png</texture>\n"
            "<file name=\"widthFile\">Fonts\\DejaVuSans.dat</file>\n<int name=\"subFont\">0</int>\n"
@@ -167,6 +197,11 @@ class GuiTest : public ::testing::Test {
     composer->AddFunction("Typed", new NoteCall("Typed", s, sink));
     composer->AddFunction("Chosen", new NoteCall("Chosen", s | i << 8, sink));
     composer->AddFunction("MapMove", new NoteCall("MapMove", v, sink));
+    static std::function<void()>* hook = nullptr;
+    hook = &sHook;
+    composer->AddFunction("RunHook", new RunCall(none, [](DREV::ArgumentCursor&) {
+      if (*hook) (*hook)();
+    }));
     cm.RegisterArchetype(kArchetype, composer);
   }
 
@@ -225,6 +260,21 @@ class GuiTest : public ::testing::Test {
                       "<bool name=\"FullImage\">false</bool>\n<string name=\"FileFolder\"></string>\n" + list);
   }
 
+  // A button of no texture posting command.
+  std::string ButtonFile(const std::string& file, const std::string& name, float x, float y, float w, float h,
+                         const std::string& command, int drawOrder = 0, int align = 0) {
+    return Widget(file, "Button",
+                  Base(name, x, y, w, h, align, drawOrder) + "<int name=\"Font\">0</int>\n<texture name=\"texture\"></texture>\n"
+                  "<string name=\"Text\">" + name + "</string>\n<string name=\"Command\">" + command +
+                  "</string>\n" + Rect("BackRect", 0, 0, 0, 0) + Rect("ForeRect", 0, 0, 0, 0));
+  }
+  // The names of the commands posted, in order.
+  static std::vector<std::string> PostedNames() {
+    std::vector<std::string> n;
+    for (const Posted& p : sPosted) n.push_back(p.name);
+    return n;
+  }
+
   // One GUI frame: update with the input as it is, then draw.
   void Frame() {
     gui->Update();
@@ -268,7 +318,10 @@ class GuiTest : public ::testing::Test {
   DREV::GuiInput input;
   DREV::GuiTimes times{0.016f, 0.016f, 0, false};
   std::vector<std::string> reports;
+  bool expectReports = false;  // a test of bad input sets it
   static inline std::vector<Posted> sPosted;
+  // What the "RunHook" command does.
+  static inline std::function<void()> sHook;
 };
 
 }  // namespace drevtest
