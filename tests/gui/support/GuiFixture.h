@@ -152,7 +152,9 @@ class GuiTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!expectReports) EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+    if (!expectReports) {
+      EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+    }
     sHook = nullptr;
     sPosted.clear();
     DREV::CogManager::Instance().DestroyAll();
