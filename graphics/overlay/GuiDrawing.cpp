@@ -72,6 +72,7 @@ void GuiDrawing::SetScreenSize(int width, int height) {
 
 void GuiDrawing::BeginDraw() {
   if (!mDevice) return;
+  mBound = nullptr;
   mSaved = mDevice->CreateStateBlock();
   const plat::Mat4 identity = plat::Mat4::Identity();
   mDevice->SetTransform(plat::TransformState::World, identity);
@@ -99,6 +100,7 @@ void GuiDrawing::EndDraw() {
   if (BitmapFont* f = CurrentFont()) f->EndText();
   if (mSaved) mSaved->Apply(*mDevice);
   mSaved.reset();
+  mBound = nullptr;
 }
 
 void GuiDrawing::RestoreSpriteStream() {
@@ -106,6 +108,7 @@ void GuiDrawing::RestoreSpriteStream() {
   mDevice->SetProgram(nullptr);
   mDevice->SetFVF(kGuiFvf);
   Sprite::SetStream();
+  mDevice->SetTexture(0, mBound);
 }
 
 void GuiDrawing::BindTexture(const TextureHandle& handle) { BindTexture(handle.GetTexture()); }
@@ -115,12 +118,14 @@ void GuiDrawing::BindTexture(Texture* texture) {
     BindNoTexture();
     return;
   }
-  if (mDevice) mDevice->SetTexture(0, texture->GetD3DTexture());
+  mBound = texture->GetD3DTexture();
+  if (mDevice) mDevice->SetTexture(0, mBound);
   mBoundWidth = float(texture->GetWidth());
   mBoundHeight = float(texture->GetHeight());
 }
 
 void GuiDrawing::BindNoTexture() {
+  mBound = nullptr;
   if (mDevice) mDevice->SetTexture(0, nullptr);
   mBoundWidth = mBoundHeight = 1.0f;
 }

@@ -114,7 +114,7 @@ class GuiDrawing {
   void DrawTextAt(int x, int y, const std::string& text);
   void BeginText();
   void EndText();
-  // Back to the GUI vertex layout and sprite stream after the font's own drawing.
+  // Back to the GUI vertex layout, sprite stream and bound texture after the font's own drawing.
   void RestoreSpriteStream();
 
   Vector3 PixelToClip(float x, float y) const;
@@ -147,6 +147,7 @@ class GuiDrawing {
   float mWidthToHeight = 0, mHeightToWidth = 0;
   float mBoundWidth = 512, mBoundHeight = 512;
   Matrix4 mSprite;
+  plat::BaseTexture* mBound = nullptr;  // set again after text, which binds the font's
   std::unique_ptr<plat::StateBlock> mSaved;
   int mDrawCalls = 0;
 };
