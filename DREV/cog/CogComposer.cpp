@@ -69,7 +69,13 @@ void CogComposer::AddComponent(uint32_t compID, ComponentFactory* factory) {
   mOffsets = std::move(offsets);
   mCogSize = at;
   factory->RegisterFunctions(*this);
-  mIndex[compID] = index;
+  for (auto& entry : mIndex) {
+    if (entry.first == compID) {
+      entry.second = index;
+      return;
+    }
+  }
+  mIndex.emplace_back(compID, index);
 }
 
 void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
@@ -77,6 +83,7 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   auto it = mFunctions.find(name);
   if (it == mFunctions.end()) {
     mFunctions[name] = binding;
+    mLookup[name] = binding;
     mOwned.push_back(binding);
     return;
   }
@@ -93,11 +100,12 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   multicast->Add(binding);
   mOwned.push_back(multicast);
   it->second = multicast;
+  mLookup[name] = multicast;
 }
 
 void CogComposer::AddMappedFunction(const std::string& name, BoundFunction* binding) {
   if (!binding) return;
-  mFunctions.emplace(name, binding);
+  if (mFunctions.emplace(name, binding).second) mLookup.emplace(name, binding);
 }
 
 void CogComposer::AddUpdateFunction(BoundFunction* binding) {
@@ -111,8 +119,8 @@ void CogComposer::AddMappedUpdateFunction(BoundFunction* binding) {
 }
 
 void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor& cursor) {
-  auto it = mFunctions.find(name);
-  if (it == mFunctions.end()) return;
+  auto it = mLookup.find(name);
+  if (it == mLookup.end()) return;
   if (cursor.TypeWord() != it->second->ParamHash()) {
     Console::Instance().Log("Simulated Virtual Function Paramater Hash Failure", LOG_ERROR);
     return;
@@ -121,8 +129,8 @@ void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor
 }
 
 BoundFunction* CogComposer::FindFunction(const std::string& name) const {
-  auto it = mFunctions.find(name);
-  return it == mFunctions.end() ? nullptr : it->second;
+  auto it = mLookup.find(name);
+  return it == mLookup.end() ? nullptr : it->second;
 }
 
 void CogComposer::RunUpdateFunctions(Cog* cog) {
@@ -148,8 +156,10 @@ Component* CogComposer::GetComponentOf(const Cog* cog, uint32_t compID) const {
 }
 
 int CogComposer::IndexOf(uint32_t compID) const {
-  auto it = mIndex.find(compID);
-  return it == mIndex.end() ? -1 : it->second;
+  for (const auto& entry : mIndex) {
+    if (entry.first == compID) return entry.second;
+  }
+  return -1;
 }
 
 void CogComposer::WriteDoc() {

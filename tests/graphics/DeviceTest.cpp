@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "DREV/call/rConfig.h"
+#include "common/StreamXml.h"
 #include "support/GraphicsFixture.h"
 
 using namespace drevtest;
@@ -10,21 +11,20 @@ using DREV::GraphicsSettings;
 
 namespace {
 
-std::string SettingsFile(const std::string& leaves) {
-  return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<serializable>\n" + leaves + "</serializable>\n</Stream>\n";
-}
-
 std::string FullSettings(bool full, bool vsync, int w, int h, int samples, bool compress, bool stop) {
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-  return SettingsFile("<bool name=\"Fullscreen\">" + b(full) + "</bool>\n<bool name=\"VSync\">" + b(vsync) +
-                      "</bool>\n<uint name=\"ResolutionWidth\">" + std::to_string(w) +
-                      "</uint>\n<uint name=\"ResolutionHeight\">" + std::to_string(h) +
-                      "</uint>\n<uint name=\"RefreshRate\">75</uint>\n<uint name=\"MultiSample\">" +
-                      std::to_string(samples) +
-                      "</uint>\n<bool name=\"HardwareVertexProcessing\">true</bool>\n<bool "
-                      "name=\"CompressTextures\">" +
-                      b(compress) + "</bool>\n<bool name=\"ShowFPS\">true</bool>\n<bool name=\"StopOnFailure\">" +
-                      b(stop) + "</bool>\n<string name=\"ConsoleBackground\">Textures\\White.bmp</string>\n");
+  return StreamXml("serializable")
+      .Bool("Fullscreen", full)
+      .Bool("VSync", vsync)
+      .Uint("ResolutionWidth", unsigned(w))
+      .Uint("ResolutionHeight", unsigned(h))
+      .Uint("RefreshRate", 75)
+      .Uint("MultiSample", unsigned(samples))
+      .Bool("HardwareVertexProcessing", true)
+      .Bool("CompressTextures", compress)
+      .Bool("ShowFPS", true)
+      .Bool("StopOnFailure", stop)
+      .String("ConsoleBackground", "Textures\\White.bmp")
+      .Text();
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
 }
 
 TEST_F(GraphicsTest, KeysMissingFromTheFileGiveAWindowWithVSync) {
-  WriteFile(config.File("Graphics.xml"), SettingsFile("<bool name=\"Fullscreen\">false</bool>\n"));
+  WriteFile(config.File("Graphics.xml"), StreamXml("serializable").Bool("Fullscreen", false).Text());
   Start();
   ASSERT_EQ(attempts.size(), 1u);
   EXPECT_TRUE(attempts[0].windowed);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The path of a quoted include on the line, or "".
+std::string QuotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  size_t open = line.find('"', i + 7);
+  if (open == std::string::npos || line.find_first_not_of(" \t", i + 7) != open) return "";
+  size_t close = line.find('"', open + 1);
+  return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
 
 struct Case {
   const char* from;
@@ -51,9 +62,8 @@ TEST(LayerRules, TableOfIncludes) {
 
 TEST(LayerRules, EverySourceIncludesOnlyDownward) {
   const fs::path root = DREV_SOURCE_DIR;
-  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> violations;
-  int files = 0;
+  int files = 0, includes = 0;
   for (const char* module : {"platform", "DREV", "graphics", "input", "physics", "gui", "game", "audio",
                              "network", "app", "tools"}) {
     if (!fs::exists(root / module)) continue;
@@ -67,14 +77,16 @@ TEST(LayerRules, EverySourceIncludesOnlyDownward) {
       std::ifstream in(p);
       std::string line;
       while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        auto to = layers::PlaceOf(m[1].str());
-        if (to && !layers::MayInclude(*from, *to)) violations.push_back(rel + " includes " + m[1].str());
+        std::string target = QuotedInclude(line);
+        if (target.empty()) continue;
+        ++includes;
+        auto to = layers::PlaceOf(target);
+        if (to && !layers::MayInclude(*from, *to)) violations.push_back(rel + " includes " + target);
       }
     }
   }
   EXPECT_GT(files, 100);
+  EXPECT_GT(includes, 5 * files / 4);  // the scan reads the includes it is there to check
   std::string all;
   for (const std::string& v : violations) all += v + "\n";
   EXPECT_TRUE(violations.empty()) << all;
