@@ -3,8 +3,6 @@
 // and draw, against the reference: the same number of textured quads in one fixed-pipeline draw
 // call through the device layer, with the same clear and present. Needs a display (run under
 // xvfb-run); without one it says so and does nothing.
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "DREV/cog/CogManager.h"
 #include "DREV/engine/EngineConfig.h"
@@ -171,7 +171,8 @@ void OneRawBatch(benchmark::State& state) {
   const unsigned triangles = unsigned(gScreen->flat.size() / 3);
   for (auto _ : state) {
     d.BeginScene();
-    d.Clear(plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL, plat::PackARGB(255, 128, 128, 128), 1.0f, 0);
+    d.Clear(plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL, plat::PackARGB(255, 128, 128, 128), 1.0f,
+            0);
     d.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
     d.SetTexture(0, tex);
     d.SetFVF(plat::FVF_XYZRHW | plat::FVF_DIFFUSE | plat::FVF_TEX1);
@@ -206,8 +207,9 @@ int main(int argc, char** argv) {
   const uint32_t white = 0xFFFFFFFFu;
   for (int i = 0; i < screen.drawCalls; ++i) {
     const float l = float(20 + (i % 30) * 25), t = float(20 + (i / 30) * 25), r = l + 20, b = t + 20;
-    const ScreenVertex tri[6] = {{l, b, 0.5f, 1, white, 0, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, b, 0.5f, 1, white, 1, 1},
-                                 {r, b, 0.5f, 1, white, 1, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, t, 0.5f, 1, white, 1, 0}};
+    const ScreenVertex tri[6] = {{l, b, 0.5f, 1, white, 0, 1}, {l, t, 0.5f, 1, white, 0, 0},
+                                 {r, b, 0.5f, 1, white, 1, 1}, {r, b, 0.5f, 1, white, 1, 1},
+                                 {l, t, 0.5f, 1, white, 0, 0}, {r, t, 0.5f, 1, white, 1, 0}};
     screen.flat.insert(screen.flat.end(), tri, tri + 6);
   }
   benchtools::RatioReporter reporter;
@@ -215,8 +217,8 @@ int main(int argc, char** argv) {
   auto gui = reporter.ns.find("GuiUpdateAndDraw");
   auto raw = reporter.ns.find("OneRawBatch");
   if (gui != reporter.ns.end() && raw != reporter.ns.end() && raw->second > 0) {
-    std::printf("\n%dx%d, %d widgets, %d sprite draw calls a frame, device %s\n", kW, kH, kWidgets,
-                screen.drawCalls, screen.drev->GetDevice()->BackendName());
+    std::printf("\n%dx%d, %d widgets, %d sprite draw calls a frame, device %s\n", kW, kH, kWidgets, screen.drawCalls,
+                screen.drev->GetDevice()->BackendName());
     std::printf("Reference: the same number of quads in one draw call %.3f ms a frame\n", raw->second);
     std::printf("GUI update and draw %.3f ms a frame: %.2fx the reference\n", gui->second, gui->second / raw->second);
   }

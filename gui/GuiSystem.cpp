@@ -9,7 +9,7 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/CompID.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
@@ -29,44 +29,22 @@ GuiSystem* gInstance = nullptr;
 constexpr int kGuiConfigRecordSize = 64;
 
 // The commands reach whichever GUI system is current, so one made again after a restart is
-// what they act on, and registering them once keeps the console from refusing a second set.
-void CmdEditMode(int32_t mode) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SetEditMode(mode);
-}
-void CmdSaveWidgets() {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SaveWidgets();
-}
-bool CmdToggleMouseVis() {
-  GuiSystem* g = GuiSystem::Instance();
-  return g ? g->ToggleMouseVis() : false;
-}
-void CmdSetMouseVis(bool on) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SetMouseVis(on);
-}
-void CmdOnlyShowMouseOnGui(bool on) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SetOnlyShowMouseOnGui(on);
-}
-void CmdSetMouseTexture(std::string file) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SetMouseTexture(file);
-}
-void CmdSetMouseIcon(int32_t icon) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->SetMouseIcon(icon);
-}
-void CmdActivateBackground(int32_t index) {
-  if (GuiSystem* g = GuiSystem::Instance()) g->ActivateBackground(index);
-}
-
+// what they act on, and adding them once keeps the console from refusing a second set.
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
-  if (c.FindCommand("EditMode")) return;
-  c.AddCommand("EditMode", MakeCommand(&CmdEditMode), "Activates Widgets Editing Mode");
-  c.AddCommand("SaveWidgets", MakeCommand(&CmdSaveWidgets), "Saves all Active Widgets");
-  c.AddCommand("ToggleMouseVis", MakeCommand(&CmdToggleMouseVis), "Turns mouse cursor on/off");
-  c.AddCommand("SetMouseVis", MakeCommand(&CmdSetMouseVis), "(bool) Mouse cursor on/off");
-  c.AddCommand("OnlyShowMouseOnGui", MakeCommand(&CmdOnlyShowMouseOnGui), "(bool) Mouse only shown when on GUI");
-  c.AddCommand("SetMouseTexture", MakeCommand(&CmdSetMouseTexture), "Change the mouse texture (64x64 Only!)");
-  c.AddCommand("SetMouseIcon", MakeCommand(&CmdSetMouseIcon), "Change the mouse icon");
-  c.AddCommand("ActivateBackground", MakeCommand(&CmdActivateBackground), "Activates a Fullscreen Background");
+  constexpr auto gui = &GuiSystem::Instance;
+  c.AddCommandOnce("EditMode", MakeForwardCommand<gui, &GuiSystem::SetEditMode>(), "Activates Widgets Editing Mode");
+  c.AddCommandOnce("SaveWidgets", MakeForwardCommand<gui, &GuiSystem::SaveWidgets>(), "Saves all Active Widgets");
+  c.AddCommandOnce("ToggleMouseVis", MakeForwardCommand<gui, &GuiSystem::ToggleMouseVis>(),
+                   "Turns mouse cursor on/off");
+  c.AddCommandOnce("SetMouseVis", MakeForwardCommand<gui, &GuiSystem::SetMouseVis>(), "(bool) Mouse cursor on/off");
+  c.AddCommandOnce("OnlyShowMouseOnGui", MakeForwardCommand<gui, &GuiSystem::SetOnlyShowMouseOnGui>(),
+                   "(bool) Mouse only shown when on GUI");
+  c.AddCommandOnce("SetMouseTexture", MakeForwardCommand<gui, &GuiSystem::SetMouseTexture>(),
+                   "Change the mouse texture (64x64 Only!)");
+  c.AddCommandOnce("SetMouseIcon", MakeForwardCommand<gui, &GuiSystem::SetMouseIcon>(), "Change the mouse icon");
+  c.AddCommandOnce("ActivateBackground", MakeForwardCommand<gui, &GuiSystem::ActivateBackground>(),
+                   "Activates a Fullscreen Background");
 }
 
 void SerializeFontInfo(Stream& s, FontInfo& f) {
@@ -218,13 +196,15 @@ void GuiSystem::SaveWidgets() {
 }
 
 void GuiSystem::RegisterWidgetComp(WidgetComp* comp) {
-  if (mUpdating) mPending.push_back(comp);
-  else AddWidgetComp(comp);
+  if (mUpdating)
+    mPending.push_back(comp);
+  else
+    AddWidgetComp(comp);
 }
 
 void GuiSystem::AddWidgetComp(WidgetComp* comp) {
-  auto at = std::find_if(mRegistry.begin(), mRegistry.end(),
-                         [&](WidgetComp* c) { return c && c->zOrder <= comp->zOrder; });
+  auto at =
+      std::find_if(mRegistry.begin(), mRegistry.end(), [&](WidgetComp* c) { return c && c->zOrder <= comp->zOrder; });
   mRegistry.insert(at, comp);
 }
 

@@ -109,8 +109,7 @@ void Widget::OnPress(Cog*, int, int, bool) {}
 void Widget::OnPressOutside(Cog*, int, int, bool) {}
 
 bool Widget::Contains(int x, int y) const {
-  return mDrawn && mScreenRect.left <= x && x < mScreenRect.right && mScreenRect.top <= y &&
-         y < mScreenRect.bottom;
+  return mDrawn && mScreenRect.left <= x && x < mScreenRect.right && mScreenRect.top <= y && y < mScreenRect.bottom;
 }
 
 void Widget::MouseMove(Cog* cog, int x, int y, bool down) {
@@ -158,12 +157,8 @@ bool Widget::EditGrab(Cog*, int x, int y, bool) {
 void Widget::EditManipulate(int mode, int dx, int dy, bool) {
   if (!mGrabbed) return;
   switch (mode) {
-    case 1:
-      scrPosition = scrPosition + PixelsToUnits(dx, dy);
-      break;
-    case 2:
-      scrSize = scrSize + PixelsToUnits(dx, dy);
-      break;
+    case 1: scrPosition = scrPosition + PixelsToUnits(dx, dy); break;
+    case 2: scrSize = scrSize + PixelsToUnits(dx, dy); break;
     case 3:
       TextureRect.left += dx;
       TextureRect.top += dy;
@@ -172,11 +167,8 @@ void Widget::EditManipulate(int mode, int dx, int dy, bool) {
       TextureRect.right += dx;
       TextureRect.bottom += dy;
       break;
-    case 5:
-      Align = Align + 1 > 1 ? 0 : Align + 1;
-      break;
-    default:
-      break;
+    case 5: Align = Align + 1 > 1 ? 0 : Align + 1; break;
+    default: break;
   }
 }
 
@@ -215,14 +207,18 @@ void Widget::Message(const std::string& target, const std::string& message, cons
 
 void Widget::HandleMessage(const std::string& message, const std::string&) {
   const std::string m = LowerCase(message);
-  if (m == "activate" || m == "show") SetActive(true);
-  else if (m == "disable" || m == "hide" || m == "deactivate") SetActive(false);
+  if (m == "activate" || m == "show")
+    SetActive(true);
+  else if (m == "disable" || m == "hide" || m == "deactivate")
+    SetActive(false);
 }
 
 void Widget::SetGuiFloat(const std::string&, float) {}
 void Widget::SetColor(const std::string&, const Color&) {}
 
-std::string Widget::GetDescription(const std::string& name) { return name == Name ? ToolTipDescription : std::string(); }
+std::string Widget::GetDescription(const std::string& name) {
+  return name == Name ? ToolTipDescription : std::string();
+}
 
 void Widget::SetGuiText(const std::string&, const std::string&, int) {}
 

@@ -40,11 +40,11 @@ Widget* Make() {
 
 // The kinds by type name, in the order they are compared.
 const std::pair<const char*, Widget* (*)()> kKinds[] = {
-    {"Button", &Make<Button>},       {"IconButton", &Make<IconButton>},   {"ImageBox", &Make<ImageBox>},
-    {"TextBox", &Make<TextBox>},     {"CheckBox", &Make<CheckBox>},       {"ProgressBar", &Make<ProgressBar>},
-    {"Slider", &Make<Slider>},       {"ComboBox", &Make<ComboBox>},       {"Window", &Make<Window>},
-    {"ToolBar", &Make<ToolBar>},     {"ToolBox", &Make<ToolBox>},         {"ToolBubble", &Make<ToolBubble>},
-    {"GuiModel", &Make<GuiModel>},   {"MapImageBox", &Make<MapImageBox>}, {"HealthBar", &Make<HealthBar>},
+    {"Button", &Make<Button>},     {"IconButton", &Make<IconButton>},   {"ImageBox", &Make<ImageBox>},
+    {"TextBox", &Make<TextBox>},   {"CheckBox", &Make<CheckBox>},       {"ProgressBar", &Make<ProgressBar>},
+    {"Slider", &Make<Slider>},     {"ComboBox", &Make<ComboBox>},       {"Window", &Make<Window>},
+    {"ToolBar", &Make<ToolBar>},   {"ToolBox", &Make<ToolBox>},         {"ToolBubble", &Make<ToolBubble>},
+    {"GuiModel", &Make<GuiModel>}, {"MapImageBox", &Make<MapImageBox>}, {"HealthBar", &Make<HealthBar>},
 };
 
 void Report(const char* expression, int line, const std::string& message) {
@@ -77,8 +77,7 @@ Widget* WidgetComp::LoadWidget(const std::string& file, Cog* owner) {
   if (reader.Open(file)) {
     // The declaration, the stream root, then the widget element.
     for (int i = 0; i < 3 && reader.ReadNext(); ++i) {
-      while (reader.Kind() == XMLReader::TOKEN_TEXT && reader.ReadNext()) {
-      }
+      while (reader.Kind() == XMLReader::TOKEN_TEXT && reader.ReadNext()) {}
       if (reader.ElementName() == "widget") {
         type = reader.GetAttribute("type");
         break;

@@ -1,7 +1,7 @@
 #include "graphics/overlay/GuiDrawing.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "graphics/overlay/Sprite.h"
@@ -261,8 +261,8 @@ void GuiDrawing::DrawFullScreenQuad(int offsetY) {
   const float e = 2.0f * float(offsetY) / mScreenHeight;
   const float top = 1.0f - e, bottom = -1.0f - e;
   const uint32_t c = mColorARGB;
-  const Vertex corners[4] = {{-1, bottom, 0.5f, c, 0, 1}, {-1, top, 0.5f, c, 0, 0}, {1, bottom, 0.5f, c, 1, 1},
-                             {1, top, 0.5f, c, 1, 0}};
+  const Vertex corners[4] = {
+      {-1, bottom, 0.5f, c, 0, 1}, {-1, top, 0.5f, c, 0, 0}, {1, bottom, 0.5f, c, 1, 1}, {1, top, 0.5f, c, 1, 0}};
   DrawStrip(corners);
 }
 

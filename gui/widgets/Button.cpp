@@ -83,8 +83,10 @@ void Button::SetGuiText(const std::string& name, const std::string& text, int) {
 }
 
 void Button::SetProperty(const std::string& field, const std::string& value) {
-  if (field == "Command") Command = value;
-  else if (field == "CommandNumber") ParseDecimal(value, CommandNumber);
+  if (field == "Command")
+    Command = value;
+  else if (field == "CommandNumber")
+    ParseDecimal(value, CommandNumber);
 }
 
 void IconButton::Serialize(Stream& s) {

@@ -50,9 +50,12 @@ void CheckBox::Draw(GuiSystem* gui, Matrix4 m) {
 
 void CheckBox::HandleMessage(const std::string& message, const std::string& argument) {
   const std::string m = LowerCase(message);
-  if (m == "check") Checked = true;
-  else if (m == "uncheck") Checked = false;
-  else if (m == "settext") Text = argument;
+  if (m == "check")
+    Checked = true;
+  else if (m == "uncheck")
+    Checked = false;
+  else if (m == "settext")
+    Text = argument;
 }
 
 }  // namespace DREV

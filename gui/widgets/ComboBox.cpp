@@ -111,9 +111,12 @@ void ComboBox::Draw(GuiSystem* gui, Matrix4 m) {
 
 void ComboBox::HandleMessage(const std::string& message, const std::string& argument) {
   const std::string m = LowerCase(message);
-  if (m == "adddata") Items.push_back(argument);
-  else if (m == "cleardata") Items.clear();
-  else if (m == "setindex") ParseDecimal(argument, SelectedItem);
+  if (m == "adddata")
+    Items.push_back(argument);
+  else if (m == "cleardata")
+    Items.clear();
+  else if (m == "setindex")
+    ParseDecimal(argument, SelectedItem);
 }
 
 }  // namespace DREV

@@ -162,8 +162,8 @@ void HealthBar::Draw(GuiSystem* gui, Matrix4 m) {
   UpdateTransform(m, gui);
   if (!gui) return;
   GraphicsDrev* g = GraphicsDrev::Instance();
-  Texture* fill = g ? g->GetTextures().Get(kFillTexture, [](const std::string& p) { return Texture::Create(p); })
-                    : nullptr;
+  Texture* fill =
+      g ? g->GetTextures().Get(kFillTexture, [](const std::string& p) { return Texture::Create(p); }) : nullptr;
   gui->GuiDrawing::SetColor(Color{1, 1, 1, 1});
   gui->BindTexture(texture);
   gui->SetSpriteTransform(m, scrSize.x, scrSize.y, scrSize.z);

@@ -51,8 +51,8 @@ void MapImageBox::Init(GuiSystem* gui) {
   IconTexture.Load();
   if (FullImage) {
     const bool has = backgroundTexture.GetTexture() != nullptr;
-    TextureRect = Rect{0, 0, has ? int32_t(backgroundTexture.GetWidth()) : 1,
-                       has ? int32_t(backgroundTexture.GetHeight()) : 1};
+    TextureRect =
+        Rect{0, 0, has ? int32_t(backgroundTexture.GetWidth()) : 1, has ? int32_t(backgroundTexture.GetHeight()) : 1};
   }
   mRadar.SetTexture(kRadarTexture);
 }
@@ -119,10 +119,14 @@ void MapImageBox::Draw(GuiSystem* gui, Matrix4 m) {
 
 void MapImageBox::HandleMessage(const std::string& message, const std::string& argument) {
   const std::string m = LowerCase(message);
-  if (m == "activate" || m == "show") SetActive(true);
-  else if (m == "disable" || m == "hide" || m == "deactivate") SetActive(false);
-  else if (m == "setimage" || m == "settexture") backgroundTexture.SetTexture(argument);
-  else if (m == "clear" || m == "clearicons") ClearIcons();
+  if (m == "activate" || m == "show")
+    SetActive(true);
+  else if (m == "disable" || m == "hide" || m == "deactivate")
+    SetActive(false);
+  else if (m == "setimage" || m == "settexture")
+    backgroundTexture.SetTexture(argument);
+  else if (m == "clear" || m == "clearicons")
+    ClearIcons();
 }
 
 }  // namespace DREV

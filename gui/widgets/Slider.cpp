@@ -84,8 +84,10 @@ void ProgressBar::OnPress(Cog*, int x, int, bool) {
 
 void ProgressBar::Update(float) {
   const float d = mTarget - mShown;
-  if (std::fabs(d) > 0.1f) mShown += d > 0 ? 0.05f : -0.05f;
-  else mShown = mTarget;
+  if (std::fabs(d) > 0.1f)
+    mShown += d > 0 ? 0.05f : -0.05f;
+  else
+    mShown = mTarget;
 }
 
 void ProgressBar::Init(GuiSystem* gui) {

@@ -164,8 +164,7 @@ void TextBox::OnKey(int code) {
     case 4:
       if (mCursor > 0) --mCursor;
       return;
-    default:
-      break;
+    default: break;
   }
   const int c = code & 0xFF;
   if (c < 0x20 || c > 0x7E) return;

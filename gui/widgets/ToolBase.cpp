@@ -120,14 +120,15 @@ void ToolBase::Init(GuiSystem* gui) {
 void ToolBase::Message(const std::string& target, const std::string& message, const std::string& argument) {
   if (target == Name) HandleMessage(message, argument);
   const unsigned g = mGeneration;
-  for (size_t i = 0; i < mChildren.size() && g == mGeneration; ++i)
-    mChildren[i]->Message(target, message, argument);
+  for (size_t i = 0; i < mChildren.size() && g == mGeneration; ++i) mChildren[i]->Message(target, message, argument);
 }
 
 void ToolBase::HandleMessage(const std::string& message, const std::string&) {
   const std::string m = LowerCase(message);
-  if (m == "activate" || m == "show") Show();
-  else if (m == "disable" || m == "hide" || m == "deactivate") Hide();
+  if (m == "activate" || m == "show")
+    Show();
+  else if (m == "disable" || m == "hide" || m == "deactivate")
+    Hide();
 }
 
 std::string ToolBase::GetDescription(const std::string& name) {
@@ -152,7 +153,9 @@ ToolBar::ToolBar() {
   NumWidgetY = 1;
 }
 
-Vector3 ToolBar::CellSize() { return mSlot = Vector3{scrSize.x / Count(NumWidgetX), scrSize.y / Count(NumWidgetY), scrSize.z}; }
+Vector3 ToolBar::CellSize() {
+  return mSlot = Vector3{scrSize.x / Count(NumWidgetX), scrSize.y / Count(NumWidgetY), scrSize.z};
+}
 
 void ToolBar::Draw(GuiSystem* gui, Matrix4 m) {
   Align = 1;

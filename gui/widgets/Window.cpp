@@ -140,10 +140,9 @@ void Window::Init(GuiSystem* gui) {
     const bool has = texture.GetTexture() != nullptr;
     TextureRect = Rect{0, 0, has ? int32_t(texture.GetWidth()) : 1, has ? int32_t(texture.GetHeight()) : 1};
   }
-  std::stable_sort(mChildren.begin(), mChildren.end(),
-                   [](const std::unique_ptr<Widget>& a, const std::unique_ptr<Widget>& b) {
-                     return a->DrawOrder < b->DrawOrder;
-                   });
+  std::stable_sort(
+      mChildren.begin(), mChildren.end(),
+      [](const std::unique_ptr<Widget>& a, const std::unique_ptr<Widget>& b) { return a->DrawOrder < b->DrawOrder; });
   for (size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->DrawOrder = int32_t(i);
 }
 
@@ -172,8 +171,10 @@ void Window::Message(const std::string& target, const std::string& message, cons
 
 void Window::HandleMessage(const std::string& message, const std::string&) {
   const std::string m = LowerCase(message);
-  if (m == "activate" || m == "show") Show();
-  else if (m == "disable" || m == "hide" || m == "deactivate") Hide();
+  if (m == "activate" || m == "show")
+    Show();
+  else if (m == "disable" || m == "hide" || m == "deactivate")
+    Hide();
 }
 
 void Window::SetGuiFloat(const std::string& name, float value) {

@@ -63,8 +63,8 @@ struct CellCase {
 };
 
 TEST_F(GuiTest, CellsRunAcrossThenDown) {
-  const CellCase cases[] = {{5, 64, 256, 64, 64, 128, 128}, {0, 64, 256, 0, 0, 64, 64},
-                            {3, 64, 256, 192, 0, 256, 64},  {4, 64, 256, 0, 64, 64, 128},
+  const CellCase cases[] = {{5, 64, 256, 64, 64, 128, 128},  {0, 64, 256, 0, 0, 64, 64},
+                            {3, 64, 256, 192, 0, 256, 64},   {4, 64, 256, 0, 64, 64, 128},
                             {9, 64, 128, 64, 256, 128, 320}, {2, 0, 256, 0, 0, 0, 0}};
   for (const CellCase& c : cases) {
     // The bound width is what the cell arithmetic divides by.

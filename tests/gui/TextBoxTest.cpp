@@ -80,9 +80,7 @@ TEST_F(TextBoxTest, KeysEditAtTheCursor) {
     EXPECT_EQ(b->Text, c.text) << c.name;
     EXPECT_EQ(b->GetCursor(), c.cursorAfter) << c.name;
     EXPECT_EQ(int(sPosted.size()), c.posts) << c.name;
-    if (!sPosted.empty()) {
-      EXPECT_THAT(sPosted.back().values, ElementsAre(c.text)) << c.name;
-    }
+    if (!sPosted.empty()) { EXPECT_THAT(sPosted.back().values, ElementsAre(c.text)) << c.name; }
     root->SetActive(true);
     b->SetActive(false);  // out of the way of the next case
   }

@@ -106,16 +106,17 @@ TEST_F(GuiTest, AFolderThatIncludesItselfIsReportedNotFollowed) {
 }
 
 TEST_F(GuiTest, WidgetFilesReadBackAsWritten) {
-  const std::string file = Widget("box.xml", "TextBox",
-                                  Base("Box", 0.25f, -0.5f, 0.75f, 0.125f, 1, 4) + Rect("TextureRect", 1, 2, 3, 4) +
-                                      "<texture name=\"Background\"></texture>\n" + ColorText("FontColor", 1, 0, 0, 1) +
-                                      "<int name=\"FontAlign\">3</int>\n<int name=\"Font\">0</int>\n"
-                                      "<real name=\"FontScale\">0.75</real>\n<bool name=\"ReadOnly\">false</bool>\n"
-                                      "<bool name=\"SlicedBack\">true</bool>\n<string name=\"Text\">a &amp; b</string>\n"
-                                      "<string name=\"ReturnCommand\">Typed</string>\n"
-                                      "<string name=\"KeyEnterCommand\"></string>\n"
-                                      "<vector name=\"startOffset\">\n<real name=\"x\">1</real>\n<real name=\"y\">2</real>\n"
-                                      "<real name=\"z\">3</real>\n</vector>\n<bool name=\"DropShadow\">false</bool>\n");
+  const std::string file =
+      Widget("box.xml", "TextBox",
+             Base("Box", 0.25f, -0.5f, 0.75f, 0.125f, 1, 4) + Rect("TextureRect", 1, 2, 3, 4) +
+                 "<texture name=\"Background\"></texture>\n" + ColorText("FontColor", 1, 0, 0, 1) +
+                 "<int name=\"FontAlign\">3</int>\n<int name=\"Font\">0</int>\n"
+                 "<real name=\"FontScale\">0.75</real>\n<bool name=\"ReadOnly\">false</bool>\n"
+                 "<bool name=\"SlicedBack\">true</bool>\n<string name=\"Text\">a &amp; b</string>\n"
+                 "<string name=\"ReturnCommand\">Typed</string>\n"
+                 "<string name=\"KeyEnterCommand\"></string>\n"
+                 "<vector name=\"startOffset\">\n<real name=\"x\">1</real>\n<real name=\"y\">2</real>\n"
+                 "<real name=\"z\">3</real>\n</vector>\n<bool name=\"DropShadow\">false</bool>\n");
   DREV::Widget* w = DREV::WidgetComp::LoadWidget(file, nullptr);
   ASSERT_NE(w, nullptr);
   auto* box = static_cast<DREV::TextBox*>(w);

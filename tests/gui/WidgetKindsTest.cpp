@@ -1,9 +1,9 @@
 // What each kind of widget does with the mouse, its messages and its clock: check boxes, sliders,
 // combo boxes, progress and health bars, buttons and icon buttons, tool bars, boxes and
 // bubbles, image boxes' frame animations, the minimap and the model viewer.
-#include <gmock/gmock.h>
-
 #include <cmath>
+
+#include <gmock/gmock.h>
 
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -17,8 +17,8 @@
 #include "support/GuiFixture.h"
 
 using namespace drevtest;
-using ::testing::ElementsAre;
 using DREV::Vector3;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST_F(KindsTest, CheckBoxFlipsPostsTheNewStateAndHangsFromItsCorner) {
     const char* message;
     bool checked;
   };
-  for (const Msg& m : {Msg{"CHECK", true}, Msg{"uncheck", false}, Msg{"checkbox", false}, Msg{"Check", true},
-                       Msg{"hide", true}}) {
+  for (const Msg& m :
+       {Msg{"CHECK", true}, Msg{"uncheck", false}, Msg{"checkbox", false}, Msg{"Check", true}, Msg{"hide", true}}) {
     root->Message("Box", m.message, "");
     EXPECT_EQ(box->Checked, m.checked) << m.message;
   }
@@ -170,8 +170,8 @@ TEST_F(KindsTest, HealthBarColourAndDescription) {
     DREV::Color c;
   };
   const DREV::Color yellow{244.0f / 255, 244.0f / 255, 0, 1}, green{0, 196.0f / 255, 0, 1}, red{244.0f / 255, 0, 0, 1};
-  for (const Case& k : {Case{0.5f, yellow}, Case{1, green}, Case{0, red},
-                        Case{0.75f, DREV::Color::Lerp(yellow, green, 0.5f)}}) {
+  for (const Case& k :
+       {Case{0.5f, yellow}, Case{1, green}, Case{0, red}, Case{0.75f, DREV::Color::Lerp(yellow, green, 0.5f)}}) {
     const DREV::Color c = DREV::HealthBar::FillColor(k.v);
     EXPECT_NEAR(c.r, k.c.r, 1e-5f) << k.v;
     EXPECT_NEAR(c.g, k.c.g, 1e-5f) << k.v;
@@ -244,8 +244,8 @@ TEST_F(KindsTest, ToolWidgetsLayTheirChildrenOut) {
                         {"ToolBar", 0, 3, {{0, 0}, {1, 0}, {2, 0}}}};
   float y = 0.5f;
   for (const Case& c : cases) {
-    DREV::ToolBase* t = std::string(c.kind) == "ToolBar" ? static_cast<DREV::ToolBase*>(new DREV::ToolBar)
-                                                         : new DREV::ToolBox;
+    DREV::ToolBase* t =
+        std::string(c.kind) == "ToolBar" ? static_cast<DREV::ToolBase*>(new DREV::ToolBar) : new DREV::ToolBox;
     t->NumWidgetX = c.perRow;
     t->BorderScale = 1;
     Add(t, c.kind, -0.8f, y, 0.8f, 0.2f, 1);
@@ -363,9 +363,9 @@ TEST_F(KindsTest, MinimapPlacesIconsBatchesThemAndPostsPresses) {
     bool drawn;
     float px, py;
   };
-  for (const Case& c : {Case{0, 0.6f, 0.5f, true, 0.2f, 0}, Case{1, 0.6f, 0.5f, true, 0.2f, 0},
-                        Case{0, 0.8f, 0.5f, true, 0.45f, 0}, Case{1, 0.8f, 0.5f, false, 0, 0},
-                        Case{2, 0.5f, 0.5f, true, 0, 0}}) {
+  for (const Case& c :
+       {Case{0, 0.6f, 0.5f, true, 0.2f, 0}, Case{1, 0.6f, 0.5f, true, 0.2f, 0}, Case{0, 0.8f, 0.5f, true, 0.45f, 0},
+        Case{1, 0.8f, 0.5f, false, 0, 0}, Case{2, 0.5f, 0.5f, true, 0, 0}}) {
     float x = -9, y = -9;
     EXPECT_EQ(map->PlaceIcon(c.kind, Vector3{c.x, c.y, 0}, x, y), c.drawn);
     if (c.drawn) {

@@ -1,8 +1,6 @@
 // The real program under Xvfb opens the demonstration window from its start-up script; the real
 // mouse, moved and pressed by xdotool, presses its button, whose command writes to the log; text
 // typed into its text box and Return post the typed text, which ends the run.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "common/ProgramProcess.h"
 #include "common/TempDir.h"
@@ -89,11 +89,11 @@ TEST(DemoRun, MouseAndKeysOfTheRealWindowReachTheDemonstrationWidgets) {
   // The "Press me" button is centred on pixel (220, 180) of the 800 x 600 client area; the
   // button goes down and up in separate turns.
   Shell("xdotool mousemove --window " + window + " 220 180 sleep 0.3 mousemove --window " + window +
-      " 222 181 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
+        " 222 181 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
   EXPECT_TRUE(LogShows(log, "Demo: button pressed", deadline)) << ReadFile(log.string());
   // The text box is centred on (220, 260): a press gives it the keys.
   Shell("xdotool mousemove --window " + window + " 220 260 sleep 0.3 mousemove --window " + window +
-      " 221 261 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3");
+        " 221 261 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3");
   Shell("xdotool type --delay 60 hello");
   Shell("xdotool sleep 0.3 key Return");
   while (!program.Ended() && std::chrono::steady_clock::now() < deadline)

@@ -1,10 +1,10 @@
 // The demonstration window drawn by OpenGL in an 800 x 600 hidden main window: its frame, the
 // hovered button's face, the title's text and the cursor land where the layout puts them.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "DREV/base/Assert.h"
 #include "DREV/cog/Cog.h"

@@ -2,14 +2,14 @@
 // A GUI system carried by a graphics drev on the recording device, run in the built data folder
 // with a configuration of its own; scripted mouse input and clocks; widget files written to a
 // folder of the test's own; cogs holding a widget component; the commands widgets posted.
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DREV/base/Assert.h"
 #include "DREV/call/ArgumentBuffer.h"
@@ -43,7 +43,8 @@ inline bool LoggedText(const std::string& text) {
 }
 
 // A PNG of w x h pixels of one colour.
-inline void WritePng(const std::string& path, unsigned w, unsigned h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+inline void WritePng(const std::string& path, unsigned w, unsigned h, uint8_t r, uint8_t g, uint8_t b,
+                     uint8_t a = 255) {
   plat::Image img;
   img.width = w;
   img.height = h;
@@ -152,9 +153,7 @@ class GuiTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!expectReports) {
-      EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
-    }
+    if (!expectReports) { EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports); }
     sHook = nullptr;
     sPosted.clear();
     DREV::CogManager::Instance().DestroyAll();
@@ -166,8 +165,8 @@ class GuiTest : public ::testing::Test {
 
   static std::string ColorText(const char* name, float r, float g, float b, float a) {
     return std::string("<color name=\"") + name + "\">\n<real name=\"Red\">" + std::to_string(r) +
-           "</real>\n<real name=\"Green\">" + std::to_string(g) + "</real>\n<real name=\"Blue\">" +
-           std::to_string(b) + "</real>\n<real name=\"Alpha\">" + std::to_string(a) + "</real>\n</color>\n";
+           "</real>\n<real name=\"Green\">" + std::to_string(g) + "</real>\n<real name=\"Blue\">" + std::to_string(b) +
+           "</real>\n<real name=\"Alpha\">" + std::to_string(a) + "</real>\n</color>\n";
   }
   virtual std::string GuiConfigText() const {
     return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<serializable>\n"
@@ -190,8 +189,8 @@ class GuiTest : public ::testing::Test {
     composer->AddComponent(DREV::COMP_WIDGETCOMP, &DREV::WidgetCompFactory::Instance());
     static std::vector<Posted>* sink = nullptr;
     sink = &sPosted;
-    const uint32_t none = 0, i = DREV::TYPE_INT, b = DREV::TYPE_BOOL, f = DREV::TYPE_FLOAT,
-                   s = DREV::TYPE_STRING, v = DREV::TYPE_VECTOR;
+    const uint32_t none = 0, i = DREV::TYPE_INT, b = DREV::TYPE_BOOL, f = DREV::TYPE_FLOAT, s = DREV::TYPE_STRING,
+                   v = DREV::TYPE_VECTOR;
     composer->AddFunction("Clicked", new NoteCall("Clicked", none, sink));
     composer->AddFunction("Numbered", new NoteCall("Numbered", i, sink));
     composer->AddFunction("Toggled", new NoteCall("Toggled", b, sink));
@@ -202,8 +201,8 @@ class GuiTest : public ::testing::Test {
     static std::function<void()>* hook = nullptr;
     hook = &sHook;
     composer->AddFunction("RunHook", new RunCall(none, [](DREV::ArgumentCursor&) {
-      if (*hook) (*hook)();
-    }));
+                            if (*hook) (*hook)();
+                          }));
     cm.RegisterArchetype(kArchetype, composer);
   }
 
@@ -266,9 +265,11 @@ class GuiTest : public ::testing::Test {
   std::string ButtonFile(const std::string& file, const std::string& name, float x, float y, float w, float h,
                          const std::string& command, int drawOrder = 0, int align = 0) {
     return Widget(file, "Button",
-                  Base(name, x, y, w, h, align, drawOrder) + "<int name=\"Font\">0</int>\n<texture name=\"texture\"></texture>\n"
-                  "<string name=\"Text\">" + name + "</string>\n<string name=\"Command\">" + command +
-                  "</string>\n" + Rect("BackRect", 0, 0, 0, 0) + Rect("ForeRect", 0, 0, 0, 0));
+                  Base(name, x, y, w, h, align, drawOrder) +
+                      "<int name=\"Font\">0</int>\n<texture name=\"texture\"></texture>\n"
+                      "<string name=\"Text\">" +
+                      name + "</string>\n<string name=\"Command\">" + command + "</string>\n" +
+                      Rect("BackRect", 0, 0, 0, 0) + Rect("ForeRect", 0, 0, 0, 0));
   }
   // The names of the commands posted, in order.
   static std::vector<std::string> PostedNames() {
