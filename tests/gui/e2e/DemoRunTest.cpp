@@ -104,3 +104,56 @@ TEST(DemoRun, MouseAndKeysOfTheRealWindowReachTheDemonstrationWidgets) {
   EXPECT_EQ(code, 0) << ReadFile(dir.File("stderr.txt"));
   EXPECT_NE(text.find("Demo: typed hello"), std::string::npos) << text;
 }
+
+namespace {
+
+const char* kRestartStartup =
+    R"(-- Restart run: the button restarts the engine from inside the GUI's update; the second start ends.
+dofile("Scripts/Demo.lua")
+local again = io.open("restarted.txt", "r")
+if again then again:close() end
+function DemoClicked()
+  local f = io.open("restarted.txt", "w")
+  f:write("yes")
+  f:close()
+  D.SoftRestart()
+end
+local frames = 0
+function DUpdate()
+  frames = frames + 1
+  if frames == 20 then D.Mes(again and "restart run: second start" or "restart run: ready") end
+  if again and frames == 25 then D.exit() end
+end
+)";
+
+}  // namespace
+
+TEST(DemoRun, AButtonThatRestartsTheEngineRestartsAtTheEndOfTheTurn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  if (!Shell("command -v xdotool > /dev/null")) GTEST_SKIP() << "xdotool is not installed";
+  TempDir dir;
+  std::error_code ec;
+  fs::copy(DREV_DATA_DIR, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  std::ofstream(dir.File("Scripts/Startup.lua"), std::ios::binary) << kRestartStartup;
+  const fs::path log = fs::path(dir.Path()) / "RunTimeLog.xml";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(kTimeoutSeconds));
+  drevtest::ProgramProcess program;
+  ASSERT_TRUE(program.Start(DREV_PROGRAM, dir.Path()));
+  std::string window;
+  if (LogShows(log, "restart run: ready", deadline))
+    window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
+                    " --name '^Base Zorblins$' 2>/dev/null | head -1");
+  if (window.empty()) {
+    program.Kill();
+    FAIL() << "the demonstration window did not come up\n" << ReadFile(log.string());
+  }
+  Shell("xdotool windowmove --sync " + window + " 0 0 windowraise " + window + " 2>/dev/null");
+  Shell("xdotool mousemove --window " + window + " 220 180 sleep 0.3 mousemove --window " + window +
+        " 222 181 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1");
+  EXPECT_TRUE(LogShows(log, "restart run: second start", deadline)) << ReadFile(log.string());
+  while (!program.Ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!program.Ended()) program.Kill();
+  EXPECT_EQ(program.ExitCode(), 0) << ReadFile(dir.File("stderr.txt"));
+}
