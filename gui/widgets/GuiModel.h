@@ -11,16 +11,20 @@
 
 namespace DREV {
 
+class Mesh;
+
 class GuiModel : public Widget {
  public:
   static constexpr const char* kViewerFile = "Data/ZorblinViewerModel.xml";
   static constexpr float kDragRate = 0.02f;  // radians a pixel
 
   // What draws the model cog at a view-space position: the skinned-model component's direct
-  // draw once it exists; without one nothing is drawn.
+  // draw once it exists. Without one the widget draws the mesh a "setmodel" message named,
+  // itself, through the "Basic" method.
   using ModelDrawer = std::function<void(uint32_t cogID, const Vector3& position, bool paused, float realDelta)>;
   static void SetModelDrawer(ModelDrawer drawer);
-  // What a "setmodel" or "setmodelmaterial" message does to the model cog.
+  // What a "setmodel" or "setmodelmaterial" message does to the model cog; without one
+  // "setmodel" names the mesh the widget draws itself.
   using ModelChanger = std::function<void(uint32_t cogID, const std::string& message, const std::string& argument)>;
   static void SetModelChanger(ModelChanger changer);
 
@@ -41,14 +45,19 @@ class GuiModel : public Widget {
   // The animation name the draw position depends on ("Struggle" lifts the model).
   void SetAnimationName(const std::string& name) { mAnimationName = name; }
   static Vector3 ModelPosition(const std::string& animationName);
+  const std::string& GetMeshName() const { return mMeshName; }
 
  private:
   void SetOrientation(const Quat& q);
+  // The mesh named by "setmodel", drawn at the position with the model cog's orientation.
+  void DrawMesh(const Vector3& position);
 
   float mYaw = 0, mPitch = 0;
   int mLastX = 0, mLastY = 0;
   uint32_t mModelCog = 0;
   std::string mAnimationName;
+  std::string mMeshName;
+  Mesh* mMesh = nullptr;
 };
 
 }  // namespace DREV
