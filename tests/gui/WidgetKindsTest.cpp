@@ -403,8 +403,19 @@ TEST_F(KindsTest, MinimapPlacesIconsBatchesThemAndPostsPresses) {
 }
 
 TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
-  expectReports = true;  // the test data has no viewer composition
+  DREV::CogManager& cm = DREV::CogManager::Instance();
+  if (!cm.FindArchetype("ZorblinViewer")) {
+    auto* viewer = new DREV::CogComposer;
+    viewer->SetName("ZorblinViewer");
+    viewer->AddComponent(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
+    cm.RegisterArchetype("ZorblinViewer", viewer);
+  }
   auto* m = Add(new DREV::GuiModel, "Model", 0, 0, 1, 1);
+  ASSERT_NE(m->GetModelCogID(), 0u);
+  auto orientation = [&] {
+    DREV::Cog* c = cm.AccessCog(m->GetModelCogID());
+    return static_cast<DREV::Positional*>(c->GetComponent(DREV::COMP_POSITIONAL))->Orientation;
+  };
   Frame();
   MoveTo(400, 300);
   MoveTo(401, 300);  // a move inside is where the drag measures from
@@ -413,6 +424,17 @@ TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
   Release();
   EXPECT_NEAR(m->GetYaw(), 1.0f, 1e-5f);
   EXPECT_NEAR(m->GetPitch(), 0.0f, 1e-5f);
+  EXPECT_NEAR(orientation().w, std::cos(0.5f), 1e-4f);
+  // A message shows the model unturned; the angles stay, so the next drag turns it back.
+  root->Message("Model", "setmodel", "Models\\Plane.dmf");
+  EXPECT_FLOAT_EQ(orientation().w, 1);
+  EXPECT_EQ(m->GetMeshName(), "Models\\Plane.dmf");
+  EXPECT_NEAR(m->GetYaw(), 1.0f, 1e-5f);
+  Press();
+  MoveTo(451, 300);
+  Release();
+  EXPECT_NEAR(orientation().w, std::cos(0.5f), 1e-4f);
+  Frame();  // draws the named mesh with the viewer's camera
   const DREV::Matrix4 p = DREV::GuiModel::Projection(4.0f / 3);
   EXPECT_NEAR(p.m[1][1], 1.0f / std::tan(0.3927f), 1e-4f);
   EXPECT_NEAR(p.m[0][0], p.m[1][1] * 0.75f, 1e-4f);
