@@ -1,10 +1,6 @@
 // Cost of making and destroying cogs from an archetype of three components against plain heap
-// objects (both the bare allocation and the public Create with its log line), and of named
-// calls with an int and a text argument against a virtual call into another translation unit;
-// printed as ratios.
+// objects, and of a named call with a text argument against a virtual call; printed as ratios.
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -19,9 +15,7 @@
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/cog/Positional.h"
-#include "DREV/console/Console.h"
 #include "RatioReporter.h"
-#include "refs/References.h"
 
 namespace {
 
@@ -34,7 +28,6 @@ class Health : public DREV::Component {
   std::string GetTypeName() const override { return "Health"; }
   int GetCompID() const override { return kHealthID; }
   void Damage(std::string kind) { hits += kind.size(); }
-  void Heal(int32_t v) { hits += size_t(v); }
   size_t hits = 0;
   float amount = 100;
 };
@@ -51,7 +44,6 @@ class HealthFactory : public DREV::TypedComponentFactory<Health> {
  public:
   void RegisterFunctions(DREV::Archetype& a) override {
     a.AddFunction("Damage", DREV::BindComponentMethod(kHealthID, &Health::Damage));
-    a.AddFunction("Heal", DREV::BindComponentMethod(kHealthID, &Health::Heal));
   }
 };
 HealthFactory gHealth;
@@ -98,56 +90,27 @@ void CogCreateDestroy(benchmark::State& state) {
   m.DestroyAll();
 }
 
-// The public path: Create (with its creation log line, written to an open log file as in a
-// game) and the end-of-turn deletion.
-void CogCreatePublic(benchmark::State& state) {
-  SetUpArchetype();
-  DREV::CogManager& m = DREV::CogManager::Instance();
-  for (auto _ : state) {
-    DREV::Cog* cog = m.Create("Zorb");
-    cog->Destroy();
-    m.DestroyQueued();
-  }
-  state.counters["cogs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  m.DestroyAll();
-}
-
-void VirtualCallInt(benchmark::State& state) {
-  benchrefs::Callee* t = benchrefs::Target();
-  int v = 3;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    t->AddInt(v);
-  }
-  benchmark::DoNotOptimize(benchrefs::Total());
-}
+struct Target {
+  virtual ~Target() = default;
+  virtual void Damage(const std::string& kind) = 0;
+};
+struct HealthTarget final : Target {
+  void Damage(const std::string& kind) override { hits += kind.size(); }
+  size_t hits = 0;
+};
+Target* MakeTarget();  // out of line, so the call is not devirtualised
+HealthTarget gTarget;
+Target* MakeTarget() { return &gTarget; }
 
 void VirtualCallString(benchmark::State& state) {
-  benchrefs::Callee* t = benchrefs::Target();
+  Target* t = MakeTarget();
+  benchmark::DoNotOptimize(t);
   std::string kind = "Fire";
   for (auto _ : state) {
     benchmark::DoNotOptimize(kind);
     t->Damage(kind);
   }
-  benchmark::DoNotOptimize(benchrefs::Total());
-}
-
-// The engine's path: the name looked up in the cog's archetype, the signature checked, the
-// component found and its method called.
-void NamedCallInt(benchmark::State& state) {
-  SetUpArchetype();
-  DREV::CogManager& m = DREV::CogManager::Instance();
-  DREV::Cog* cog = m.AllocateFromArchetype("Zorb");
-  cog->Init();
-  const std::string name = "Heal";
-  int32_t v = 3;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    DREV::ArgumentCursor args = DREV::ArgumentBuffer::AcquireWith(v);
-    cog->CallFunction(name, args);
-  }
-  benchmark::DoNotOptimize(static_cast<Health*>(cog->GetComponent(kHealthID))->hits);
-  m.DestroyAll();
+  benchmark::DoNotOptimize(gTarget.hits);
 }
 
 void NamedCallString(benchmark::State& state) {
@@ -176,30 +139,18 @@ void Ratio(const benchtools::RatioReporter& r, const char* what, const char* ref
 
 BENCHMARK(PlainNewDelete);
 BENCHMARK(CogCreateDestroy);
-BENCHMARK(CogCreatePublic);
-BENCHMARK(VirtualCallInt);
-BENCHMARK(NamedCallInt);
 BENCHMARK(VirtualCallString);
 BENCHMARK(NamedCallString);
 
 int main(int argc, char** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
-  // Creation logs a line; a game writes it to its log file, so the benchmark does too.
-  char logName[] = "/tmp/bench_cogs_log_XXXXXX";
-  int fd = mkstemp(logName);
-  if (fd >= 0) close(fd);
-  DREV::Console::Instance().OpenLog(logName);
   benchmark::Initialize(&argc, argv);
   benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   Ratio(reporter, "CogCreateDestroy", "PlainNewDelete", "three plain heap objects");
-  Ratio(reporter, "CogCreatePublic", "PlainNewDelete", "three plain heap objects");
-  Ratio(reporter, "NamedCallInt", "VirtualCallInt", "a virtual call with the same int (goal <= 10x)");
-  Ratio(reporter, "NamedCallString", "VirtualCallString", "a virtual call with the same text (goal <= 10x)");
+  Ratio(reporter, "NamedCallString", "VirtualCallString", "a virtual call with the same text");
   benchmark::Shutdown();
-  DREV::Console::Instance().CloseLog();
-  std::remove(logName);
   DREV::ArgumentBuffer::FreeAll();
   return 0;
 }

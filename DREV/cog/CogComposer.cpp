@@ -69,13 +69,7 @@ void CogComposer::AddComponent(uint32_t compID, ComponentFactory* factory) {
   mOffsets = std::move(offsets);
   mCogSize = at;
   factory->RegisterFunctions(*this);
-  for (auto& entry : mIndex) {
-    if (entry.first == compID) {
-      entry.second = index;
-      return;
-    }
-  }
-  mIndex.emplace_back(compID, index);
+  mIndex[compID] = index;
 }
 
 void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
@@ -83,7 +77,6 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   auto it = mFunctions.find(name);
   if (it == mFunctions.end()) {
     mFunctions[name] = binding;
-    mLookup[name] = binding;
     mOwned.push_back(binding);
     return;
   }
@@ -100,12 +93,11 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   multicast->Add(binding);
   mOwned.push_back(multicast);
   it->second = multicast;
-  mLookup[name] = multicast;
 }
 
 void CogComposer::AddMappedFunction(const std::string& name, BoundFunction* binding) {
   if (!binding) return;
-  if (mFunctions.emplace(name, binding).second) mLookup.emplace(name, binding);
+  mFunctions.emplace(name, binding);
 }
 
 void CogComposer::AddUpdateFunction(BoundFunction* binding) {
@@ -119,8 +111,8 @@ void CogComposer::AddMappedUpdateFunction(BoundFunction* binding) {
 }
 
 void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor& cursor) {
-  auto it = mLookup.find(name);
-  if (it == mLookup.end()) return;
+  auto it = mFunctions.find(name);
+  if (it == mFunctions.end()) return;
   if (cursor.TypeWord() != it->second->ParamHash()) {
     Console::Instance().Log("Simulated Virtual Function Paramater Hash Failure", LOG_ERROR);
     return;
@@ -129,8 +121,8 @@ void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor
 }
 
 BoundFunction* CogComposer::FindFunction(const std::string& name) const {
-  auto it = mLookup.find(name);
-  return it == mLookup.end() ? nullptr : it->second;
+  auto it = mFunctions.find(name);
+  return it == mFunctions.end() ? nullptr : it->second;
 }
 
 void CogComposer::RunUpdateFunctions(Cog* cog) {
@@ -156,10 +148,8 @@ Component* CogComposer::GetComponentOf(const Cog* cog, uint32_t compID) const {
 }
 
 int CogComposer::IndexOf(uint32_t compID) const {
-  for (const auto& entry : mIndex) {
-    if (entry.first == compID) return entry.second;
-  }
-  return -1;
+  auto it = mIndex.find(compID);
+  return it == mIndex.end() ? -1 : it->second;
 }
 
 void CogComposer::WriteDoc() {

@@ -59,12 +59,8 @@ class CogComposer : public Archetype {
   std::vector<size_t> mOffsets;  // each component's place inside the cog's block
   size_t mCogSize = 0;           // bytes of the whole block
   std::string mName;
-  // (CompID, index) pairs: an archetype has a handful of components, so a scan of a few
-  // contiguous pairs beats hashing on every component lookup.
-  std::vector<std::pair<uint32_t, int>> mIndex;
-  // By name in order (documents and exports list them so), and hashed for the calls.
+  std::unordered_map<uint32_t, int> mIndex;
   std::map<std::string, BoundFunction*> mFunctions;
-  std::unordered_map<std::string, BoundFunction*> mLookup;
 };
 
 }  // namespace DREV
