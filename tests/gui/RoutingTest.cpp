@@ -198,3 +198,56 @@ TEST_F(GuiTest, PostedCommandsHaveTheirSignatureChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration with one background picture.
+class BackgroundTest : public GuiTest {
+ protected:
+  std::string GuiConfigText() const override {
+    std::string t = GuiTest::GuiConfigText();
+    const std::string none = "<list name=\"Backgrounds\" size=\"0\" type=\"file\">\n</list>";
+    t.replace(
+        t.find(none), none.size(),
+        "<list name=\"Backgrounds\" size=\"1\" type=\"file\">\n<file>Textures\\Gui\\MenuBack.png</file>\n</list>");
+    return t;
+  }
+};
+
+TEST_F(BackgroundTest, ActivateBackgroundDrawsTheScreenBehindTheWidgets) {
+  ASSERT_EQ(gui->BackgroundCount(), 1);
+  EXPECT_TRUE(LoggedText("Loading Compressed Background Textures/Gui/MenuBack.png"));
+  gui->SetMouseVis(false);
+  gui->ClearDrawCalls();
+  gui->Draw();
+  const int without = gui->DrawCalls();
+  DREV::Console::Instance().Execute("ActivateBackground 0");
+  gui->ClearDrawCalls();
+  gui->Draw();
+  EXPECT_EQ(gui->DrawCalls(), without + 1);
+  DREV::Console::Instance().Execute("ActivateBackground 3");  // names no background: none drawn
+  gui->ClearDrawCalls();
+  gui->Draw();
+  EXPECT_EQ(gui->DrawCalls(), without);
+  // Switched off, the GUI draws neither background nor widgets, and handles no input.
+  DREV::Console::Instance().Execute("ActivateBackground 0");
+  gui->SetActive(false);
+  gui->ClearDrawCalls();
+  gui->Draw();
+  EXPECT_EQ(gui->DrawCalls(), 0);
+}
+
+TEST_F(GuiTest, TheOverlayDrawsWithTheGuisToolkitAndFonts) {
+  EXPECT_EQ(drev->GetGuiDrawing(), static_cast<DREV::GuiDrawing*>(gui));
+  ASSERT_EQ(gui->FontCount(), 1);
+  EXPECT_TRUE(gui->GetFont(0)->HasTexture());
+  gui->SetMouseVis(false);
+  drev->SetConsolePosition(0);  // the console overlay shown: its backdrop is a GUI quad
+  DREV::Console::Instance().SetVisible(true);
+  gui->ClearDrawCalls();
+  drev->Update();
+  DREV::Console::Instance().SetVisible(false);
+  EXPECT_GT(gui->DrawCalls(), 0);
+}
+
+}  // namespace
