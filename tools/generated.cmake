@@ -50,3 +50,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_
   DEPENDS MakeFonts
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.dat)
+# The game's sounds and music, synthesised from a fixed seed.
+target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
+  COMMAND MakeSounds ${DREV_DATA_DIR}
+  DEPENDS MakeSounds
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
