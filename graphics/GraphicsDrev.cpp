@@ -19,6 +19,10 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "graphics/model/IKConstraints.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -50,6 +54,11 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
+// Aims the cog's model at the target with the shipped constraints.
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (cog && cog->GetComponent(COMP_MODEL)) GenerateIKAnimation("Data/Constraints.xml", target, 2.0f, cog);
+}
+
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   constexpr auto drev = &GraphicsDrev::Instance;
@@ -57,6 +66,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
                    "Set Resolution (Width,Height)");
   c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
   c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
@@ -106,7 +116,7 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
@@ -150,6 +160,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
+  cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
   if (mGui) mGui->RegisterTypes();
 }
 
@@ -242,6 +254,7 @@ void GraphicsDrev::CreateResources() {
     mOwnDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
   }
   BitmapFont::CreateDeviceObjects();
+  mScene->Init();
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -274,6 +287,7 @@ void GraphicsDrev::Shutdown() {
   mMaterials.ReleaseAll();
   mPaths.ReleaseAll();
   mDistanceMaps.ReleaseAll();
+  mScene->ReleaseConsoleBack();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);
@@ -313,10 +327,29 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
+    mScene->Update(Stats.FrameTime, *mRenderQueue);
   }
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
+}
+
+void GraphicsDrev::AddToScene(Model* model) { mScene->AddModel(model, model); }
+void GraphicsDrev::RemoveFromScene(Model* model) { mScene->RemoveModel(model, model); }
+void GraphicsDrev::AddToScene(SkinModel* model) { mScene->AddSkinModel(model, model); }
+void GraphicsDrev::RemoveFromScene(SkinModel* model) { mScene->RemoveSkinModel(model, model); }
+
+void GraphicsDrev::DrawBounds() {
+  ShaderMethod* trans = mShaders.GetMethod("Trans");
+  if (!trans || mScene->Renderables().empty()) return;
+  trans->SetTechnique(0);
+  trans->Begin();
+  Texture* white = mTextures.Get("Textures/White.bmp");
+  trans->SetTexture(ShaderMethod::DIFFUSE_MAP, white ? white->GetD3DTexture() : nullptr);
+  SetVertexFormat(int(Mesh::kStaticDecl));
+  for (Renderable* r : mScene->Renderables()) r->DrawBounds(*mDevice, *trans);
+  trans->End();
+  if (white) white->Release();
 }
 
 void GraphicsDrev::SetShaderGlobals() {
@@ -364,15 +397,18 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (Toggles.ShowBounds) DrawBounds();
     if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
+    mScene->DrawEffects(Stats.FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
+    mScene->DrawParticles();
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -458,8 +494,8 @@ void GraphicsDrev::DrawOverlay() {
   GuiDrawing& gui = *drawing;
   gui.BeginDraw();
   gui.SetFont(0);
-  // White text and an untinted backdrop.
-  gui.SetColor(Color{1, 1, 1, 1});
+  // The console's text colour also tints its backdrop.
+  gui.SetColor(mScene->ConsoleTextColor);
   Console& console = Console::Instance();
   const float p = mConsolePosition;
   const int height = GetScreenHeight();
@@ -467,9 +503,12 @@ void GraphicsDrev::DrawOverlay() {
   if (p > kConsoleHidden) {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
-    if (!mConsoleBackground.empty())
+    // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
+    const bool chosen = mScene->ConsoleBackground.GetTexture() != nullptr;
+    if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    gui.BindTexture(backdrop);
+    if (chosen) gui.BindTexture(mScene->ConsoleBackground);
+    else gui.BindTexture(backdrop);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     gui.BindNoTexture();
     if (backdrop) backdrop->Release();

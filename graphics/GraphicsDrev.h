@@ -18,7 +18,9 @@
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/render/Material.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/scene/PathSpline.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
 #include "graphics/render/RenderContext.h"
@@ -33,10 +35,12 @@ namespace DREV {
 
 class Camera;
 class GameClock;
+class Model;
+class SkinModel;
 class GraphicsGui;
 class Timer;
 
-class GraphicsDrev : public Drev, public RenderContext {
+class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
  public:
   // Makes a device for the presentation parameters; null with a reason when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
@@ -72,6 +76,19 @@ class GraphicsDrev : public Drev, public RenderContext {
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
   void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
+
+  // The scene's lists: components join when they attach and leave when destroyed.
+  SceneManager& GetScene() override { return *mScene; }
+  void AddToScene(Model* model) override;
+  void RemoveFromScene(Model* model) override;
+  void AddToScene(SkinModel* model) override;
+  void RemoveFromScene(SkinModel* model) override;
+  void AddToScene(SceneParticles* particles, bool quads, bool points) { mScene->AddParticles(particles, quads, points); }
+  void RemoveFromScene(SceneParticles* particles) { mScene->RemoveParticles(particles); }
+  void AddToScene(SceneEffect* effect) { mScene->AddEffect(effect); }
+  void RemoveFromScene(SceneEffect* effect) { mScene->RemoveEffect(effect); }
+  // Every renderable of the scene draws its bounds with the "Trans" method.
+  void DrawBounds();
 
   // The frame.
   void RenderLoading();
@@ -127,10 +144,10 @@ class GraphicsDrev : public Drev, public RenderContext {
 
   plat::GfxDevice* GetDevice() const override { return mDevice.get(); }
   AssetManager<Texture>& GetTextures() override { return mTextures; }
-  AssetManager<Mesh>& GetMeshes() { return mMeshes; }
-  AssetManager<Skeleton>& GetSkeletons() { return mSkeletons; }
+  AssetManager<Mesh>& GetMeshes() override { return mMeshes; }
+  AssetManager<Skeleton>& GetSkeletons() override { return mSkeletons; }
   AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
-  AssetManager<Material>& GetMaterials() { return mMaterials; }
+  AssetManager<Material>& GetMaterials() override { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
   AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
   ShaderControl& GetShaderControl() override { return mShaders; }
@@ -190,6 +207,7 @@ class GraphicsDrev : public Drev, public RenderContext {
   plat::Surface* mSavedRenderTarget = nullptr;
   std::unique_ptr<PostProcessor> mPostProcessor;
   std::unique_ptr<RenderQueue> mRenderQueue;
+  std::unique_ptr<SceneManager> mScene;
   Camera* mActiveCamera = nullptr;
   ShaderControl mShaders;
   AssetManager<Texture> mTextures;

@@ -50,6 +50,18 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_
   DEPENDS MakeFonts
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.dat)
+# The debug-bounds meshes and the sample models of the model components: a multi-part static
+# model, a rigid-part turret with its animations, a rigged walker with two animations.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
+    ${DREV_DATA_DIR}/Models/Samples/Blocks.dmf ${DREV_DATA_DIR}/Models/Samples/Turret.dmf
+    ${DREV_DATA_DIR}/Models/Samples/Walker.dmf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Models/Samples
+  COMMAND MakeSampleModels ${DREV_DATA_DIR}
+  DEPENDS MakeSampleModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ModelShapes.h
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
+  ${DREV_DATA_DIR}/Models/Samples/Blocks.dmf ${DREV_DATA_DIR}/Models/Samples/Turret.dmf
+  ${DREV_DATA_DIR}/Models/Samples/Walker.dmf)
 # The game's sounds and music, synthesised from a fixed seed.
 target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
 add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
