@@ -1,7 +1,5 @@
 -- The demonstration window: one widget of every kind. Its commands say in the log what came in.
-local demo = D.Create("Data\\DemoWindow.xml")
--- The viewer shows a mesh of our generators until the skinned model comes with the game.
-if demo then demo.Message("DemoModel", "setmodel", "Models\\SevenTex.3ds") end
+D.Create("Data\\DemoWindow.xml")
 function DemoClicked() D.Mes("Demo: button pressed") end
 function DemoIcon(n) D.Mes("Demo: icon " .. tostring(n)) end
 function DemoChecked(on) D.Mes("Demo: checked " .. tostring(on)) end

@@ -2,44 +2,24 @@
 
 #include <cmath>
 
-#include "DREV/base/Files.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/CompID.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/math/Quat.h"
 #include "graphics/GraphicsDrev.h"
-#include "graphics/model/Mesh.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/render/GfxMath.h"
-#include "graphics/render/ShaderControl.h"
-#include "graphics/render/ShaderMethod.h"
-#include "graphics/render/Texture.h"
 #include "gui/GuiSystem.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
-
-namespace {
-GuiModel::ModelDrawer& Drawer() {
-  static GuiModel::ModelDrawer d;
-  return d;
-}
-GuiModel::ModelChanger& Changer() {
-  static GuiModel::ModelChanger c;
-  return c;
-}
-
-}  // namespace
-
-void GuiModel::SetModelDrawer(ModelDrawer drawer) { Drawer() = std::move(drawer); }
-void GuiModel::SetModelChanger(ModelChanger changer) { Changer() = std::move(changer); }
 
 GuiModel::GuiModel() {
   if (Cog* cog = CogManager::Instance().Create(kViewerFile)) mModelCog = cog->GetID();
 }
 
 GuiModel::~GuiModel() {
-  if (mMesh) mMesh->Release();
   if (!mModelCog) return;
   if (Cog* cog = CogManager::Instance().AccessCog(mModelCog)) CogManager::Instance().QueueDestroy(cog);
 }
@@ -63,53 +43,18 @@ void GuiModel::OnHover(Cog*, int x, int y, bool down) {
 void GuiModel::HandleMessage(const std::string& message, const std::string& argument) {
   SetOrientation(Quat{});
   const std::string m = LowerCase(message);
-  if (m != "setmodel" && m != "setmodelmaterial") return;
-  if (Changer()) {
-    if (mModelCog) Changer()(mModelCog, m, argument);
+  if (SkinModel* skin = Skin()) {
+    if (m == "setmodel")
+      skin->SetModel(argument);
+    else if (m == "setmodelmaterial")
+      skin->SetMaterial(argument);
     return;
   }
-  if (m != "setmodel") return;
-  mMeshName = argument;
-  if (mMesh) mMesh->Release();
-  mMesh = nullptr;
-  if (GraphicsDrev* g = GraphicsDrev::Instance())
-    if (!argument.empty() && Exists(argument)) mMesh = g->GetMeshes().Get(argument);
 }
 
-void GuiModel::DrawMesh(const Vector3& position) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  ShaderMethod* basic = g ? g->GetShaderControl().GetMethod("Basic") : nullptr;
-  plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
-  if (!mMesh || !basic || !device || mMesh->SubMeshes.empty()) return;
-  Quat orientation;
-  if (Cog* cog = mModelCog ? CogManager::Instance().AccessCog(mModelCog) : nullptr)
-    if (auto* p = static_cast<Positional*>(cog->GetComponent(COMP_POSITIONAL))) orientation = p->Orientation;
-  // The viewer's own camera for this draw: identity view, its projection.
-  const Matrix4 view = g->View, projection = g->Projection, viewProjection = g->ViewProjection;
-  g->View = Matrix4{};
-  g->Projection = g->ViewProjection =
-      Projection(g->GetScreenHeight() > 0 ? float(g->GetScreenWidth()) / float(g->GetScreenHeight()) : 1.0f);
-  device->SetRenderState(plat::RenderState::ZEnable, 1);
-  device->SetRenderState(plat::RenderState::ZWriteEnable, 1);
-  device->Clear(plat::CLEAR_ZBUFFER, 0, 1.0f, 0);
-  mMesh->Bind(*device);
-  g->SetVertexFormat(int(Mesh::kStaticDecl));
-  Texture* blank = g->GetTextures().Get("Textures/White.bmp", [](const std::string& p) { return Texture::Create(p); });
-  const float white[4] = {1, 1, 1, 1};
-  const unsigned passes = basic->Begin();
-  basic->SetWorld(Matrix4::FromRotationTranslation(position, orientation));
-  basic->SetColor(ShaderMethod::DIFFUSE, white);
-  basic->SetTexture(ShaderMethod::DIFFUSE_MAP, blank ? blank->GetD3DTexture() : nullptr);
-  for (unsigned p = 0; p < passes; ++p) {
-    basic->BeginPass(p);
-    for (uint32_t i = 0; i < uint32_t(mMesh->SubMeshes.size()); ++i) mMesh->DrawSubMesh(*device, i);
-    basic->EndPass();
-  }
-  basic->End();
-  if (blank) blank->Release();
-  g->View = view;
-  g->Projection = projection;
-  g->ViewProjection = viewProjection;
+SkinModel* GuiModel::Skin() const {
+  Cog* cog = mModelCog ? CogManager::Instance().AccessCog(mModelCog) : nullptr;
+  return cog ? static_cast<SkinModel*>(cog->GetComponent(COMP_SKINMODEL)) : nullptr;
 }
 
 Matrix4 GuiModel::Projection(float aspect) {
@@ -130,18 +75,29 @@ Vector3 GuiModel::ModelPosition(const std::string& animationName) {
 
 void GuiModel::Draw(GuiSystem* gui, Matrix4 m) {
   UpdateTransform(m, gui);
-  if (!gui || (!Drawer() && !mMesh)) return;
-  plat::GfxDevice* device = gui->GetDevice();
+  SkinModel* skin = Skin();
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  // Without a viewer cog or its skinned model there is nothing to show; the widget still turns.
+  if (!gui || !g || !g->GetDevice() || !skin) return;
+  plat::GfxDevice& device = *g->GetDevice();
   gui->EndDraw();
-  if (device) {
-    device->SetTransform(plat::TransformState::Projection, ToDeviceMatrix(Projection(gui->GetWidthToHeight())));
-    device->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
-  }
-  const GuiTimes t = gui->GetTimes();
-  if (Drawer()) {
-    if (mModelCog) Drawer()(mModelCog, ModelPosition(mAnimationName), t.paused, t.realDelta);
-  } else {
-    DrawMesh(ModelPosition(mAnimationName));
+  const Matrix4 projection = Projection(gui->GetWidthToHeight());
+  device.SetTransform(plat::TransformState::Projection, ToDeviceMatrix(projection));
+  device.SetTransform(plat::TransformState::View, plat::Mat4::Identity());
+  {
+    const GuiTimes t = gui->GetTimes();
+    // Paused, the game's update stands still: the viewer keeps its model moving itself.
+    if (t.paused) skin->Animation.Advance(t.realDelta);
+    const Matrix4 view = g->View, savedProjection = g->Projection, viewProjection = g->ViewProjection;
+    g->View = Matrix4{};
+    g->Projection = g->ViewProjection = projection;
+    device.SetRenderState(plat::RenderState::ZEnable, 1);
+    device.SetRenderState(plat::RenderState::ZWriteEnable, 1);
+    device.Clear(plat::CLEAR_ZBUFFER, 0, 1.0f, 0);
+    skin->DrawDirect(device, ModelPosition(skin->Animation.GetCurrentAnimationName()));
+    g->View = view;
+    g->Projection = savedProjection;
+    g->ViewProjection = viewProjection;
   }
   gui->BeginDraw();
 }

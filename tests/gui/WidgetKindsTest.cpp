@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "graphics/model/SkinModel.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/ComboBox.h"
@@ -408,6 +409,7 @@ TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
     auto* viewer = new DREV::CogComposer;
     viewer->SetName("ZorblinViewer");
     viewer->AddComponent(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
+    viewer->AddComponent(DREV::COMP_SKINMODEL, &DREV::SkinModelFactory::Instance());
     cm.RegisterArchetype("ZorblinViewer", viewer);
   }
   auto* m = Add(new DREV::GuiModel, "Model", 0, 0, 1, 1);
@@ -425,16 +427,29 @@ TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
   EXPECT_NEAR(m->GetYaw(), 1.0f, 1e-5f);
   EXPECT_NEAR(m->GetPitch(), 0.0f, 1e-5f);
   EXPECT_NEAR(orientation().w, std::cos(0.5f), 1e-4f);
+  auto* skin = static_cast<DREV::SkinModel*>(cm.AccessCog(m->GetModelCogID())->GetComponent(DREV::COMP_SKINMODEL));
+  ASSERT_NE(skin, nullptr);
+  EXPECT_NE(skin->GetMesh(), nullptr);  // the walker of the viewer's cog file
   // A message shows the model unturned; the angles stay, so the next drag turns it back.
-  root->Message("Model", "setmodel", "Models\\Plane.dmf");
+  root->Message("Model", "SetModel", "Models\\Samples\\Walker.dmf");
   EXPECT_FLOAT_EQ(orientation().w, 1);
-  EXPECT_EQ(m->GetMeshName(), "Models\\Plane.dmf");
+  EXPECT_EQ(skin->MeshFileName, "Models\\Samples\\Walker.dmf");
+  EXPECT_EQ(skin->SkelFileName, "Models\\Samples\\Walker.dmf");
   EXPECT_NEAR(m->GetYaw(), 1.0f, 1e-5f);
   Press();
   MoveTo(451, 300);
   Release();
   EXPECT_NEAR(orientation().w, std::cos(0.5f), 1e-4f);
-  Frame();  // draws the named mesh with the viewer's camera
+  // Drawn directly, between the GUI's 2-D states, with the viewer's own projection.
+  Device().ClearCalls();
+  Frame();
+  EXPECT_GT(Device().CountCalls("DrawIndexedPrimitive"), 0);
+  // Paused, the viewer moves the animation itself by real time.
+  const float before = skin->Animation.CurTime;
+  times.paused = true;
+  times.realDelta = 0.1f;
+  Frame();
+  EXPECT_GT(skin->Animation.CurTime, before);
   const DREV::Matrix4 p = DREV::GuiModel::Projection(4.0f / 3);
   EXPECT_NEAR(p.m[1][1], 1.0f / std::tan(0.3927f), 1e-4f);
   EXPECT_NEAR(p.m[0][0], p.m[1][1] * 0.75f, 1e-4f);
