@@ -37,6 +37,7 @@
 #include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
+#include "platform/window/ErrorBox.h"
 
 namespace DREV {
 
@@ -48,6 +49,16 @@ constexpr uint32_t kClearColor = plat::PackARGB(255, 128, 128, 128);
 constexpr uint32_t kClearAll = plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL;
 // The console overlay moves by this share of the screen height per second.
 constexpr float kConsoleSpeed = 7.0f / 12.0f;
+
+// An effect that does not compile is fatal: the message box, then the engine is shut down
+// (cogs, scripts and every started drev) before the process ends with code 1.
+void CompileFailureEndsTheEngine(const std::string& errors) {
+  Console::Instance().Log("Fx Compile Error: " + errors, LOG_ERROR);
+  plat::ShowErrorBox(nullptr, "Fx Compile Error", errors);
+  if (CoreEngine* engine = CoreEngine::Instance()) engine->Shutdown();
+  Console::Instance().CloseLog();
+  std::exit(1);
+}
 
 std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& params, std::string* error) {
   plat::WindowHandle window = GetMainWindowHandle();
@@ -151,6 +162,7 @@ struct LineVertex {
 
 GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
+  mShaders.SetCompileFailureHandler(&CompileFailureEndsTheEngine);
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
   // Blob shadows lie on the active height map's ground.
@@ -163,10 +175,26 @@ GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::m
 
 GraphicsDrev::~GraphicsDrev() {
   if (mStarted) Shutdown();
+  mGui = nullptr;
+  mOwnedGui.reset();
   if (gInstance == this) gInstance = nullptr;
 }
 
 GraphicsDrev* GraphicsDrev::Instance() { return gInstance; }
+
+void GraphicsDrev::AdoptGui(std::unique_ptr<GraphicsGui> gui) {
+  mOwnedGui = std::move(gui);
+  mGui = mOwnedGui.get();
+}
+
+void GraphicsDrev::ToggleHud() {
+  if (mGui) mGui->ToggleActive();
+}
+
+GuiDrawing* GraphicsDrev::GetGuiDrawing() const {
+  if (mOwnDrawing) return mOwnDrawing.get();
+  return mGui ? mGui->GetDrawing() : nullptr;
+}
 
 GraphicsDrev* GraphicsDrev::Create() { return new GraphicsDrev(); }
 
@@ -190,6 +218,7 @@ void GraphicsDrev::RegisterTypes() {
     cm.RegisterMappedFunction("CycleAnimations", BindCogFunction(&MappedCycleAnimations));
   cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
   cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
+  if (mGui) mGui->RegisterTypes();
 }
 
 // --- start-up and shutdown ---
@@ -274,9 +303,12 @@ void GraphicsDrev::CreateResources() {
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
-  mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
-  mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  // The GUI's drawing and fonts serve the overlay too; without a GUI the drev keeps its own.
+  if (!mGui || !mGui->GetDrawing()) {
+    mOwnDrawing = std::make_unique<GuiDrawing>(mDevice.get());
+    mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+    mOwnDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  }
   BitmapFont::CreateDeviceObjects();
   mScene->Init();
 }
@@ -300,7 +332,7 @@ void GraphicsDrev::Shutdown() {
   mOverlayObjects.reset();
   if (mPostProcessor) mPostProcessor->Release();
   BitmapFont::ReleaseDeviceObjects();
-  mGuiDrawing.reset();
+  mOwnDrawing.reset();
   Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
@@ -529,13 +561,13 @@ void GraphicsDrev::DrawOverlay() {
   mDevice->SetTransform(plat::TransformState::Projection, plat::Mat4::Identity());
   mDevice->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
   UpdateConsolePosition(mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
-  if (!mGuiDrawing) return;
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing* drawing = GetGuiDrawing();
+  if (!drawing) return;
+  GuiDrawing& gui = *drawing;
   gui.BeginDraw();
-  gui.SetTextColor(mScene->ConsoleTextColor);
-  gui.SelectFont(0);
+  gui.SetFont(0);
   // The console's text colour also tints its backdrop.
-  gui.SetColor(gui.GetTextColor());
+  gui.SetColor(mScene->ConsoleTextColor);
   Console& console = Console::Instance();
   const float p = mConsolePosition;
   const int height = GetScreenHeight();
@@ -544,13 +576,13 @@ void GraphicsDrev::DrawOverlay() {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
     // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
-    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    const bool chosen = mScene->ConsoleBackground.GetTexture() != nullptr;
     if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
-    mDevice->SetTexture(0, chosen);
+    if (chosen) gui.BindTexture(mScene->ConsoleBackground);
+    else gui.BindTexture(backdrop);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
-    mDevice->SetTexture(0, nullptr);
+    gui.BindNoTexture();
     if (backdrop) backdrop->Release();
     gui.BeginText();
     // Oldest first, ending as many lines back from the newest as the console is scrolled.
@@ -583,7 +615,7 @@ void GraphicsDrev::DrawOverlay() {
 }
 
 void GraphicsDrev::DrawStatistics() {
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing& gui = *GetGuiDrawing();
   gui.BeginText();
   if (CoreEngine* engine = CoreEngine::Instance()) {
     const int seconds = engine->RunTime / 1000;
@@ -656,7 +688,7 @@ bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
   if (!mDevice) return false;
   mSavedRenderTarget = mDevice->GetRenderTarget(0);
   bool ok = mDevice->SetRenderTarget(0, surface);
-  DREV_ASSERT(ok, "Failed to Set Render Target Level");
+  DREV_ASSERT_AS(ok, "SUCCEEDED(hr)", "Failed to Set Render Target Level");
   return ok;
 }
 
@@ -753,9 +785,6 @@ bool GraphicsDrev::SaveInfo(const std::string& file) {
   return terrain->SaveInfoMap(file);
 }
 
-void GraphicsDrev::ToggleHud() {
-  if (mGui) mGui->SetActive(!mGui->IsActive());
-}
 
 void GraphicsDrev::Deform() {
   if (!LeftButtonPressed() || !mGui) return;
@@ -802,7 +831,7 @@ void GraphicsDrev::OnResetDevice() {
   CreateVertexFormats();
   DeviceObjects.ResetAll();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  if (mOwnDrawing) mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   TellScreenSize();
 }
 
@@ -824,7 +853,7 @@ bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
       Console::Instance().Log(rollBack->log, rollBack->logType);
       mParams = rollBack->params;
       bool restored = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-      DREV_ASSERT(restored, rollBack->failure);
+      DREV_ASSERT_AS(restored, "SUCCEEDED(hr)", rollBack->failure);
     }
   }
   OnResetDevice();

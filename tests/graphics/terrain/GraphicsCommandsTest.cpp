@@ -31,8 +31,7 @@ struct FakeGui : DREV::GraphicsGui {
   float GetMouseY() const override { return y; }
   int GetScreenWidth() const override { return 800; }
   int GetScreenHeight() const override { return 600; }
-  void SetActive(bool on) override { active = on; }
-  bool IsActive() const override { return active; }
+  void ToggleActive() override { active = !active; }
   bool ShowsMouse() const override { return mouse; }
 };
 
