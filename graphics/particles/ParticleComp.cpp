@@ -1,0 +1,126 @@
+#include "graphics/particles/ParticleComp.h"
+
+#include <algorithm>
+
+#include "DREV/base/UnorderedErase.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/stream/Serialization.h"
+#include "graphics/GraphicsDrev.h"
+#include "graphics/render/GfxMath.h"
+#include "graphics/scene/Camera.h"
+
+namespace DREV {
+
+namespace {
+void Leave(std::vector<ParticleComp*>& list, ParticleComp* c) {
+  UnorderedErase(list, std::find(list.begin(), list.end(), c));
+}
+}  // namespace
+
+std::vector<ParticleComp*>& ParticleComp::UpdateList() {
+  static std::vector<ParticleComp*> list;
+  return list;
+}
+std::vector<ParticleComp*>& ParticleComp::PointList() {
+  static std::vector<ParticleComp*> list;
+  return list;
+}
+std::vector<ParticleComp*>& ParticleComp::QuadList() {
+  static std::vector<ParticleComp*> list;
+  return list;
+}
+
+ParticleComp::~ParticleComp() {
+  if (mListed) Leave(UpdateList(), this);
+  if (mHasPoints) Leave(PointList(), this);
+  if (mHasQuads) Leave(QuadList(), this);
+}
+
+void ParticleComp::Serialize(Stream& s) {
+  Component::Serialize(s);
+  SerializeLeaf(s, "Transform", Transform);
+  SerializeLeaf(s, "ExhaustDeath", ExhaustDeath);
+  if (s.StartElement("list", "EmitterFiles", false, 1, &EmitterFiles)) {
+    SerializeList(s, EmitterFiles, "file", 1);
+    s.EndElement("list", false);
+  }
+  if (s.StartElement("list", "SystemFiles", false, 1, &SystemFiles)) {
+    SerializeList(s, SystemFiles, "file", 1);
+    s.EndElement("list", false);
+  }
+}
+
+void ParticleComp::OnAttach() {
+  if (SystemFiles.empty() || mListed) return;
+  for (const std::string& f : SystemFiles) {
+    auto sys = std::make_unique<ParticleSystem>();
+    LoadParticleSystemFile(*sys, f);
+    mSystemPtrs.push_back(sys.get());
+    mSystems.push_back(std::move(sys));
+  }
+  for (const std::string& f : EmitterFiles) {
+    auto e = std::make_unique<Emitter>();
+    LoadEmitterFile(*e, f);
+    e->Index = uint32_t(mEmitters.size());
+    mEmitters.push_back(std::move(e));
+  }
+  for (auto& sys : mSystems) {
+    sys->Init();
+    if (sys->QuadRender == ParticleSystem::DRAW_QUADS) mHasQuads = true;
+    else mHasPoints = true;
+  }
+  for (auto& e : mEmitters) e->Init();
+  if (mHasPoints) PointList().push_back(this);
+  if (mHasQuads) QuadList().push_back(this);
+  UpdateList().push_back(this);
+  mListed = true;
+}
+
+void ParticleComp::Update(float dt) {
+  if (mPositional) mWorld = Matrix4::FromRotationTranslation(mPositional->Position, mPositional->Orientation);
+  if (dt < kMinStep) return;
+  if (dt > kMaxStep) dt = kMaxStep;
+  for (auto& sys : mSystems) sys->Update(dt);
+  for (auto& e : mEmitters) e->Update(Transform, mWorld, dt, mSystemPtrs);
+}
+
+bool ParticleComp::PrepareDraw(plat::GfxDevice& device) {
+  GraphicsDrev* g = GraphicsDrev::Instance();
+  Camera* camera = g ? g->GetActiveCamera() : nullptr;
+  const Vector3 at = mPositional ? mPositional->Position : mWorld.GetTranslation();
+  if (camera && camera->IsSphereCulled(at.x, at.y, at.z, kCullRadius)) return false;
+  device.SetTransform(plat::TransformState::World, Transform ? ToDeviceMatrix(mWorld) : plat::Mat4::Identity());
+  return true;
+}
+
+void ParticleComp::RenderPoints(plat::GfxDevice& device) {
+  if (!PrepareDraw(device)) return;
+  for (auto& sys : mSystems)
+    if (sys->QuadRender == ParticleSystem::DRAW_POINTS) sys->RenderPoints(device);
+}
+
+void ParticleComp::RenderQuads(plat::GfxDevice& device) {
+  if (!PrepareDraw(device)) return;
+  for (auto& sys : mSystems)
+    if (sys->QuadRender == ParticleSystem::DRAW_QUADS) sys->RenderQuads(device);
+}
+
+void ParticleComp::UpdateAll(float dt) {
+  for (ParticleComp* c : UpdateList()) c->Update(dt);
+}
+
+void ParticleComp::DrawAll(plat::GfxDevice& device) {
+  ParticleSystem::BeginPoints(device);
+  for (ParticleComp* c : PointList()) c->RenderPoints(device);
+  ParticleSystem::EndPoints(device);
+  ParticleSystem::BeginQuads(device);
+  for (ParticleComp* c : QuadList()) c->RenderQuads(device);
+  ParticleSystem::EndQuads(device);
+}
+
+ParticleCompFactory& ParticleCompFactory::Instance() {
+  static ParticleCompFactory factory;
+  return factory;
+}
+
+}  // namespace DREV
