@@ -19,6 +19,13 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "graphics/effects/Beam.h"
+#include "graphics/effects/Effect.h"
+#include "graphics/effects/SkyDome.h"
+#include "graphics/effects/Sun.h"
+#include "graphics/effects/Water.h"
+#include "graphics/particles/ParticleComp.h"
+#include "graphics/particles/ParticlePool.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -111,7 +118,12 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice) {
+GraphicsDrev::GraphicsDrev()
+    : mDeviceFactory(CreateWindowDevice),
+      mSun(std::make_unique<Sun>()),
+      mSkyDome(std::make_unique<SkyDome>()),
+      mWater(std::make_unique<Water>()),
+      mBeams(std::make_unique<BeamList>()) {
   gInstance = this;
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
@@ -139,6 +151,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  cm.RegisterFactory(COMP_PARTICLECOMP, &ParticleCompFactory::Instance());
+  cm.RegisterFactory(COMP_EFFECT, &EffectFactory::Instance());
 }
 
 // --- start-up and shutdown ---
@@ -168,6 +182,9 @@ void GraphicsDrev::Init() {
   if (!mShaders.Load(*mDevice, EngineConfig::Instance().ConfigFilePath("Methods.xml"), PixelShader20)) return;
   CreateResources();
   CreateVertexFormats();
+  mSun->Setup();
+  mSkyDome->Setup();
+  mWater->RegisterCommands();
   mPostProcessor->FillQuad();
   TellScreenSize();
   StyleWindow();
@@ -219,6 +236,7 @@ void GraphicsDrev::CreateResources() {
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
+  ParticlePool::CreateBuffer(*mDevice);
   mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
@@ -240,6 +258,10 @@ void GraphicsDrev::Shutdown() {
   BitmapFont::ReleaseDeviceObjects();
   mGuiDrawing.reset();
   Sprite::ReleaseBuffer();
+  ParticlePool::ReleaseBuffer();
+  mBeams->DeleteAll();
+  mWater->Release();
+  mSkyDome->Release();
   mPostProcessor.reset();
   mRenderQueue.reset();
   // A mesh holds its skeleton and materials hold textures: holders go first, textures last.
@@ -288,7 +310,9 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
+    ParticleComp::UpdateAll(FrameTime);
   }
+  mSun->Update(FrameTime);
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
@@ -300,6 +324,7 @@ void GraphicsDrev::SetShaderGlobals() {
   ViewProjection = View * Projection;
   ShaderMethod* basic = mShaders.GetMethod("Basic");
   if (!basic) return;
+  mSun->SetShaderConstants(*basic, View);
   basic->SetMatrix("View", View);
   basic->SetMatrix("Projection", Projection);
   basic->SetMatrix("ViewProjection", ViewProjection);
@@ -319,6 +344,7 @@ void GraphicsDrev::RenderFrame() {
   mDevice->BeginScene();
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
+  mSkyDome->Draw(*mDevice, *mSun);
   EndProfileSection("Background");
   if (camera && ShowObjects) {
     BeginProfileSection("Objects");
@@ -344,10 +370,13 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera && ShowEffects) {
     BeginProfileSection("Effects");
+    Effect::UpdateAndDrawAll(*mDevice, FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && ShowParticles) {
     BeginProfileSection("Particles");
+    ParticleComp::DrawAll(*mDevice);
+    Effect::DrawAllParticles(*mDevice);
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -380,6 +409,7 @@ void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
 }
 
 void GraphicsDrev::DrawBeamsAndLines() {
+  DrawBeams(*mBeams, mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
   if (mDebugLines.size() < 2) return;
   mDevice->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
   const uint32_t color = plat::PackARGB(255, 50, 50, 255);
@@ -616,6 +646,8 @@ void GraphicsDrev::OnLostDevice() {
   mTextures.OnLostDeviceAll();
   BitmapFont::ReleaseDeviceObjects();
   Sprite::ReleaseBuffer();
+  ParticlePool::ReleaseBuffer();
+  mWater->OnLostDevice();
   mSavedRenderTarget = nullptr;
 }
 
@@ -628,6 +660,8 @@ void GraphicsDrev::OnResetDevice() {
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->CreateQuad();
   Sprite::CreateBuffer(*mDevice);
+  ParticlePool::CreateBuffer(*mDevice);
+  mWater->OnResetDevice();
   BitmapFont::CreateDeviceObjects();
   if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (mPostProcessor) mPostProcessor->FillQuad();

@@ -30,8 +30,12 @@
 
 namespace DREV {
 
+class BeamList;
 class Camera;
 class GameClock;
+class SkyDome;
+class Sun;
+class Water;
 class GraphicsGui;
 class Timer;
 
@@ -128,6 +132,13 @@ class GraphicsDrev : public Drev {
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
   PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
+  // The time of day, the sky, the water object and the beams of the frame.
+  Sun* GetSun() const { return mSun.get(); }
+  SkyDome* GetSkyDome() const { return mSkyDome.get(); }
+  Water* GetWater() const { return mWater.get(); }
+  BeamList& GetBeams() { return *mBeams; }
+  // The frame's shared effect parameters from the device's view and projection.
+  void SetShaderGlobals();
   // The overlay's fonts and 2-D drawing; null before the device exists.
   GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
 
@@ -161,7 +172,6 @@ class GraphicsDrev : public Drev {
   void CheckCapabilities(const GraphicsSettings& settings);
   void CreateResources();
   void CreateVertexFormats();
-  void SetShaderGlobals();
   void RenderFrame();
   void DrawBeamsAndLines();
   // Every HUD display, after the "Quad" method's HUD technique has set its matrices.
@@ -201,6 +211,10 @@ class GraphicsDrev : public Drev {
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
   std::unique_ptr<GuiDrawing> mGuiDrawing;
+  std::unique_ptr<Sun> mSun;
+  std::unique_ptr<SkyDome> mSkyDome;
+  std::unique_ptr<Water> mWater;
+  std::unique_ptr<BeamList> mBeams;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "DREV/base/Files.h"
 #include "DREV/console/Console.h"
 
 namespace DREV {
@@ -18,6 +19,13 @@ bool ReportBadFileOnce(const std::string& message, const std::string& fileName) 
   if (!Reported().insert({message, fileName}).second) return false;
   Console::Instance().Log(message + ": " + fileName, LOG_ERROR);
   return true;
+}
+
+bool DataFilePresent(const std::string& what, const std::string& fileName) {
+  if (fileName.empty()) return false;
+  if (Exists(fileName)) return true;
+  ReportBadFileOnce(what + " not found", fileName);
+  return false;
 }
 
 void ClearBadFileReports() { Reported().clear(); }

@@ -78,7 +78,8 @@ bool LoadParticleSystemFile(ParticleSystem& system, const std::string& fileName)
 }
 
 void ParticleSystem::Init() {
-  texture.Load();
+  // A missing texture is reported here rather than stopping the program: the system still runs.
+  if (DataFilePresent("Particle texture", texture.name)) texture.Load();
   if (!fileStream.empty()) stream.Load(fileStream);
 }
 
