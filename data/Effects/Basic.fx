@@ -1,11 +1,16 @@
-// Lit, textured models: the per-frame values every effect shares, and diffuse texture times
-// material colour with a simple light from above.
+// Lit, textured models: the per-frame values every effect shares (matrices, time, and the sun's
+// light written each frame), and diffuse texture times material colour lit by the sun.
 shared float4x4 View;
 shared float4x4 Projection;
 shared float4x4 ViewProjection;
 shared float4x4 ViewInverse;
 shared float4 WorldEyePosition;
 shared float Time;
+shared float4 LightDir = {0, 1, 0, 1};
+shared float4 LightPos = {0, 2000, 0, 1};
+shared float4 ViewLightPos = {0, 2000, 0, 1};
+shared float4 LightColor = {0.9, 0.9, 0.9, 1};
+shared float4 Ambient = {0.5, 0.5, 0.5, 0};
 float4x4 World;
 float4x4 WorldViewProjection;
 float4 Diffuse = {1, 1, 1, 1};
@@ -28,7 +33,9 @@ fragment LitPS
 in vec2 vTex;
 in vec3 vNormal;
 void main() {
-  float light = 0.4 + 0.6 * max(dot(normalize(vNormal + vec3(0.0, 1e-5, 0.0)), vec3(0.0, 1.0, 0.0)), 0.0);
+  vec3 toLight = normalize(LightPos.xyz + vec3(0.0, 1e-5, 0.0));
+  float d = max(dot(normalize(vNormal + vec3(0.0, 1e-5, 0.0)), toLight), 0.0);
+  vec3 light = Ambient.rgb + LightColor.rgb * d;
   vec4 c = texture(DiffuseMap, vTex) * Diffuse;
   outColor = vec4(c.rgb * light, c.a);
 }
