@@ -43,10 +43,7 @@ void DrawDome(plat::GfxDevice& device, ShaderMethod& method, const Mesh* dome) {
   const unsigned passes = method.Begin();
   for (unsigned p = 0; p < passes; ++p) {
     method.BeginPass(p);
-    if (dome) {
-      dome->Bind(device);
-      for (uint32_t i = 0; i < dome->SubMeshes.size(); ++i) dome->DrawSubMesh(device, i);
-    }
+    if (dome) dome->DrawAll(device);
     method.EndPass();
   }
   method.End();
@@ -62,8 +59,6 @@ void SkyDome::Setup() {
   GraphicsDrev* g = GraphicsDrev::Instance();
   if (!g) return;
   if (!mDome && DataFilePresent("Sky dome mesh", kDomeFile)) mDome = g->GetMeshes().Get(kDomeFile);
-  if (!mClouds && DataFilePresent("Clouds texture", kCloudsFile))
-    mClouds = g->GetTextures().Get(kCloudsFile, [](const std::string& p) { return Texture::Create(p); });
   Cube = Sky = Clouds = true;
   LoadCubeMap(kCubeFile);
   if (!mSphere && DataFilePresent("Sphere mesh", kSphereFile)) mSphere = g->GetMeshes().Get(kSphereFile);
@@ -88,8 +83,6 @@ void SkyDome::Release() {
   if (mDome) mDome->Release();
   mSphere = mDome = nullptr;
   mCube.reset();
-  if (mClouds) mClouds->Release();
-  mClouds = nullptr;
 }
 
 Matrix4 SkyDome::SkyMatrix(const Matrix4& view) {
@@ -130,15 +123,20 @@ void SkyDome::Draw(plat::GfxDevice& device, const Sun& sun) {
     }
   if (Clouds)
     if (ShaderMethod* m = shaders.GetMethod("Clouds")) {
+      // Both pictures are held only while they are drawn; the manager keeps them cached.
+      Texture* clouds = nullptr;
+      if (DataFilePresent("Clouds texture", kCloudsFile))
+        clouds = g->GetTextures().Get(kCloudsFile, [](const std::string& p) { return Texture::Create(p); });
       Texture* stars = nullptr;
       if (DataFilePresent("Stars picture", kStarsPicture))
         stars = g->GetTextures().Get(kStarsPicture, [](const std::string& p) { return Texture::Create(p); });
       common(*m);
       m->SetMatrix("mSkyBox", skyBox);
-      m->SetTexture("tex0", mClouds ? mClouds->GetD3DTexture() : nullptr);
+      m->SetTexture("tex0", clouds ? clouds->GetD3DTexture() : nullptr);
       m->SetTexture("tex1", stars ? stars->GetD3DTexture() : nullptr);
       DrawDome(device, *m, mDome);
       if (stars) stars->Release();
+      if (clouds) clouds->Release();
     }
   device.SetRenderState(plat::RenderState::SrcBlend, plat::BLEND_SRCALPHA);
   device.SetRenderState(plat::RenderState::DestBlend, plat::BLEND_INVSRCALPHA);

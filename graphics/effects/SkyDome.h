@@ -42,7 +42,6 @@ class SkyDome {
   plat::CubeTexture* GetCubeTexture() const { return mCube.get(); }
   const std::string& GetCubeMapName() const { return mCubeName; }
   Mesh* GetDome() const { return mDome; }
-  Texture* GetCloudsTexture() const { return mClouds; }
 
   bool Cube = false;
   bool Sky = false;
@@ -50,7 +49,6 @@ class SkyDome {
 
  private:
   std::string mCubeName;
-  Texture* mClouds = nullptr;
   std::unique_ptr<plat::CubeTexture> mCube;
   Mesh* mDome = nullptr;
   Mesh* mSphere = nullptr;
