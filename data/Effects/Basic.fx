@@ -35,7 +35,7 @@ in vec3 vNormal;
 void main() {
   vec3 toLight = normalize(LightPos.xyz + vec3(0.0, 1e-5, 0.0));
   float d = max(dot(normalize(vNormal + vec3(0.0, 1e-5, 0.0)), toLight), 0.0);
-  vec3 light = Ambient.rgb + LightColor.rgb * d;
+  vec3 light = min(Ambient.rgb + LightColor.rgb * d, vec3(1.0));
   vec4 c = texture(DiffuseMap, vTex) * Diffuse;
   outColor = vec4(c.rgb * light, c.a);
 }
