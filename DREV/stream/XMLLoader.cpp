@@ -119,11 +119,12 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
   if (!isStart) return false;  // an end tag opens nothing
   if (mReader.IsEmptyPair()) {
     // <string name="s"></string> holds the empty string; its end tag is already read.
-    mEndConsumed = true;
     if (leaf) {
+      mEndConsumed = true;
       mEmptyValue = true;
       return true;
     }
+    // A skipped element gets no EndElement call: the parent's end tag is still to be read.
     return false;
   }
   return !mReader.IsEmpty();
