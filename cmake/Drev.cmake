@@ -19,15 +19,18 @@ function(drev_library name)
   endif()
 endfunction()
 
-# drev_test(name DIR dir [GL] [DEPS ...] [LABELS ...]): one GoogleTest executable.
+# drev_test(name DIR dir [GL] [PROGRAM] [DEPS ...] [LABELS ...]): one GoogleTest executable.
 # Display tests always live in gl/ subfolders and programs runs in e2e/: without GL the
 # executable takes every .cpp under dir outside those; with GL it takes dir/gl and gets the
-# gl label (run under Xvfb).
+# gl label (run under Xvfb). PROGRAM: the tests run the built program (DREV_PROGRAM) in a copy
+# of the built data folder, under Xvfb.
 function(drev_test name)
-  cmake_parse_arguments(T "GL" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GL;PROGRAM" "DIR" "DEPS;LABELS" ${ARGN})
+  if(T_GL OR T_PROGRAM)
+    list(APPEND T_LABELS gl)
+  endif()
   if(T_GL)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/gl/*.cpp)
-    list(APPEND T_LABELS gl)
   else()
     file(GLOB_RECURSE all CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
     set(srcs)
@@ -43,6 +46,13 @@ function(drev_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} drev_test_common GTest::gtest_main GTest::gmock)
+  if(T_GL OR T_PROGRAM)
+    target_link_libraries(${name} PRIVATE drev_test_gl_support ${CMAKE_DL_LIBS})
+  endif()
+  if(T_PROGRAM)
+    target_compile_definitions(${name} PRIVATE DREV_PROGRAM="$<TARGET_FILE:zorblins>")
+    add_dependencies(${name} zorblins data)
+  endif()
   # Fixtures find the source tree and the built data folder through these.
   target_compile_definitions(${name} PRIVATE DREV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DREV_DATA_DIR="${DREV_DATA_DIR}")
   set(props ENVIRONMENT DREV_NONINTERACTIVE=1)

@@ -14,7 +14,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/base/Files.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/base/GameClock.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
@@ -57,53 +57,65 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
-// The commands reach whichever graphics drev is current, so a drev made again after a restart
-// is what they act on.
-void CmdToggleFullscreen() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleFullscreen();
-}
-void CmdSetResolution(int32_t w, int32_t h) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetResolution(w, h);
-}
-void CmdToggleVSync() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ToggleVSync();
-}
-void CmdSetFullScreen(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetFullScreen(on);
-}
-void CmdSetVSync(bool on) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetVSync(on);
-}
-void CmdRenderLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->RenderLoading();
-}
-void CmdDoneLoading() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->DoneLoading();
-}
-void CmdScreenCapture() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ScreenCapture();
-}
-float FnGetMouseX() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseX() : 0.0f;
-}
-float FnGetMouseY() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetMouseY() : 0.0f;
-}
-
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
-  if (c.FindCommand("Fullscreen")) return;
-  c.AddCommand("Fullscreen", MakeCommand(&CmdToggleFullscreen), "Toggles Fullscreen");
-  c.AddCommand("SetResolution", MakeCommand(&CmdSetResolution), "Set Resolution (Width,Height)");
-  c.AddCommand("VSync", MakeCommand(&CmdToggleVSync), "Activate Vertical Sync");
-  c.AddCommand("RenderLoading", MakeCommand(&CmdRenderLoading), "Render Loading Screen");
-  c.AddCommand("DoneLoading", MakeCommand(&CmdDoneLoading), "End Loading Process");
-  c.AddCommand("ScreenCap", MakeCommand(&CmdScreenCapture), "Screen Capture");
-  c.AddCommand("SetFullScreen", MakeCommand(&CmdSetFullScreen), "Set FullScreen");
-  c.AddCommand("SetVSync", MakeCommand(&CmdSetVSync), "Activate Vertical Sync");
+  constexpr auto drev = &GraphicsDrev::Instance;
+  c.AddCommandOnce("Fullscreen", MakeForwardCommand<drev, &GraphicsDrev::ToggleFullscreen>(), "Toggles Fullscreen");
+  c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
+                   "Set Resolution (Width,Height)");
+  c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
+  c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
+  c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
+  c.AddCommandOnce("SetFullScreen", MakeForwardCommand<drev, &GraphicsDrev::SetFullScreen>(), "Set FullScreen");
+  c.AddCommandOnce("SetVSync", MakeForwardCommand<drev, &GraphicsDrev::SetVSync>(), "Activate Vertical Sync");
 }
+
+// The texture store's default-pool textures go with the device and come back after it.
+class TextureObjects : public DeviceObject {
+ public:
+  explicit TextureObjects(AssetManager<Texture>& textures) : mTextures(textures) {}
+  void OnLostDevice() override { mTextures.OnLostDeviceAll(); }
+  void OnResetDevice() override { mTextures.OnResetDeviceAll(); }
+
+ private:
+  AssetManager<Texture>& mTextures;
+};
+
+// The sprite ring and the fonts' shared buffers.
+class OverlayObjects : public DeviceObject {
+ public:
+  explicit OverlayObjects(plat::GfxDevice& device) : mDevice(device) {}
+  void OnLostDevice() override {
+    BitmapFont::ReleaseDeviceObjects();
+    Sprite::ReleaseBuffer();
+  }
+  void OnResetDevice() override {
+    Sprite::CreateBuffer(mDevice);
+    BitmapFont::CreateDeviceObjects();
+  }
+
+ private:
+  plat::GfxDevice& mDevice;
+};
+
+// The particles' point buffer and the water's render target.
+class EffectObjects : public DeviceObject {
+ public:
+  EffectObjects(plat::GfxDevice& device, Water& water) : mDevice(device), mWater(water) {}
+  void OnLostDevice() override {
+    ParticlePool::ReleaseBuffer();
+    mWater.OnLostDevice();
+  }
+  void OnResetDevice() override {
+    ParticlePool::CreateBuffer(mDevice);
+    mWater.OnResetDevice();
+  }
+
+ private:
+  plat::GfxDevice& mDevice;
+  Water& mWater;
+};
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
   if (r == plat::GfxResult::InvalidCall) {
@@ -144,8 +156,8 @@ void GraphicsDrev::Reset() {}
 
 void GraphicsDrev::RegisterTypes() {
   Console& c = Console::Instance();
-  if (!c.FindCommand("GetMouseX")) c.AddFunction("GetMouseX", MakeCommand(&FnGetMouseX));
-  if (!c.FindCommand("GetMouseY")) c.AddFunction("GetMouseY", MakeCommand(&FnGetMouseY));
+  c.AddFunctionOnce("GetMouseX", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseX>());
+  c.AddFunctionOnce("GetMouseY", MakeForwardCommand<&GraphicsDrev::Instance, &GraphicsDrev::GetMouseY>());
   CogManager& cm = CogManager::Instance();
   cm.RegisterFactory(COMP_LIGHT, &LightFactory::Instance());
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
@@ -168,9 +180,8 @@ void GraphicsDrev::Init() {
   mMaterials.SetName("Materials");
   mPaths.SetName("Paths");
   mDistanceMaps.SetName("DistanceMaps");
-  ShowFPS = settings.ShowFPS;
-  Wireframe = LoadingScreen = ShowBounds = false;
-  Shadows = ShowObjects = ShowTerrain = ShowParticles = ProcessAnimations = ShowEffects = ShowHudDisplays = true;
+  Toggles = RenderToggles{};
+  Toggles.ShowFPS = settings.ShowFPS;
   DeviceLost = false;
   mConsolePosition = kConsoleHidden;
   mConsoleBackground = settings.ConsoleBackground;
@@ -192,7 +203,6 @@ void GraphicsDrev::Init() {
 
 void GraphicsDrev::CreateDevice(const GraphicsSettings& settings) {
   mParams = settings.ToPresentParams();
-  VSync = settings.VSync;
   std::string error;
   mDevice = mDeviceFactory ? mDeviceFactory(mParams, &error) : nullptr;
   if (!mDevice) {
@@ -231,12 +241,20 @@ void GraphicsDrev::CheckCapabilities(const GraphicsSettings& settings) {
 }
 
 void GraphicsDrev::CreateResources() {
+  mTextureObjects = std::make_unique<TextureObjects>(mTextures);
+  mOverlayObjects = std::make_unique<OverlayObjects>(*mDevice);
+  DeviceObjects.Add(mTextureObjects.get());
+  DeviceObjects.Add(&mShaders);
+  DeviceObjects.Add(mPostProcessor.get());
+  DeviceObjects.Add(mOverlayObjects.get());
+  mEffectObjects = std::make_unique<EffectObjects>(*mDevice, *mWater);
+  DeviceObjects.Add(mEffectObjects.get());
+  ParticlePool::CreateBuffer(*mDevice);
   mPostProcessor->SetDevice(mDevice.get());
   mPostProcessor->CreateQuad();
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
-  ParticlePool::CreateBuffer(*mDevice);
   mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
@@ -254,14 +272,22 @@ void GraphicsDrev::Shutdown() {
   if (!mStarted) return;
   mStarted = false;
   if (mGui) mGui->Shutdown();
-  if (mPostProcessor) mPostProcessor->Release();
-  BitmapFont::ReleaseDeviceObjects();
-  mGuiDrawing.reset();
-  Sprite::ReleaseBuffer();
+  DeviceObjects.Remove(mTextureObjects.get());
+  DeviceObjects.Remove(&mShaders);
+  DeviceObjects.Remove(mPostProcessor.get());
+  DeviceObjects.Remove(mOverlayObjects.get());
+  DeviceObjects.Remove(mEffectObjects.get());
+  mEffectObjects.reset();
   ParticlePool::ReleaseBuffer();
   mBeams->DeleteAll();
   mWater->Release();
   mSkyDome->Release();
+  mTextureObjects.reset();
+  mOverlayObjects.reset();
+  if (mPostProcessor) mPostProcessor->Release();
+  BitmapFont::ReleaseDeviceObjects();
+  mGuiDrawing.reset();
+  Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
   // A mesh holds its skeleton and materials hold textures: holders go first, textures last.
@@ -286,12 +312,12 @@ float GraphicsDrev::GetGameSeconds() const { return mGameClock ? float(mGameCloc
 
 void GraphicsDrev::Update() {
   if (!mDevice) return;
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     RenderLoading();
     return;
   }
-  FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
-  TriangleCount = ParticleCount = ShadowTriangleCount = 0;
+  Stats.FrameTime = (!mGameClock || mGameClock->IsPaused()) ? 0.0f : float(mGameClock->DeltaSeconds());
+  Stats.TriangleCount = Stats.ParticleCount = Stats.ShadowTriangleCount = 0;
   if (DeviceLost) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TryReset();
@@ -309,10 +335,10 @@ void GraphicsDrev::Update() {
   mRenderQueue->Clear();
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
-    if (mSceneUpdate) mSceneUpdate(FrameTime, *mRenderQueue);
-    ParticleComp::UpdateAll(FrameTime);
+    if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
+    ParticleComp::UpdateAll(Stats.FrameTime);
   }
-  mSun->Update(FrameTime);
+  mSun->Update(Stats.FrameTime);
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
@@ -346,34 +372,34 @@ void GraphicsDrev::RenderFrame() {
   ApplyFillMode();
   mSkyDome->Draw(*mDevice, *mSun);
   EndProfileSection("Background");
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Objects");
-    mRenderQueue->DrawStage(FrameTime, 0);
+    mRenderQueue->DrawStage(Stats.FrameTime, 0);
     EndProfileSection("Objects");
   }
-  if (camera && Shadows) {
+  if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();
     mPostProcessor->RenderShadow();
     EndProfileSection("Shadows");
   }
-  if (camera && ShowObjects) {
+  if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Stage 1 Objects");
     ApplyFillMode();
-    mRenderQueue->DrawStage(FrameTime, 1);
+    mRenderQueue->DrawStage(Stats.FrameTime, 1);
     EndProfileSection("Stage 1 Objects");
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
-    if (ShowHudDisplays) DrawHudDisplays();
+    if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
-  if (camera && ShowEffects) {
+  if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
-    Effect::UpdateAndDrawAll(*mDevice, FrameTime);
+    Effect::UpdateAndDrawAll(*mDevice, Stats.FrameTime);
     EndProfileSection("Effects");
   }
-  if (camera && ShowParticles) {
+  if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
     ParticleComp::DrawAll(*mDevice);
     Effect::DrawAllParticles(*mDevice);
@@ -435,7 +461,7 @@ void GraphicsDrev::DrawHudDisplays() {
 
 void GraphicsDrev::UpdateConsolePosition(float realSeconds) {
   float height = float(mParams.backBufferHeight);
-  if (LoadingScreen) {
+  if (Toggles.LoadingScreen) {
     mConsolePosition = height - kConsoleHeight;
   } else if (Console::Instance().Visible()) {
     if (mConsolePosition >= 0) {
@@ -485,7 +511,7 @@ void GraphicsDrev::DrawOverlay() {
     }
     gui.EndText();
   }
-  if (ShowFPS) DrawStatistics();
+  if (Toggles.ShowFPS) DrawStatistics();
   if (console.InputActive()) {
     const int y = console.Visible() ? int(p) + 12 * linesDrawn : 12 * linesDrawn;
     gui.BeginText();
@@ -495,7 +521,7 @@ void GraphicsDrev::DrawOverlay() {
     if ((ms / 500) % 2 == 1) gui.DrawTextAt(8 * console.Cursor() + 12, y, "|");
     gui.EndText();
   }
-  if (ShowFPS) {
+  if (Toggles.ShowFPS) {
     gui.BeginText();
     int y = 0;
     for (const auto& [key, value] : console.DebugValues()) {
@@ -517,11 +543,11 @@ void GraphicsDrev::DrawStatistics() {
     gui.DrawTextAt(400, 72, "Compositions: " + std::to_string(engine->LiveCogs) + " ");
     gui.DrawTextAt(400, 84, std::string("Run Time: ") + clock);
     gui.DrawTextAt(400, 96, "Frame Rate: " + std::to_string(int(std::floor(engine->FrameRate + 0.5f))) + " ");
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
     const float share = engine->FrameSeconds > 0 ? engine->GraphicsTime / engine->FrameSeconds : 0.0f;
     gui.DrawTextAt(400, 120, "Graphics Time: " + std::to_string(int(std::floor(share * 100))) + "% ");
   } else {
-    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(ParticleCount));
+    gui.DrawTextAt(400, 108, "Particles: " + std::to_string(Stats.ParticleCount));
   }
   const float total = mProfile.Total();
   for (int k = 0; k < ProfileTable::kSlots; ++k) {
@@ -535,7 +561,7 @@ void GraphicsDrev::DrawStatistics() {
 void GraphicsDrev::RenderLoading() {
   if (!mDevice) return;
   Console::Instance().SetVisible(true);
-  LoadingScreen = true;
+  Toggles.LoadingScreen = true;
   mConsolePosition = float(mParams.backBufferHeight);
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   mDevice->BeginScene();
@@ -545,7 +571,7 @@ void GraphicsDrev::RenderLoading() {
 }
 
 void GraphicsDrev::DoneLoading() {
-  LoadingScreen = false;
+  Toggles.LoadingScreen = false;
   Console::Instance().SetVisible(false);
   double seconds = 0;
   if (mRealTime) {
@@ -572,7 +598,7 @@ void GraphicsDrev::SetActiveCamera(Camera* camera) {
 }
 
 void GraphicsDrev::ApplyFillMode() {
-  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
+  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Toggles.Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
 }
 
 bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
@@ -641,13 +667,7 @@ void GraphicsDrev::OnLostDevice() {
   mDevice->SetStreamSource(nullptr, 0, 0);
   mVertexFormats.clear();
   mVertexFormats.resize(size_t(kVertexFormats));
-  if (mPostProcessor) mPostProcessor->Release();
-  mShaders.OnLostDevice();
-  mTextures.OnLostDeviceAll();
-  BitmapFont::ReleaseDeviceObjects();
-  Sprite::ReleaseBuffer();
-  ParticlePool::ReleaseBuffer();
-  mWater->OnLostDevice();
+  DeviceObjects.LostAll();
   mSavedRenderTarget = nullptr;
 }
 
@@ -655,16 +675,9 @@ void GraphicsDrev::OnResetDevice() {
   Console::Instance().Log("Graphics Device Reset", LOG_ENGINE);
   if (!mDevice) return;
   CreateVertexFormats();
-  mTextures.OnResetDeviceAll();
-  mShaders.OnResetDevice();
+  DeviceObjects.ResetAll();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->CreateQuad();
-  Sprite::CreateBuffer(*mDevice);
-  ParticlePool::CreateBuffer(*mDevice);
-  mWater->OnResetDevice();
-  BitmapFont::CreateDeviceObjects();
   if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mPostProcessor) mPostProcessor->FillQuad();
   TellScreenSize();
 }
 
@@ -674,20 +687,35 @@ plat::GfxResult GraphicsDrev::GuardedReset() {
   return r;
 }
 
+bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
+  OnLostDevice();
+  bool ok;
+  if (!rollBack) {
+    ok = GuardedReset() == plat::GfxResult::Ok;
+  } else {
+    ok = mParams.backBufferWidth > 0 && mParams.backBufferHeight > 0 &&
+         mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    if (!ok) {
+      Console::Instance().Log(rollBack->log, rollBack->logType);
+      mParams = rollBack->params;
+      bool restored = mDevice->Reset(mParams) == plat::GfxResult::Ok;
+      DREV_ASSERT(restored, rollBack->failure);
+    }
+  }
+  OnResetDevice();
+  return ok;
+}
+
 void GraphicsDrev::TryReset() {
   if (!mDevice || mDevice->TestCooperativeLevel() != plat::GfxResult::DeviceNotReset) return;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   DeviceLost = false;
 }
 
 void GraphicsDrev::ToggleFullscreen() {
   if (!mDevice) return;
   mParams.windowed = !mParams.windowed;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetResolution(int width, int height) {
@@ -695,33 +723,22 @@ void GraphicsDrev::SetResolution(int width, int height) {
   plat::PresentParams old = mParams;
   mParams.backBufferWidth = unsigned(width > 0 ? width : 0);
   mParams.backBufferHeight = unsigned(height > 0 ? height : 0);
-  OnLostDevice();
-  if (width <= 0 || height <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Resolution Change Failed", LOG_GENERAL);
-    mParams = old;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Invalid Call to reset device");
-  }
-  OnResetDevice();
+  const RollBack back{old, "Resolution Change Failed", LOG_GENERAL, "Invalid Call to reset device"};
+  ResetDevice(&back);
   if (mParams.windowed)
     if (MainWindow* w = MainWindow::Instance()) w->ResizeClient(GetScreenWidth(), GetScreenHeight());
 }
 
 void GraphicsDrev::SetVSync(bool on) {
   if (!mDevice) return;
-  VSync = on;
   mParams.vsync = on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
 }
 
 void GraphicsDrev::SetFullScreen(bool on) {
   if (!mDevice) return;
   mParams.windowed = !on;
-  OnLostDevice();
-  GuardedReset();
-  OnResetDevice();
+  ResetDevice(nullptr);
   if (MainWindow* w = MainWindow::Instance()) w->SetFullscreenStyle(on);
 }
 
@@ -731,29 +748,20 @@ void GraphicsDrev::GetSettings(rConfig& out) const {
   out.Fullscreen = !mParams.windowed;
   out.Vsync = mParams.vsync;
   out.AntiAliasing = mParams.SampleCount() != 0;
-  out.Shadows = Shadows;
+  out.Shadows = Toggles.Shadows;
 }
 
 void GraphicsDrev::ApplySettings(const rConfig& s) {
   if (!mDevice) return;
   plat::PresentParams old = mParams;
-  bool oldVSync = VSync;
   mParams.backBufferWidth = unsigned(s.ScreenWidth > 0 ? s.ScreenWidth : 0);
   mParams.backBufferHeight = unsigned(s.ScreenHeight > 0 ? s.ScreenHeight : 0);
   mParams.windowed = !s.Fullscreen;
   mParams.vsync = s.Vsync;
   mParams.multiSample = s.AntiAliasing ? 2 : 0;
-  Shadows = s.Shadows;
-  VSync = s.Vsync;  // the flag follows what the device presents with
-  OnLostDevice();
-  if (s.ScreenWidth <= 0 || s.ScreenHeight <= 0 || mDevice->Reset(mParams) != plat::GfxResult::Ok) {
-    Console::Instance().Log("Setting Change Failed", LOG_ERROR);
-    mParams = old;
-    VSync = oldVSync;
-    bool ok = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-    DREV_ASSERT(ok, "Device Failure");
-  }
-  OnResetDevice();
+  Toggles.Shadows = s.Shadows;
+  const RollBack back{old, "Setting Change Failed", LOG_ERROR, "Device Failure"};
+  ResetDevice(&back);
   StyleWindow();
 }
 

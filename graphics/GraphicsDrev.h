@@ -21,6 +21,7 @@
 #include "graphics/scene/PathSpline.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/RenderQueue.h"
 #include "graphics/render/ShaderControl.h"
 #include "graphics/model/Skeleton.h"
@@ -39,7 +40,7 @@ class Water;
 class GraphicsGui;
 class Timer;
 
-class GraphicsDrev : public Drev {
+class GraphicsDrev : public Drev, public RenderContext {
  public:
   // Makes a device for the presentation parameters; null with a reason when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
@@ -86,51 +87,53 @@ class GraphicsDrev : public Drev {
   void ToggleFullscreen();
   void SetResolution(int width, int height);
   void SetVSync(bool on);
-  void ToggleVSync() { SetVSync(!VSync); }
+  void ToggleVSync() { SetVSync(!GetVSync()); }
+  // Whether the device presents with vertical sync.
+  bool GetVSync() const { return mParams.vsync; }
   void SetFullScreen(bool on);
   void GetSettings(rConfig& out) const;
   void ApplySettings(const rConfig& settings);
 
-  void SetVertexFormat(int index);
-  void SetActiveCamera(Camera* camera);
-  Camera* GetActiveCamera() const { return mActiveCamera; }
+  void SetVertexFormat(int index) override;
+  void SetActiveCamera(Camera* camera) override;
+  Camera* GetActiveCamera() const override { return mActiveCamera; }
   int GetScreenWidth() const { return int(mParams.backBufferWidth); }
   int GetScreenHeight() const { return int(mParams.backBufferHeight); }
   bool IsFullscreen() const { return !mParams.windowed; }
   const plat::PresentParams& GetPresentParams() const { return mParams; }
   plat::GfxFormat GetTextureFormat() const { return mTextureFormat; }
-  void ApplyFillMode();
-  bool SetRenderTarget(plat::Surface* surface);
-  void RestoreRenderTarget();
-  void SetHudDisplaysShown(bool shown) { ShowHudDisplays = shown; }
+  void ApplyFillMode() override;
+  bool SetRenderTarget(plat::Surface* surface) override;
+  void RestoreRenderTarget() override;
+  void SetHudDisplaysShown(bool shown) { Toggles.ShowHudDisplays = shown; }
   // Saves render target 0 as the first free "screenshot<n>.png", n from the run's counter up to
   // kLastScreenshot; false when nothing was written.
   bool ScreenCapture();
   static constexpr int kLastScreenshot = 99;
   // World-space ray through a pixel of the active camera; false without one.
-  bool GetPickRay(int x, int y, Ray& ray);
+  bool GetPickRay(int x, int y, Ray& ray) override;
   // The script functions: the GUI mouse across the screen, x in -1..1, y in 0.75..-0.75.
   float GetMouseX() const;
   float GetMouseY() const;
   // Game time in seconds, 0 without a game clock.
-  float GetGameSeconds() const;
+  float GetGameSeconds() const override;
   float GetConsolePosition() const { return mConsolePosition; }
   void SetConsolePosition(float p) { mConsolePosition = p; }
   // Moves the console overlay by one frame of real time.
   void UpdateConsolePosition(float realSeconds);
   void AddDebugLine(const Vector3& start, const Vector3& end);
 
-  plat::GfxDevice* GetDevice() const { return mDevice.get(); }
-  AssetManager<Texture>& GetTextures() { return mTextures; }
-  AssetManager<Mesh>& GetMeshes() { return mMeshes; }
-  AssetManager<Skeleton>& GetSkeletons() { return mSkeletons; }
-  AssetManager<AnimationSet>& GetAnimations() { return mAnimations; }
+  plat::GfxDevice* GetDevice() const override { return mDevice.get(); }
+  AssetManager<Texture>& GetTextures() override { return mTextures; }
+  AssetManager<Mesh>& GetMeshes() override { return mMeshes; }
+  AssetManager<Skeleton>& GetSkeletons() override { return mSkeletons; }
+  AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
   AssetManager<Material>& GetMaterials() { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
-  AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
-  ShaderControl& GetShaderControl() { return mShaders; }
+  AssetManager<DistanceMap>& GetDistanceMaps() override { return mDistanceMaps; }
+  ShaderControl& GetShaderControl() override { return mShaders; }
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
-  PostProcessor* GetPostProcessor() const { return mPostProcessor.get(); }
+  PostProcessor* GetPostProcessor() const override { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
   // The time of day, the sky, the water object and the beams of the frame.
   Sun* GetSun() const { return mSun.get(); }
@@ -138,33 +141,12 @@ class GraphicsDrev : public Drev {
   Water* GetWater() const { return mWater.get(); }
   BeamList& GetBeams() { return *mBeams; }
   // The frame's shared effect parameters from the device's view and projection.
-  void SetShaderGlobals();
+  void SetShaderGlobals() override;
   // The overlay's fonts and 2-D drawing; null before the device exists.
-  GuiDrawing* GetGuiDrawing() const { return mGuiDrawing.get(); }
+  GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
 
-  Matrix4 View;
-  Matrix4 Projection;
-  Matrix4 ViewProjection;
-  bool ShowFPS = false;
-  bool Wireframe = false;
-  bool LoadingScreen = false;
-  bool ShowBounds = false;
-  bool Shadows = true;
-  bool ShowObjects = true;
-  bool ShowTerrain = true;
-  bool ShowParticles = true;
-  bool ProcessAnimations = true;
-  bool VSync = false;
-  bool ShowEffects = true;
-  bool ShowHudDisplays = true;
-  float LODLimit = 50.0f;
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
-  unsigned TriangleCount = 0;
-  unsigned ParticleCount = 0;
-  unsigned ShadowTriangleCount = 0;
-  unsigned ObjectCount = 0;
-  float FrameTime = 0;
   bool DeviceLost = false;
 
  private:
@@ -180,6 +162,19 @@ class GraphicsDrev : public Drev {
   void DrawStatistics();
   // A reset whose refusal as an invalid call goes to the assertion report.
   plat::GfxResult GuardedReset();
+  // What a refused reset returns to: the parameters, the log line and its type, and the
+  // assertion text when even they are refused.
+  struct RollBack {
+    plat::PresentParams params;
+    const char* log;
+    int logType;
+    const char* failure;
+  };
+  // The one reset path: the device objects are told of the loss, the device is reset to
+  // mParams and they are made again. Without a roll-back a refusal goes to the assertion
+  // report; with one, a refused reset (or a zero size) returns to its parameters. False when
+  // the wanted parameters did not take.
+  bool ResetDevice(const RollBack* rollBack);
   void TellScreenSize();
   void StyleWindow();
 
@@ -211,10 +206,15 @@ class GraphicsDrev : public Drev {
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
   std::unique_ptr<GuiDrawing> mGuiDrawing;
+  // The device objects the drev itself holds: the texture store and the overlay's buffers.
+  std::unique_ptr<DeviceObject> mTextureObjects;
+  std::unique_ptr<DeviceObject> mOverlayObjects;
   std::unique_ptr<Sun> mSun;
   std::unique_ptr<SkyDome> mSkyDome;
   std::unique_ptr<Water> mWater;
   std::unique_ptr<BeamList> mBeams;
+  // The particles' point buffer and the water's target.
+  std::unique_ptr<DeviceObject> mEffectObjects;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };

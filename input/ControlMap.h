@@ -22,7 +22,7 @@ class ControlMap : public Component {
   void Serialize(Stream& stream) override;
   // Joins the IO drev's list, reads the control-map file and resolves the button names.
   void OnAttach() override;
-  std::string GetTypeName() const override { return "ControlMap"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_CONTROLMAP); }
   int GetCompID() const override { return COMP_CONTROLMAP; }
 
   // Compares this turn's raw keyboard and mouse with the bindings and calls what fires.

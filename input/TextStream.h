@@ -22,7 +22,7 @@ class TextStream : public Component {
   void Serialize(Stream& stream) override;
   // Joins the IO drev's list, inactive.
   void OnAttach() override;
-  std::string GetTypeName() const override { return "TextStream"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_TEXTSTREAM); }
   int GetCompID() const override { return COMP_TEXTSTREAM; }
 
   // Starts collecting a fresh text.

@@ -1,5 +1,5 @@
 #pragma once
-// The one numeric type alphabet shared by streams, argument buffers, function signatures,
+// The one numeric type alphabet (listed in TypeCodeList.h) shared by streams, argument buffers, function signatures,
 // the console and the script binding. The numbers are stored in files and packed in buffers:
 // never renumber.
 #include <cstdint>
@@ -7,23 +7,15 @@
 namespace DREV {
 
 enum TypeCode : uint8_t {
-  TYPE_NONE = 0,
-  TYPE_UINT = 100,
-  TYPE_INT = 101,
-  TYPE_FLOAT = 102,
-  TYPE_DOUBLE = 103,
-  TYPE_BYTE = 104,
-  TYPE_BOOL = 105,
-  TYPE_STRING = 106,
-  TYPE_COG = 107,
-  TYPE_VECTOR = 108,
-  TYPE_QUAT = 109,
-  TYPE_COLOR = 110,
-  TYPE_CHAR = 113,
-  TYPE_CONFIG = 200,
-  TYPE_COMP = 201,
-  TYPE_COLLISION = 215,
+#define DREV_TYPECODE(name, number, docName, mapped) TYPE_##name = number,
+#include "DREV/base/TypeCodeList.h"
+#undef DREV_TYPECODE
 };
+
+// The name component documents give the type; "unknown" for codes they do not name.
+const char* TypeCodeDocName(uint32_t code);
+// True for the leaf types a mapped stream records the offset of.
+bool TypeCodeIsMapped(uint32_t code);
 
 // Record sizes as they are packed and stored; these are not sizeof of any C++ type.
 constexpr int kStringSlotSize = 128;

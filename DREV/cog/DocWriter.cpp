@@ -11,23 +11,6 @@ namespace DREV {
 
 namespace {
 
-const char* TypeName(uint32_t code) {
-  switch (code) {
-    case TYPE_UINT: return "uint";
-    case TYPE_INT: return "int";
-    case TYPE_FLOAT: return "float";
-    case TYPE_DOUBLE: return "double";
-    case TYPE_BYTE: return "byte";
-    case TYPE_BOOL: return "bool";
-    case TYPE_STRING: return "string";
-    case TYPE_COG: return "cog";
-    case TYPE_VECTOR: return "vector";
-    case TYPE_QUAT: return "quat";
-    case TYPE_COLLISION: return "CollisionData";
-    default: return "unknown";
-  }
-}
-
 // Names come from data files: keep the document well-formed whatever they hold.
 std::string Escape(const std::string& text) {
   std::string out;
@@ -64,7 +47,7 @@ std::string SignatureText(uint32_t paramHash) {
     uint32_t code = (paramHash >> (8 * i)) & 0xFF;
     if (!code) continue;
     if (!out.empty()) out += ",";
-    out += TypeName(code);
+    out += TypeCodeDocName(code);
   }
   return out;
 }

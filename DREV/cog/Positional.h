@@ -21,7 +21,7 @@ class Positional : public Component {
   ~Positional() override;  // leaves the quad tree
 
   void Serialize(Stream& stream) override;
-  std::string GetTypeName() const override { return "Positional"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_POSITIONAL); }
   int GetCompID() const override { return COMP_POSITIONAL; }
 
   void SetPosition(float x, float y, float z);

@@ -140,6 +140,19 @@ void Console::AddCommand(std::string name, Command* handler, std::string descrip
 
 void Console::AddFunction(std::string name, Command* handler) { Register(std::move(name), handler, std::string()); }
 
+bool Console::AddCommandOnce(std::string name, Command* handler, std::string description) {
+  if (FindCommand(name)) {
+    delete handler;
+    return false;
+  }
+  Register(std::move(name), handler, std::move(description));
+  return true;
+}
+
+bool Console::AddFunctionOnce(std::string name, Command* handler) {
+  return AddCommandOnce(std::move(name), handler, std::string());
+}
+
 void Console::Register(std::string name, Command* handler, std::string description) {
   std::unique_ptr<Command> owned(handler);
   ToLower(name);
@@ -349,15 +362,15 @@ void Console::OnKey(int code) {
       return;
     }
     case kKeyF12:
-      if (mEndLoop) {
-        mEndLoop();
+      if (mHooks.endLoop) {
+        mHooks.endLoop();
       } else {
         Log("No engine loop to end", LOG_ERROR);
       }
       return;
     case kKeyF11:
-      if (mSoftRestart) {
-        mSoftRestart();
+      if (mHooks.softRestart) {
+        mHooks.softRestart();
       } else {
         Log("No engine to restart", LOG_ERROR);
       }
@@ -424,9 +437,9 @@ std::vector<ConsoleLine> Console::DisplayLines(int count) const {
 
 // ---- Log ----------------------------------------------------------------------------------
 
-void Console::SetTimeSource(std::function<uint32_t()> clock) {
+void Console::SetHooks(ConsoleHooks hooks) {
   std::lock_guard<std::mutex> lock(mLock);
-  mClock = std::move(clock);
+  mHooks = std::move(hooks);
 }
 
 void Console::FixSlashes(std::string& text) {
@@ -439,7 +452,7 @@ void Console::Log(std::string text, int type) {
   std::function<uint32_t()> clock;
   {
     std::lock_guard<std::mutex> lock(mLock);
-    clock = mClock;
+    clock = mHooks.clock;
   }
   // Read outside the lock, so a clock that logs cannot dead-lock.
   uint32_t ms = clock ? clock() : 0;

@@ -41,6 +41,15 @@ struct CommandEntry {
 
 // How the cog prefix reaches cogs; installed by the cog manager. find answers the ID of the
 // living cog with that ID, or named so (0 when none); call is the cog's named call.
+// What the console asks of the engine above it: real time for entry times (0 without it), and
+// the soft restart and end of the loop that keys and commands request. Set once by the engine
+// when it starts and cleared when it ends.
+struct ConsoleHooks {
+  std::function<uint32_t()> clock;
+  std::function<void()> softRestart;
+  std::function<void()> endLoop;
+};
+
 struct CogAccess {
   std::function<uint32_t(uint32_t id)> findByID;
   std::function<uint32_t(const std::string& name)> findByName;
@@ -63,6 +72,10 @@ class Console : public KeyListener {
   Console& operator=(const Console&) = delete;
 
   // Registers a command under its lower-cased name; the console owns handler from then on.
+  // For commands of objects a hard restart makes again: registers once, and later calls only
+  // free the handler. True when this call registered it.
+  bool AddCommandOnce(std::string name, Command* handler, std::string description);
+  bool AddFunctionOnce(std::string name, Command* handler);
   void AddCommand(std::string name, Command* handler, std::string description);
   void AddFunction(std::string name, Command* handler);
   // The command of that name in any case, or null.
@@ -91,8 +104,6 @@ class Console : public KeyListener {
   void WriteLogHeader(const SystemInfo& info);
   void CloseLog();
   bool LogOpen() const;
-  // Milliseconds of real time since start for entry times; 0 until set.
-  void SetTimeSource(std::function<uint32_t()> clock);
   // Replaces every "/" by "\".
   static void FixSlashes(std::string& text);
 
@@ -122,9 +133,9 @@ class Console : public KeyListener {
   void SetConfigFolder(const std::string& folder) { mConfigFolder = folder; }
   const std::string& ConfigFolder() const { return mConfigFolder; }
 
-  // Hooks the engine, the cog manager and the script system install.
-  void SetSoftRestartHandler(std::function<void()> handler) { mSoftRestart = std::move(handler); }
-  void SetEndLoopHandler(std::function<void()> handler) { mEndLoop = std::move(handler); }
+  // The engine's hooks; an empty struct clears them.
+  void SetHooks(ConsoleHooks hooks);
+  // Hooks the cog manager and the script system install.
   void SetScriptHandler(std::function<void(const std::string&)> handler) { mScript = std::move(handler); }
   void SetCogAccess(CogAccess access) { mCogAccess = std::move(access); }
 
@@ -159,9 +170,7 @@ class Console : public KeyListener {
 
   // Guards what other threads reach: the entry counter, display, scroll, log file, debug values.
   mutable std::mutex mLock;
-  std::function<uint32_t()> mClock;
-  std::function<void()> mSoftRestart;
-  std::function<void()> mEndLoop;
+  ConsoleHooks mHooks;
   std::function<void(const std::string&)> mScript;
   CogAccess mCogAccess;
 };

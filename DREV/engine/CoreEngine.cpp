@@ -13,7 +13,7 @@
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/base/Files.h"
 #include "DREV/engine/MainWindow.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/console/MemberCommand.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
@@ -50,25 +50,36 @@ constexpr S kUntimedUpdateOrder[] = {S::SLOT_LOGIC, S::SLOT_AUDIO, S::SLOT_IO, S
 
 // The engine's commands are registered once per process and reach the current engine, so an
 // engine made again (tests, a second run) does not register them twice.
-void CmdExit() { if (gEngine) gEngine->Exit(); }
-void CmdTogglePause() { if (gEngine) gEngine->TogglePause(); }
-void CmdHardRestart() { if (gEngine) gEngine->HardRestart(); }
-void CmdSoftRestart() { if (gEngine) gEngine->SoftRestart(); }
-void CmdSetPause(bool paused) { if (gEngine) gEngine->SetPause(paused); }
-bool CmdIsPaused() { return gEngine && gEngine->IsPaused(); }
-
 void RegisterEngineCommands() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
   Console& console = Console::Instance();
-  console.AddCommand("exit", MakeCommand(&CmdExit), "Exits the Engine");
-  console.AddCommand("pause", MakeCommand(&CmdTogglePause), "Pauses the Engine");
-  console.AddCommand("restart", MakeCommand(&CmdHardRestart), "Restarts the Engine");
-  console.AddCommand("SoftRestart", MakeCommand(&CmdSoftRestart), "Soft Restarts the Engine");
-  console.AddCommand("SetPause", MakeCommand(&CmdSetPause), "Pauses the Engine");
-  console.AddCommand("IsPaused", MakeCommand(&CmdIsPaused), "Pause status");
+  constexpr auto engine = &CoreEngine::Instance;
+  console.AddCommandOnce("exit", MakeForwardCommand<engine, &CoreEngine::Exit>(), "Exits the Engine");
+  console.AddCommandOnce("pause", MakeForwardCommand<engine, &CoreEngine::TogglePause>(), "Pauses the Engine");
+  console.AddCommandOnce("restart", MakeForwardCommand<engine, &CoreEngine::HardRestart>(), "Restarts the Engine");
+  console.AddCommandOnce("SoftRestart", MakeForwardCommand<engine, &CoreEngine::SoftRestart>(),
+                         "Soft Restarts the Engine");
+  console.AddCommandOnce("SetPause", MakeForwardCommand<engine, &CoreEngine::SetPause>(), "Pauses the Engine");
+  console.AddCommandOnce("IsPaused", MakeForwardCommand<engine, &CoreEngine::IsPaused>(), "Pause status");
 }
+
+// Which creator makes each drev, in the order they are made, and the line each start logs.
+struct DrevMaker {
+  S slot;
+  std::function<Drev*()> DrevCreators::*creator;
+};
+constexpr DrevMaker kCreateOrder[] = {
+    {S::SLOT_AUDIO, &DrevCreators::audio},       {S::SLOT_IO, &DrevCreators::io},
+    {S::SLOT_NETWORK, &DrevCreators::network},   {S::SLOT_PHYSICS, &DrevCreators::physics},
+    {S::SLOT_GRAPHICS, &DrevCreators::graphics}, {S::SLOT_LOGIC, &DrevCreators::logic},
+};
+struct DrevStart {
+  S slot;
+  const char* active;
+};
+constexpr DrevStart kStartOrder[] = {
+    {S::SLOT_AUDIO, "Audio Active"}, {S::SLOT_NETWORK, "Network Active"},   {S::SLOT_PHYSICS, "Physics Active"},
+    {S::SLOT_IO, "IO Active"},       {S::SLOT_GRAPHICS, "Graphics Active"}, {S::SLOT_LOGIC, "Logic Active"},
+};
 
 }  // namespace
 
@@ -98,9 +109,8 @@ CoreEngine::CoreEngine(MainWindow* window, DrevCreators creators)
   gEngine = this;
   RegisterEngineCommands();
   Console& console = Console::Instance();
-  console.SetTimeSource([this] { return static_cast<uint32_t>(mTimer.Milliseconds()); });
-  console.SetSoftRestartHandler([this] { SoftRestart(); });
-  console.SetEndLoopHandler([this] { Exit(); });
+  console.SetHooks(ConsoleHooks{[this] { return static_cast<uint32_t>(mTimer.Milliseconds()); },
+                                [this] { SoftRestart(); }, [this] { Exit(); }});
   ScriptSystem::Instance().SetTimeSource([this] {
     ScriptTimes t;
     t.coreTimeDiff = mTimer.DeltaSeconds();
@@ -135,9 +145,7 @@ CoreEngine::~CoreEngine() {
   SetAssertClock(nullptr);
   SetAssertDialog(nullptr);
   Console& console = Console::Instance();
-  console.SetTimeSource(nullptr);
-  console.SetSoftRestartHandler(nullptr);
-  console.SetEndLoopHandler(nullptr);
+  console.SetHooks({});
   ScriptSystem::Instance().SetTimeSource(nullptr);
   if (gEngine == this) gEngine = nullptr;
   ArgumentBuffer::FreeAll();
@@ -188,13 +196,10 @@ void CoreEngine::Start() {
 }
 
 void CoreEngine::CreateDrevs() {
-  auto make = [](const std::function<Drev*()>& f) { return f ? f() : nullptr; };
-  mDrevs[SLOT_AUDIO] = make(mCreators.audio);
-  mDrevs[SLOT_IO] = make(mCreators.io);
-  mDrevs[SLOT_NETWORK] = make(mCreators.network);
-  mDrevs[SLOT_PHYSICS] = make(mCreators.physics);
-  mDrevs[SLOT_GRAPHICS] = make(mCreators.graphics);
-  mDrevs[SLOT_LOGIC] = make(mCreators.logic);
+  for (const DrevMaker& m : kCreateOrder) {
+    const std::function<Drev*()>& create = mCreators.*m.creator;
+    mDrevs[m.slot] = create ? create() : nullptr;
+  }
 }
 
 void CoreEngine::RegisterTypes() {
@@ -213,12 +218,7 @@ void CoreEngine::StartDrev(Drev* drev, const std::string& text) {
 
 void CoreEngine::StartDrevs() {
   Init("Starting Drevs");
-  StartDrev(mDrevs[SLOT_AUDIO], "Audio Active");
-  StartDrev(mDrevs[SLOT_NETWORK], "Network Active");
-  StartDrev(mDrevs[SLOT_PHYSICS], "Physics Active");
-  StartDrev(mDrevs[SLOT_IO], "IO Active");
-  StartDrev(mDrevs[SLOT_GRAPHICS], "Graphics Active");
-  StartDrev(mDrevs[SLOT_LOGIC], "Logic Active");
+  for (const DrevStart& d : kStartOrder) StartDrev(mDrevs[d.slot], d.active);
   Init("Drevs Started");
 }
 

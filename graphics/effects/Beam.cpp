@@ -9,7 +9,7 @@
 #include "DREV/console/Console.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/ValueNoise.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/Sprite.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/render/ShaderMethod.h"
@@ -33,7 +33,7 @@ struct BeamVertex {
   float u, v;
 };
 
-Texture* GetTexture(GraphicsDrev& g, const char* name) {
+Texture* GetTexture(RenderContext& g, const char* name) {
   if (!DataFilePresent("Beam texture", name)) return nullptr;
   return g.GetTextures().Get(name, [](const std::string& p) { return Texture::Create(p); });
 }
@@ -152,7 +152,7 @@ int BuildBeamQuad(const Vector3& s0, const Vector3& s1, const Vector3& p0, const
 }
 
 void DrawBeams(BeamList& list, float dt) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (!device) return;
   // Expired beams and beams whose owner is gone leave first (a refilled slot is looked at again).
@@ -203,7 +203,7 @@ void DrawBeams(BeamList& list, float dt) {
       for (unsigned p = 0; p < passes; ++p) {
         quad->BeginPass(p);
         Sprite::DrawStrip(2, unsigned(first));
-        g->TriangleCount += 2;
+        g->Stats.TriangleCount += 2;
         quad->EndPass();
       }
       quad->End();

@@ -10,7 +10,7 @@
 #include "DREV/console/Console.h"
 #include "DREV/base/TextUtil.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/overlay/BitmapFont.h"
@@ -126,7 +126,7 @@ void Effect::OnAttach() {
   }
   LoadParticles();
   InitParticles();
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (g && !AnimationFile.empty() && Exists(AnimationFile)) {
     mSkeleton = g->GetSkeletons().Get(AnimationFile);
     const size_t paths = mSkeleton ? mSkeleton->BoneCount : 0;
@@ -209,8 +209,8 @@ void Effect::Update(float dt) {
     return;
   }
   mAnimation.Advance(dt * Rate);
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  if ((!g || g->ProcessAnimations) && mSkeleton && !mAnimation.Matrices.empty())
+  RenderContext* g = RenderContext::Current();
+  if ((!g || g->Toggles.ProcessAnimations) && mSkeleton && !mAnimation.Matrices.empty())
     mAnimation.PoseRigid(Matrix4{}, *mSkeleton);
   if (mEmitters.empty() || !ParticlesOn) return;
   int alive = 0;
@@ -226,7 +226,7 @@ void Effect::Update(float dt) {
 }
 
 void Effect::PrepareQuad(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) return;
   if (!DataFilePresent("Effect quad mesh", kQuadMesh)) {
     gQuad = nullptr;
@@ -241,7 +241,7 @@ void Effect::PrepareQuad(plat::GfxDevice& device) {
 
 void Effect::Draw(plat::GfxDevice& device) {
   if (!mPositional || !mPositional->Visible) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Camera* camera = g ? g->GetActiveCamera() : nullptr;
   ShaderMethod* quad = g ? g->GetShaderControl().GetMethod("Quad") : nullptr;
   if (!camera || !quad) return;
@@ -315,7 +315,7 @@ void Effect::WeatherCells(const Vector3& eye, const Vector3& look, int& firstX, 
 }
 
 void Effect::DrawWeather(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Camera* camera = g ? g->GetActiveCamera() : nullptr;
   if (!camera || mSystems.empty()) return;
   ParticleSystem& sys = *mSystems[0];

@@ -4,8 +4,8 @@
 
 #include "DREV/base/Files.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
-#include "graphics/GraphicsDrev.h"
+#include "DREV/console/ForwardCommand.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/effects/Sun.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/particles/LoadReport.h"
@@ -18,19 +18,15 @@ namespace DREV {
 
 namespace {
 
-void CmdLoadCubeMap(std::string file) {
-  if (GraphicsDrev* g = GraphicsDrev::Instance())
-    if (SkyDome* sky = g->GetSkyDome()) sky->LoadCubeMap(file);
-}
+SkyDome* gCurrent = nullptr;
 
 void RegisterCommandsOnce() {
-  Console& c = Console::Instance();
-  if (c.FindCommand("LoadCubeMap")) return;
-  c.AddCommand("LoadCubeMap", MakeCommand(&CmdLoadCubeMap), "Loads and Activates a Cube Map File");
+  Console::Instance().AddCommandOnce("LoadCubeMap", MakeForwardProcedure<&SkyDome::Current, &SkyDome::LoadCubeMap>(),
+                                     "Loads and Activates a Cube Map File");
 }
 
 std::unique_ptr<plat::CubeTexture> LoadCube(const std::string& name) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g || !g->GetDevice() || !DataFilePresent("Cube map", name)) return nullptr;
   std::string error;
   auto cube = plat::LoadCubeTextureFromFile(*g->GetDevice(), name, true, nullptr, &error);
@@ -51,12 +47,20 @@ void DrawDome(plat::GfxDevice& device, ShaderMethod& method, const Mesh* dome) {
 
 }  // namespace
 
-SkyDome::SkyDome() { RegisterCommandsOnce(); }
+SkyDome::SkyDome() {
+  gCurrent = this;
+  RegisterCommandsOnce();
+}
 
-SkyDome::~SkyDome() { Release(); }
+SkyDome::~SkyDome() {
+  Release();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+SkyDome* SkyDome::Current() { return gCurrent; }
 
 void SkyDome::Setup() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) return;
   if (!mDome && DataFilePresent("Sky dome mesh", kDomeFile)) mDome = g->GetMeshes().Get(kDomeFile);
   Cube = Sky = Clouds = true;
@@ -92,7 +96,7 @@ Matrix4 SkyDome::SkyMatrix(const Matrix4& view) {
 }
 
 void SkyDome::Draw(plat::GfxDevice& device, const Sun& sun) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) return;
   const Matrix4 view = FromDeviceMatrix(device.GetTransform(plat::TransformState::View));
   const Matrix4 projection = FromDeviceMatrix(device.GetTransform(plat::TransformState::Projection));

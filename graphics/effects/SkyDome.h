@@ -25,6 +25,8 @@ class SkyDome {
   // Registers "LoadCubeMap" once.
   SkyDome();
   ~SkyDome();
+  // The newest sky, which "LoadCubeMap" reaches.
+  static SkyDome* Current();
   void Setup();
   // Turns every layer on and loads the cube map; a file that does not load leaves none.
   void LoadCubeMap(const std::string& fileName);

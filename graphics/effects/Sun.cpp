@@ -5,8 +5,7 @@
 
 #include "DREV/base/TextUtil.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
-#include "graphics/GraphicsDrev.h"
+#include "DREV/console/ForwardCommand.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/scene/Light.h"
 
@@ -20,27 +19,13 @@ constexpr float kLightClamp = 0.62831855f;  // 0.2 pi
 constexpr float kKeyedTurbidity = 2.0f;
 constexpr float kColorAlpha = 100.0f;
 
-Sun* CurrentSun() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetSun() : nullptr;
-}
-
-void CmdSunMoveRate(float rate) {
-  if (Sun* s = CurrentSun()) s->SetMoveRate(rate);
-}
-void CmdSetTimeOfDay(float t) {
-  if (Sun* s = CurrentSun()) s->SetTimeOfDay(t);
-}
-void CmdSetLightTime(int32_t mode) {
-  if (Sun* s = CurrentSun()) s->SetDayMode(mode);
-}
+Sun* gCurrent = nullptr;
 
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
-  if (c.FindCommand("SunMoveRate")) return;
-  c.AddCommand("SunMoveRate", MakeCommand(&CmdSunMoveRate), "Set Sun Move Rate");
-  c.AddCommand("SetTimeOfDay", MakeCommand(&CmdSetTimeOfDay), "Time of Day in Rads");
-  c.AddCommand("SetLightTime", MakeCommand(&CmdSetLightTime), "SetLightTime");
+  c.AddCommandOnce("SunMoveRate", MakeForwardProcedure<&Sun::Current, &Sun::SetMoveRate>(), "Set Sun Move Rate");
+  c.AddCommandOnce("SetTimeOfDay", MakeForwardProcedure<&Sun::Current, &Sun::SetTimeOfDay>(), "Time of Day in Rads");
+  c.AddCommandOnce("SetLightTime", MakeForwardProcedure<&Sun::Current, &Sun::SetDayMode>(), "SetLightTime");
 }
 
 void Set4(float out[4], float a, float b, float c, float d) {
@@ -94,8 +79,11 @@ void AtmosphereBlock::Compute() {
 
 // --- sun ---
 
-Sun::Sun() = default;
-Sun::~Sun() = default;
+Sun::Sun() { gCurrent = this; }
+Sun::~Sun() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+Sun* Sun::Current() { return gCurrent; }
 
 Color Sun::SunColour(float theta, float T) {
   if (theta >= kPi) theta = kTwoPi - theta;

@@ -42,8 +42,10 @@ class Sun {
   // The state of a letter key: 0 went down this turn, 3 held, anything else up.
   using KeySource = std::function<int(char)>;
 
+  // The newest sun is the one the commands reach.
   Sun();
   ~Sun();
+  static Sun* Current();
   // The colour streams, the sun colours, time 0 and the atmosphere; registers the commands once.
   void Setup();
   void Update(float dt);

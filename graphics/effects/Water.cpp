@@ -1,9 +1,9 @@
 #include "graphics/effects/Water.h"
 
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/math/Plane.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/effects/SkyDome.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/GfxMath.h"
@@ -14,39 +14,34 @@ namespace DREV {
 
 namespace {
 
-Water* CurrentWater() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g ? g->GetWater() : nullptr;
-}
-void CmdWaveScale(float v) {
-  if (Water* w = CurrentWater()) w->WaveScale = v;
-}
-void CmdWaterActive(bool on) {
-  if (Water* w = CurrentWater()) w->SetActive(on);
-}
+Water* gCurrent = nullptr;
 
 struct GridVertex {
   float x, y, z, u, v;
 };
 
 plat::CubeTexture* SkyCube() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  SkyDome* sky = g ? g->GetSkyDome() : nullptr;
+  SkyDome* sky = SkyDome::Current();
   return sky ? sky->GetCubeTexture() : nullptr;
 }
 
 }  // namespace
 
-Water::Water() = default;
-Water::~Water() { Release(); }
+Water::Water() { gCurrent = this; }
+Water::~Water() {
+  Release();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+Water* Water::Current() { return gCurrent; }
 
 void Water::RegisterCommands() {
   WaveScale = 0.045f;
   WaterActive = false;
   Console& c = Console::Instance();
-  if (c.FindCommand("WaveScale")) return;
-  c.AddCommand("WaveScale", MakeCommand(&CmdWaveScale), "Controls Wave Distortion Scale");
-  c.AddCommand("WaterActive", MakeCommand(&CmdWaterActive), "Controls if Water is rendered");
+  c.AddCommandOnce("WaveScale", MakeForwardProcedure<&Water::Current, &Water::SetWaveScale>(),
+                   "Controls Wave Distortion Scale");
+  c.AddCommandOnce("WaterActive", MakeForwardProcedure<&Water::Current, &Water::SetActive>(),
+                   "Controls if Water is rendered");
 }
 
 void Water::ReleaseTarget() {
@@ -66,7 +61,7 @@ void Water::SetActive(bool on) {
 
 void Water::Create() {
   if (!WaterActive) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (!device) return;
   ReleaseTarget();
@@ -78,7 +73,7 @@ void Water::Create() {
 void Water::BuildGrid() {
   mGrid.reset();
   mWidth = mDepth = kGridSide;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (!device) return;
   mGrid = device->CreateVertexBuffer(kGridBytes, plat::USAGE_WRITEONLY, plat::GfxPool::Managed);
@@ -125,7 +120,7 @@ Matrix4 Water::ProjectiveMatrix(const Matrix4& view, const Matrix4& projection) 
 }
 
 void Water::BeginReflection(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g || !mSurface) return;
   device.SetRenderState(plat::RenderState::FillMode, plat::FILL_SOLID);
   mSavedView = FromDeviceMatrix(device.GetTransform(plat::TransformState::View));
@@ -138,7 +133,7 @@ void Water::BeginReflection(plat::GfxDevice& device) {
 }
 
 void Water::EndReflection(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) return;
   device.SetRenderState(plat::RenderState::CullMode, plat::CULL_CCW);
   device.SetTransform(plat::TransformState::View, ToDeviceMatrix(mSavedView));
@@ -148,7 +143,7 @@ void Water::EndReflection(plat::GfxDevice& device) {
 }
 
 void Water::DrawReflective(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* m = g ? g->GetShaderControl().GetMethod("Water") : nullptr;
   if (!m || !mGrid) return;
   m->SetTechnique("TechniqueReflect");
@@ -175,7 +170,7 @@ void Water::DrawReflective(plat::GfxDevice& device) {
 }
 
 void Water::DrawBumped(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* m = g ? g->GetShaderControl().GetMethod("NWater") : nullptr;
   if (!m || !mGrid) return;
   m->SetTechnique("Technique0");
@@ -196,7 +191,7 @@ void Water::DrawBumped(plat::GfxDevice& device) {
 }
 
 void Water::DrawBumpReflect(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* m = g ? g->GetShaderControl().GetMethod("BumpReflect") : nullptr;
   if (!m || !mMesh) return;
   m->SetTechnique(0);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DREV/math/Matrix4.h"
+#include "graphics/render/DeviceObject.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
@@ -13,7 +14,7 @@ namespace DREV {
 class Mesh;
 class Texture;
 
-class Water {
+class Water : public DeviceObject {
  public:
   static constexpr int kGridSide = 50;
   static constexpr float kGridSize = 500.0f;
@@ -24,7 +25,10 @@ class Water {
   static constexpr unsigned kVertexSize = 20;  // x, y, z, u, v
 
   Water();
-  ~Water();
+  ~Water() override;
+  // The newest water object, which the commands reach.
+  static Water* Current();
+  void SetWaveScale(float v) { WaveScale = v; }
   // WaveScale 0.045, off, and the two commands (once).
   void RegisterCommands();
   void SetActive(bool on);
@@ -34,8 +38,8 @@ class Water {
   void BuildGrid();
   void Release();
   // Device loss drops the target and its surface; a reset makes target, grid and surface again.
-  void OnLostDevice();
-  void OnResetDevice();
+  void OnLostDevice() override;
+  void OnResetDevice() override;
 
   void BeginReflection(plat::GfxDevice& device);
   void EndReflection(plat::GfxDevice& device);

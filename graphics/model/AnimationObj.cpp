@@ -11,7 +11,7 @@
 #include "graphics/model/Animation.h"
 #include "graphics/model/AnimationSet.h"
 #include "graphics/model/DMLoader.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/model/Skeleton.h"
 
 namespace DREV {
@@ -48,7 +48,7 @@ AnimationObj::~AnimationObj() {
 }
 
 bool AnimationObj::Load(const std::string& fileName) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) {
     Console::Instance().Log("Animation file " + fileName + " not loaded: no graphics drev", LOG_ERROR);
     return false;
@@ -251,8 +251,8 @@ Matrix4 AnimationObj::SamplePathMatrixScaled(uint32_t path) {
 
 void AnimationObj::PoseRigid(const Matrix4& world, const Skeleton& skeleton) {
   if (mPlaying.empty()) return;
-  const GraphicsDrev* g = GraphicsDrev::Instance();
-  if (g && !g->ProcessAnimations) return;
+  const RenderContext* g = RenderContext::Current();
+  if (g && !g->Toggles.ProcessAnimations) return;
   Skeleton::PoseRigidRoots(skeleton.Roots, world, Matrices, *this);
 }
 

@@ -8,7 +8,7 @@
 #include "DREV/console/Console.h"
 #include "DREV/base/Files.h"
 #include "graphics/model/DMLoader.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/model/ShadowVolumeData.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/model/ThreeDSReader.h"
@@ -36,7 +36,7 @@ void LogMeshError(const std::string& name, const std::string& why) {
 }
 
 plat::GfxDevice* DrevDevice() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   return g ? g->GetDevice() : nullptr;
 }
 
@@ -293,7 +293,7 @@ bool Mesh::BuildShadowMesh() {
 }
 
 void Mesh::SetDeclaration(plat::GfxDevice& device, uint32_t index, const GeometryMesh& geometry) const {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (g && g->GetDevice() == &device) g->SetVertexFormat(int(index));
   else device.SetVertexDeclaration(geometry.GetDeclaration());
 }
@@ -323,7 +323,7 @@ void Mesh::DrawAll(plat::GfxDevice& device) const {
 bool Mesh::DrawSubMesh(plat::GfxDevice& device, uint32_t index) const {
   if (!mGeometry || index >= SubMeshes.size()) return false;
   const SubMesh& sub = *SubMeshes[index];
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->TriangleCount += sub.FaceCount;
+  if (RenderContext* g = RenderContext::Current()) g->Stats.TriangleCount += sub.FaceCount;
   return device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, sub.BaseVertex, sub.VertexCount,
                                      sub.FirstFace * 3, sub.FaceCount);
 }
@@ -331,7 +331,7 @@ bool Mesh::DrawSubMesh(plat::GfxDevice& device, uint32_t index) const {
 bool Mesh::DrawShadowSubMesh(plat::GfxDevice& device, uint32_t index) const {
   if (!mShadowGeometry || index >= SubMeshes.size()) return false;
   const SubMesh& sub = *SubMeshes[index];
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->ShadowTriangleCount += sub.ShadowFaceCount;
+  if (RenderContext* g = RenderContext::Current()) g->Stats.ShadowTriangleCount += sub.ShadowFaceCount;
   return device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, sub.ShadowBaseVertex,
                                      sub.ShadowVertexCount, sub.ShadowFirstFace * 3, sub.ShadowFaceCount);
 }

@@ -11,7 +11,7 @@
 #include "graphics/overlay/BitmapFont.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/overlay/HudDisplayList.h"
 #include "graphics/render/ShaderMethod.h"
@@ -38,7 +38,7 @@ void WriteQuad(BitmapFont::SceneVertex* v, float left, float right, float bottom
   }
 }
 
-Texture* GetTexture(GraphicsDrev& g, const char* name) {
+Texture* GetTexture(RenderContext& g, const char* name) {
   return g.GetTextures().Get(name, [](const std::string& path) { return Texture::Create(path); });
 }
 
@@ -71,14 +71,14 @@ void HudDisplay::SetText(const std::string& text) {
                             LOG_ERROR);
 }
 
-BitmapFont* HudDisplay::TextFont(GraphicsDrev& g) {
+BitmapFont* HudDisplay::TextFont(RenderContext& g) {
   GuiDrawing* gui = g.GetGuiDrawing();
   if (!gui || gui->FontCount() == 0) return nullptr;
   return gui->GetFont(std::min(kFontIndex, gui->FontCount() - 1));
 }
 
 void HudDisplay::Draw(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   // Without a position there is nowhere to draw.
   if (!g || !mPositional) return;
   Camera* camera = g->GetActiveCamera();
@@ -92,7 +92,7 @@ void HudDisplay::Draw(plat::GfxDevice& device) {
   if (mBarShown) DrawBar(*g, world);
 }
 
-void HudDisplay::DrawNumber(plat::GfxDevice& device, GraphicsDrev& g, const Matrix4& world) {
+void HudDisplay::DrawNumber(plat::GfxDevice& device, RenderContext& g, const Matrix4& world) {
   BitmapFont* font = TextFont(g);
   if (!font) return;
   device.SetTransform(plat::TransformState::World, ToDeviceMatrix(world));
@@ -104,7 +104,7 @@ void HudDisplay::DrawNumber(plat::GfxDevice& device, GraphicsDrev& g, const Matr
   device.SetTransform(plat::TransformState::World, plat::Mat4::Identity());
 }
 
-void HudDisplay::DrawBar(GraphicsDrev& g, const Matrix4& world) {
+void HudDisplay::DrawBar(RenderContext& g, const Matrix4& world) {
   const float w = kInnerWidth * Size.x, h = kInnerHeight * Size.y;
   int first = 0;
   auto* v = static_cast<BitmapFont::SceneVertex*>(Sprite::LockVertices(kBarVertices, &first));
@@ -134,7 +134,7 @@ void HudDisplay::DrawBar(GraphicsDrev& g, const Matrix4& world) {
     const float diffuse[4] = {c.r, c.g, c.b, c.a};
     quad->SetColor(ShaderMethod::DIFFUSE, diffuse);
     for (unsigned p = 0; p < passes; ++p) {
-      g.TriangleCount += 2;
+      g.Stats.TriangleCount += 2;
       quad->BeginPass(p);
       Sprite::DrawStrip(2, unsigned(first + offset));
       quad->EndPass();

@@ -17,7 +17,7 @@
 namespace DREV {
 
 class BitmapFont;
-class GraphicsDrev;
+class RenderContext;
 
 class HudDisplay : public Component {
  public:
@@ -41,7 +41,7 @@ class HudDisplay : public Component {
   void Serialize(Stream& stream) override;
   // Joins the display list.
   void OnAttach() override;
-  std::string GetTypeName() const override { return "HudDisplay"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_HUDDISPLAY); }
   int GetCompID() const override { return COMP_HUDDISPLAY; }
 
   // Text, then bar, facing the active camera; nothing without a Positional or a camera.
@@ -62,15 +62,15 @@ class HudDisplay : public Component {
   bool IsNumberShown() const { return mNumberShown; }
   // The font the text is drawn with: the second of the overlay's fonts, or its last when it
   // holds fewer; null when it holds none.
-  static BitmapFont* TextFont(GraphicsDrev& graphics);
+  static BitmapFont* TextFont(RenderContext& graphics);
 
   Vector3 Size{8, 2, 1};
   Vector3 Offset{0, 10, 0};
   int32_t Style = 0;
 
  private:
-  void DrawNumber(plat::GfxDevice& device, GraphicsDrev& graphics, const Matrix4& world);
-  void DrawBar(GraphicsDrev& graphics, const Matrix4& world);
+  void DrawNumber(plat::GfxDevice& device, RenderContext& graphics, const Matrix4& world);
+  void DrawBar(RenderContext& graphics, const Matrix4& world);
 
   float mFraction = 1.0f;
   std::string mText;

@@ -7,7 +7,7 @@
 #include "DREV/math/Random.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/model/DistanceMap.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/particles/ParticlePool.h"
@@ -87,7 +87,7 @@ void Emitter::Init() {
     mMap->Release();
     mMap = nullptr;
   }
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!DisMapFile.empty() && g && Exists(DisMapFile)) mMap = g->GetDistanceMaps().Get(DisMapFile);
   mPosition = mLastPosition = EPosition;
   mActive = true;
@@ -107,7 +107,7 @@ void Emitter::Init() {
 
 void Emitter::SetDistanceMap(const std::string& fileName) {
   if (!mMap) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g || !Exists(fileName)) {
     ReportBadFileOnce("Distance map not found", fileName);
     return;

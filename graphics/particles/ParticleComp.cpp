@@ -5,7 +5,7 @@
 #include "DREV/base/UnorderedErase.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/scene/Camera.h"
 
@@ -85,7 +85,7 @@ void ParticleComp::Update(float dt) {
 }
 
 bool ParticleComp::PrepareDraw(plat::GfxDevice& device) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Camera* camera = g ? g->GetActiveCamera() : nullptr;
   const Vector3 at = mPositional ? mPositional->Position : mWorld.GetTranslation();
   if (camera && camera->IsSphereCulled(at.x, at.y, at.z, kCullRadius)) return false;

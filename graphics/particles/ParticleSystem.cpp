@@ -6,7 +6,7 @@
 #include "DREV/base/Files.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/Sprite.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/scene/Camera.h"
@@ -23,12 +23,12 @@ struct QuadVertex {
 };
 
 void CountParticle() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) ++g->ParticleCount;
+  if (RenderContext* g = RenderContext::Current()) ++g->Stats.ParticleCount;
 }
 
 bool WireframeWanted() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
-  return g && g->Wireframe;
+  RenderContext* g = RenderContext::Current();
+  return g && g->Toggles.Wireframe;
 }
 
 void WriteQuad(QuadVertex* v, const Vector3& c, const Vector3& right, const Vector3& up, uint32_t color) {
@@ -281,7 +281,7 @@ void ParticleSystem::EndQuads(plat::GfxDevice& d) {
 }
 
 bool ParticleSystem::CameraAxes(Vector3& right, Vector3& up, Vector3& look) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Camera* camera = g ? g->GetActiveCamera() : nullptr;
   if (!camera) return false;
   const Matrix4& b = camera->GetBillboard();

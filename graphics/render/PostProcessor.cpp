@@ -2,9 +2,9 @@
 
 #include "DREV/base/Assert.h"
 #include "DREV/console/Console.h"
-#include "DREV/console/FreeCommand.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/script/ScriptSystem.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderControl.h"
 
 namespace DREV {
@@ -12,18 +12,8 @@ namespace DREV {
 namespace {
 
 PostProcessor* Current() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   return g ? g->GetPostProcessor() : nullptr;
-}
-
-void CmdPostP(std::string name) {
-  if (PostProcessor* p = Current()) p->SetEffect(name);
-}
-void CmdDoPostPass(std::string technique, int32_t s0, int32_t s1, int32_t d) {
-  if (PostProcessor* p = Current()) p->DoPostPass(technique, s0, s1, d);
-}
-void CmdBlurBuffer(int32_t buffer, int32_t iterations) {
-  if (PostProcessor* p = Current()) p->BlurBuffer(buffer, iterations);
 }
 
 struct QuadVertex {
@@ -32,7 +22,7 @@ struct QuadVertex {
 static_assert(sizeof(QuadVertex) == PostProcessor::kQuadVertexSize);
 
 float GameSeconds() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   return g ? g->GetGameSeconds() : 0.0f;
 }
 
@@ -42,10 +32,9 @@ PostProcessor::PostProcessor() = default;
 
 void PostProcessor::RegisterCommands() {
   Console& c = Console::Instance();
-  if (c.FindCommand("PostP")) return;
-  c.AddCommand("PostP", MakeCommand(&CmdPostP), "Enable a Post Process Effect");
-  c.AddCommand("DoPostPass", MakeCommand(&CmdDoPostPass), "DoPostPass");
-  c.AddCommand("BlurBuffer", MakeCommand(&CmdBlurBuffer), "BlurBuffer");
+  c.AddCommandOnce("PostP", MakeForwardCommand<&Current, &PostProcessor::SetEffect>(), "Enable a Post Process Effect");
+  c.AddCommandOnce("DoPostPass", MakeForwardProcedure<&Current, &PostProcessor::DoPostPass>(), "DoPostPass");
+  c.AddCommandOnce("BlurBuffer", MakeForwardProcedure<&Current, &PostProcessor::BlurBuffer>(), "BlurBuffer");
 }
 
 void PostProcessor::CreateQuad() {
@@ -89,7 +78,7 @@ void PostProcessor::CreateBuffers() {
 void PostProcessor::ReleaseBuffers() {
   // Nothing may keep pointing at the textures about to go: the "Post" sources, the stages
   // they were bound to, and render target 0.
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr)
     for (const char* s : {"Source0", "Source1", "Source2", "Source3"}) post->SetTexture(s, nullptr);
   for (size_t i = 1; i < mBuffers.size() && mDevice; ++i) {
@@ -144,7 +133,7 @@ void PostProcessor::DrawQuadPasses(ShaderMethod& method) {
 
 void PostProcessor::Compose() {
   if (!mActive || !mDevice || !mSavedBackBuffer) return;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   mDevice->SetRenderState(plat::RenderState::FillMode, plat::FILL_SOLID);
   if (g) g->SetVertexFormat(5);
   mBuffers[0].surface = mSavedBackBuffer;
@@ -180,7 +169,7 @@ bool PostProcessor::DoPostPass(const std::string& technique, int s0, int s1, int
 }
 
 void PostProcessor::DoPass(const std::string& technique, PostBuffer& s0, PostBuffer& s1, PostBuffer& d) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr;
   if (!mDevice || !post || !d.surface || !mQuad) return;
   mDevice->SetRenderTarget(0, d.surface);
@@ -201,7 +190,7 @@ bool PostProcessor::BlurBuffer(int b, int n) {
     Console::Instance().Log("BlurBuffer: no post process buffer " + std::to_string(b), LOG_ERROR);
     return false;
   }
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr;
   PostBuffer& B = mBuffers[size_t(b)];
   PostBuffer& work = mBuffers[4];
@@ -227,7 +216,7 @@ bool PostProcessor::BlurBuffer(int b, int n) {
 }
 
 void PostProcessor::RenderShadow() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   ShaderMethod* post = g ? g->GetShaderControl().GetMethod("Post") : nullptr;
   if (!post || !mDevice || !mQuad) return;
   post->SetTechnique(std::string("RenderShadow"));

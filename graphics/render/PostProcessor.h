@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/render/DeviceObject.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
@@ -20,7 +21,7 @@ struct PostBuffer {
   plat::Surface* surface = nullptr;
 };
 
-class PostProcessor {
+class PostProcessor : public DeviceObject {
  public:
   static constexpr int kBuffers = 5;
   static constexpr int kQuadVertexSize = 20;
@@ -37,6 +38,12 @@ class PostProcessor {
   void CreateBuffers();
   void CreateBuffer(PostBuffer& buffer, uint32_t width, uint32_t height, uint32_t tag);
   void Release();
+  // A reset loses the quad and the buffers; the quad is made again for the new size.
+  void OnLostDevice() override { Release(); }
+  void OnResetDevice() override {
+    CreateQuad();
+    FillQuad();
+  }
   void BeginFrame();
   void Compose();
   void DoPass(const std::string& technique, PostBuffer& source0, PostBuffer& source1, PostBuffer& dest);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/Renderable.h"
 #include "graphics/render/ShaderControl.h"
 #include "graphics/render/Texture.h"
@@ -44,7 +44,7 @@ void RenderQueue::Clear() {
 }
 
 void RenderQueue::DrawStage(float frameTime, int stage) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (mDrawList.empty() || !g || !mDevice) return;
   ShaderControl& fx = g->GetShaderControl();
   if (stage == 0) {
@@ -88,7 +88,7 @@ void RenderQueue::DrawStage(float frameTime, int stage) {
 }
 
 void RenderQueue::DrawShadows() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (mShadowList.empty() || !g || !mDevice) return;
   ShaderControl& fx = g->GetShaderControl();
   std::sort(mShadowList.begin(), mShadowList.end(), RenderItemLess);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/render/DeviceObject.h"
 #include "graphics/render/ShaderMethod.h"
 #include "platform/gfx/EffectPool.h"
 
@@ -24,7 +25,7 @@ struct ShaderRecord {
   std::string SpecialFX;
 };
 
-class ShaderControl {
+class ShaderControl : public DeviceObject {
  public:
   static constexpr int kMaxMethods = 30;
   // Methods the engine asks for by name.
@@ -42,8 +43,8 @@ class ShaderControl {
   // ReadFile, then every record compiled with the device. False when an effect failed.
   bool Load(plat::GfxDevice& device, const std::string& fileName, bool pixelShader20);
   void Release();
-  void OnLostDevice();
-  void OnResetDevice();
+  void OnLostDevice() override;
+  void OnResetDevice() override;
   // A texture is going: no method's texture slot may keep pointing at it.
   void ForgetTexture(const plat::BaseTexture* texture);
   // The method of that name, or null.

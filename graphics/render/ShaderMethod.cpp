@@ -1,7 +1,7 @@
 #include "graphics/render/ShaderMethod.h"
 
 #include "graphics/render/GfxMath.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/Material.h"
 
 namespace DREV {
@@ -87,7 +87,7 @@ void ShaderMethod::SetBones(const Matrix4* bones, unsigned count) {
 }
 
 void ShaderMethod::SetWorld(const Matrix4& w) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Matrix4 view = g ? g->View : Matrix4{};
   Matrix4 viewProjection = g ? g->ViewProjection : Matrix4{};
   SetMatrix(WORLD, w);
@@ -96,7 +96,7 @@ void ShaderMethod::SetWorld(const Matrix4& w) {
 }
 
 void ShaderMethod::SetWorldNoView(const Matrix4& w) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   Matrix4 projection = g ? g->Projection : Matrix4{};
   SetMatrix(WORLD, w);
   SetMatrix(WORLD_VIEW_PROJECTION, w * projection);

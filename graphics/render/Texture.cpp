@@ -7,7 +7,7 @@
 #include "DREV/base/Files.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "platform/gfx/TextureLoader.h"
 #include "platform/sys/PathResolver.h"
 
@@ -76,7 +76,7 @@ Texture::~Texture() {
 void Texture::DropDeviceTexture() {
   if (!mTexture) return;
   // Effects and the device hold plain pointers to what they draw with.
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) {
+  if (RenderContext* g = RenderContext::Current()) {
     g->GetShaderControl().ForgetTexture(mTexture.get());
     if (plat::GfxDevice* d = g->GetDevice())
       for (int stage = 0; stage < plat::kMaxTextureStages; ++stage)
@@ -132,7 +132,7 @@ Texture* Texture::CreateRenderTarget(const std::string& name, unsigned width, un
 }
 
 bool Texture::MakeRenderTarget(const std::string& name, int line) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (device && mWidth > 0 && mHeight > 0)
     mTexture = device->CreateTexture(mWidth, mHeight, 1, plat::USAGE_RENDERTARGET, plat::GfxPool::Default);
@@ -157,7 +157,7 @@ bool Texture::Load(std::string name) {
 }
 
 bool Texture::LoadImage(const std::string& name, int line) {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   plat::ImageInfo info;
   std::string error;
@@ -177,7 +177,7 @@ bool Texture::LoadAnimated(const std::string& name) {
   AnimTexInfo info;
   mFrames = std::make_unique<AnimTexFrames>();
   if (!LoadAnimTex(name, info)) return false;
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (!g) return false;
   // The animations being loaded, outermost first: a frame naming one of them, directly or
   // through its own frames, would hold itself alive for ever (and load without end).

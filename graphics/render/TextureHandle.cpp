@@ -1,7 +1,7 @@
 #include "graphics/render/TextureHandle.h"
 
 #include "DREV/stream/Serialization.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/Texture.h"
 
 namespace DREV {
@@ -27,7 +27,7 @@ void TextureHandle::Release() {
 
 void TextureHandle::Load() {
   Release();
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (name.empty() || !g) return;
   texture = g->GetTextures().Get(name, [](const std::string& path) { return Texture::Create(path); });
 }

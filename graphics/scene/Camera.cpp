@@ -6,7 +6,7 @@
 #include "DREV/math/Quat.h"
 #include "DREV/stream/Serialization.h"
 #include "graphics/scene/Frustum.h"
-#include "graphics/GraphicsDrev.h"
+#include "graphics/render/RenderContext.h"
 
 namespace DREV {
 
@@ -22,7 +22,7 @@ CameraFactory& CameraFactory::Instance() {
 Camera::Camera() = default;
 
 Camera::~Camera() {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   if (g && g->GetActiveCamera() == this) g->SetActiveCamera(nullptr);
 }
 
@@ -42,7 +42,7 @@ void Camera::OnAttach() {
 }
 
 void Camera::MakeActive() {
-  if (GraphicsDrev* g = GraphicsDrev::Instance()) g->SetActiveCamera(this);
+  if (RenderContext* g = RenderContext::Current()) g->SetActiveCamera(this);
   mActive = true;
 }
 
@@ -134,7 +134,7 @@ bool Camera::IsSphereCulled(float x, float y, float z, float radius) const {
 bool Camera::IsBoxCulled(const Vector3& c, const Vector3& e) const { return BoxOutsideFrustum(c, e, mPlanes); }
 
 bool Camera::GetPickRay(int x, int y, Ray& ray) const {
-  GraphicsDrev* g = GraphicsDrev::Instance();
+  RenderContext* g = RenderContext::Current();
   return g && g->GetPickRay(x, y, ray);
 }
 

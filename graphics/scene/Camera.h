@@ -19,7 +19,7 @@ class Camera : public Component {
   ~Camera() override;  // the drev loses its active camera when it was this one
   void Serialize(Stream& stream) override;
   void OnAttach() override;
-  std::string GetTypeName() const override { return "Camera"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_CAMERA); }
   int GetCompID() const override { return COMP_CAMERA; }
 
   void MakeActive();

@@ -18,7 +18,7 @@ class Light : public Component {
   ~Light() override;  // takes every entry of this light out of the list
   void Serialize(Stream& stream) override;
   void OnAttach() override;
-  std::string GetTypeName() const override { return "Light"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_LIGHT); }
   int GetCompID() const override { return COMP_LIGHT; }
   Vector3 GetPosition() const;
 

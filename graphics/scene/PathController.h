@@ -28,7 +28,7 @@ class PathController : public Component {
   void Serialize(Stream& stream) override;
   // Joins the list and starts with no path: flag off, no spline, the default ease fractions.
   void OnAttach() override;
-  std::string GetTypeName() const override { return "PathController"; }
+  std::string GetTypeName() const override { return CompTypeNameOf(COMP_PATHCONTROLLER); }
   int GetCompID() const override { return COMP_PATHCONTROLLER; }
 
   void EnablePath() { mPathOn = true; }

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "common/ProgramProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-extern char** environ;
 
 namespace e2e {
 
@@ -108,58 +108,12 @@ void ProgramRun::RemoveFile(const std::string& name) {
   fs::remove(fs::path(mDir.Path()) / name, ec);
 }
 
-pid_t ProgramRun::Spawn() {
-  // Everything the child needs is made before fork: after it, only plain system calls.
-  std::string dir = mDir.Path();
-  std::string out = mDir.File("stdout.txt");
-  std::string err = mDir.File("stderr.txt");
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string v = *e;
-    if (v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("DREV_NONINTERACTIVE=", 0) == 0) continue;
-    env.push_back(v);
-  }
-  env.push_back("DREV_NONINTERACTIVE=1");
-#ifdef DREV_E2E_KEEP_LOADED
-  // Under the leak checker, what the X, GL and D-Bus libraries keep until exit is theirs.
-  auto add = [&env](const std::string& name, const std::string& value) {
-    for (std::string& v : env) {
-      if (v.rfind(name + "=", 0) == 0) {
-        v += (v.size() > name.size() + 1 ? ":" : "") + value;
-        return;
-      }
-    }
-    env.push_back(name + "=" + value);
-  };
-  add("LSAN_OPTIONS", "suppressions=" + std::string(DREV_SOURCE_DIR) + "/tests/e2e/lsan.supp");
-  add("ASAN_OPTIONS", "verify_asan_link_order=0");
-  add("LD_PRELOAD", DREV_E2E_KEEP_LOADED);
-#endif
-  std::vector<char*> envp;
-  for (std::string& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  const char* program = DREV_PROGRAM;
-  char* argv[] = {const_cast<char*>("zorblins"), nullptr};
-
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (o < 0 || e < 0) _exit(126);
-  dup2(o, 1);
-  dup2(e, 2);
-  int devnull = open("/dev/null", O_RDONLY);
-  if (devnull >= 0) dup2(devnull, 0);
-  execve(program, argv, envp.data());
-  _exit(127);
-}
-
 RunResult ProgramRun::Run(bool closeMainWindow, double timeoutSeconds) {
   RunResult r;
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = Spawn();
-  if (pid < 0) return r;
+  drevtest::ProgramProcess process;
+  if (!process.Start(DREV_PROGRAM, mDir.Path())) return r;
+  pid_t pid = process.Pid();
   bool mainSeen = false;
   for (;;) {
     mWatch.Poll(pid);
@@ -170,18 +124,15 @@ RunResult ProgramRun::Run(bool closeMainWindow, double timeoutSeconds) {
         if (closeMainWindow) r.closeRequested = mWatch.RequestClose(w);
       }
     }
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1;
+    if (process.Ended()) {
+      r.exitCode = process.ExitCode();
       break;
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (elapsed.count() > timeoutSeconds) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      process.Kill();
       r.timedOut = true;
-      r.exitCode = -SIGKILL;
+      r.exitCode = process.ExitCode();
       break;
     }
     pollfd p{mWatch.Fd(), POLLIN, 0};

@@ -50,8 +50,6 @@ class ProgramRun {
   std::vector<LogEntry> LogEntries() const;
 
  private:
-  pid_t Spawn();
-
   drevtest::TempDir mDir;
   XWindowWatch mWatch;
 };

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "DREV/call/rConfig.h"
+#include "common/StreamXml.h"
 #include "support/GraphicsFixture.h"
 
 using namespace drevtest;
@@ -10,21 +11,20 @@ using DREV::GraphicsSettings;
 
 namespace {
 
-std::string SettingsFile(const std::string& leaves) {
-  return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<serializable>\n" + leaves + "</serializable>\n</Stream>\n";
-}
-
 std::string FullSettings(bool full, bool vsync, int w, int h, int samples, bool compress, bool stop) {
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-  return SettingsFile("<bool name=\"Fullscreen\">" + b(full) + "</bool>\n<bool name=\"VSync\">" + b(vsync) +
-                      "</bool>\n<uint name=\"ResolutionWidth\">" + std::to_string(w) +
-                      "</uint>\n<uint name=\"ResolutionHeight\">" + std::to_string(h) +
-                      "</uint>\n<uint name=\"RefreshRate\">75</uint>\n<uint name=\"MultiSample\">" +
-                      std::to_string(samples) +
-                      "</uint>\n<bool name=\"HardwareVertexProcessing\">true</bool>\n<bool "
-                      "name=\"CompressTextures\">" +
-                      b(compress) + "</bool>\n<bool name=\"ShowFPS\">true</bool>\n<bool name=\"StopOnFailure\">" +
-                      b(stop) + "</bool>\n<string name=\"ConsoleBackground\">Textures\\White.bmp</string>\n");
+  return StreamXml("serializable")
+      .Bool("Fullscreen", full)
+      .Bool("VSync", vsync)
+      .Uint("ResolutionWidth", unsigned(w))
+      .Uint("ResolutionHeight", unsigned(h))
+      .Uint("RefreshRate", 75)
+      .Uint("MultiSample", unsigned(samples))
+      .Bool("HardwareVertexProcessing", true)
+      .Bool("CompressTextures", compress)
+      .Bool("ShowFPS", true)
+      .Bool("StopOnFailure", stop)
+      .String("ConsoleBackground", "Textures\\White.bmp")
+      .Text();
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
     EXPECT_EQ(p.backBufferHeight, unsigned(c.h));
     EXPECT_EQ(p.multiSample, c.wantSamples) << c.samples;
     EXPECT_EQ(p.refreshRate, 75u);
-    EXPECT_EQ(drev->VSync, c.vsync);
-    EXPECT_TRUE(drev->ShowFPS);
+    EXPECT_EQ(drev->GetVSync(), c.vsync);
+    EXPECT_TRUE(drev->Toggles.ShowFPS);
     EXPECT_EQ(drev->GetConsoleBackground(), "Textures\\White.bmp");
     drev.reset();
   }
@@ -57,7 +57,7 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
 }
 
 TEST_F(GraphicsTest, KeysMissingFromTheFileGiveAWindowWithVSync) {
-  WriteFile(config.File("Graphics.xml"), SettingsFile("<bool name=\"Fullscreen\">false</bool>\n"));
+  WriteFile(config.File("Graphics.xml"), StreamXml("serializable").Bool("Fullscreen", false).Text());
   Start();
   ASSERT_EQ(attempts.size(), 1u);
   EXPECT_TRUE(attempts[0].windowed);
@@ -128,8 +128,8 @@ TEST_F(GraphicsTest, StartUpMakesFormatsQueueAndStandardFlags) {
   EXPECT_EQ(drev->GetRenderQueue()->PoolSize(), DREV::RenderQueue::kPoolSize);
   EXPECT_FALSE(drev->GetPostProcessor()->IsActive());
   EXPECT_EQ(drev->GetConsolePosition(), -240.0f);
-  EXPECT_TRUE(drev->Shadows && drev->ShowObjects && drev->ProcessAnimations && drev->ShowHudDisplays);
-  EXPECT_FALSE(drev->Wireframe || drev->LoadingScreen || drev->ShowBounds || drev->DeviceLost);
+  EXPECT_TRUE(drev->Toggles.Shadows && drev->Toggles.ShowObjects && drev->Toggles.ProcessAnimations && drev->Toggles.ShowHudDisplays);
+  EXPECT_FALSE(drev->Toggles.Wireframe || drev->Toggles.LoadingScreen || drev->Toggles.ShowBounds || drev->DeviceLost);
   const unsigned strides[] = {56, 52, 24, 24, 32, 20, 24, 44};
   for (int i = 0; i < DREV::GraphicsDrev::kVertexFormats; ++i) {
     drev->SetVertexFormat(i);
@@ -200,7 +200,7 @@ TEST_F(GraphicsTest, SettingsRecordRoundTripsThroughTheDevice) {
   EXPECT_TRUE(out.AntiAliasing);
   EXPECT_FALSE(out.Vsync);
   EXPECT_FALSE(out.Shadows);
-  EXPECT_FALSE(drev->VSync);  // the flag says what the device presents with
+  EXPECT_FALSE(drev->GetVSync());  // the flag says what the device presents with
   EXPECT_EQ(Device().Params().backBufferWidth, 1024u);
   EXPECT_EQ(Device().Params().multiSample, 2u);
   s.ScreenWidth = 0;  // refused: the old parameters stay
@@ -217,10 +217,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
   EXPECT_EQ(Device().Params().backBufferWidth, 640u);
   EXPECT_EQ(drev->GetScreenHeight(), 480);
   c.Execute("SetVSync false");
-  EXPECT_FALSE(drev->VSync);
+  EXPECT_FALSE(drev->GetVSync());
   EXPECT_FALSE(Device().Params().vsync);
   c.Execute("VSync");
-  EXPECT_TRUE(drev->VSync);
+  EXPECT_TRUE(drev->GetVSync());
   c.Execute("Fullscreen");
   EXPECT_TRUE(drev->IsFullscreen());
   c.Execute("SetFullScreen false");
@@ -236,10 +236,10 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
 TEST_F(GraphicsTest, LoadingScreenUntilDone) {
   Start();
   drev->RenderLoading();
-  EXPECT_TRUE(drev->LoadingScreen);
+  EXPECT_TRUE(drev->Toggles.LoadingScreen);
   EXPECT_EQ(drev->GetConsolePosition(), 600.0f - 230.0f);
   drev->DoneLoading();
-  EXPECT_FALSE(drev->LoadingScreen);
+  EXPECT_FALSE(drev->Toggles.LoadingScreen);
   EXPECT_TRUE(Logged("Loading Time: "));
 }
 

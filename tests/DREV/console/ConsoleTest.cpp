@@ -286,8 +286,7 @@ TEST_F(ConsoleTest, FunctionKeysReachTheEngineAlsoWhileTyping) {
   console.OnKey(211);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"No engine loop to end", "No engine to restart"}));
   int ended = 0, restarted = 0;
-  console.SetEndLoopHandler([&] { ++ended; });
-  console.SetSoftRestartHandler([&] { ++restarted; });
+  console.SetHooks(ConsoleHooks{nullptr, [&] { ++restarted; }, [&] { ++ended; }});
   console.OnKey(13);
   Type("ab");
   console.OnKey(212);
@@ -295,6 +294,7 @@ TEST_F(ConsoleTest, FunctionKeysReachTheEngineAlsoWhileTyping) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(restarted, 1);
   EXPECT_EQ(console.GetInputLine(), "ab");
+  console.SetHooks({});
 }
 
 TEST_F(ConsoleTest, BackQuoteTogglesTheConsole) {

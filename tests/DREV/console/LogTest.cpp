@@ -61,7 +61,7 @@ TEST(LogFile, HeaderAndEntriesWithTheInjectedClock) {
   {
     Console console;
     uint32_t now = 65007;
-    console.SetTimeSource([&] { return now; });
+    console.SetHooks(ConsoleHooks{[&] { return now; }, nullptr, nullptr});
     ASSERT_TRUE(console.OpenLog(path));
     console.WriteLogHeader(Machine());
     console.Log("Engine started", LOG_ENGINE);

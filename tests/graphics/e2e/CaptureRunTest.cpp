@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "common/ProgramProcess.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -26,15 +28,14 @@ constexpr double kTimeoutSeconds = 60.0;
 
 // A composition file of a positional and one more component, with no functions of its own.
 std::string Composition(const std::string& cogName, const std::string& group, int compID) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<FileComposition>\n"
-         "\t\t<string name=\"CogName\">" + cogName + "</string>\n"
-         "\t\t<string name=\"GroupName\">" + group + "</string>\n"
-         "\t\t<list name=\"Components\" size=\"2\" type=\"CompID\">\n"
-         "\t\t\t<CompID>1</CompID>\n\t\t\t<CompID>" + std::to_string(compID) + "</CompID>\n\t\t</list>\n"
-         "\t\t<list name=\"Functions\" size=\"0\" type=\"Funcmapping\">\n\t\t</list>\n"
-         "\t\t<list name=\"UpdateList\" size=\"0\" type=\"func\">\n\t\t</list>\n"
-         "\t\t<list name=\"Archetypes\" size=\"0\" type=\"Archetype\">\n\t\t</list>\n"
-         "\t</FileComposition>\n</Stream>\n";
+  return drevtest::StreamXml("FileComposition")
+      .String("CogName", cogName)
+      .String("GroupName", group)
+      .List("Components", "CompID", {"1", std::to_string(compID)})
+      .List("Functions", "Funcmapping", {})
+      .List("UpdateList", "func", {})
+      .List("Archetypes", "Archetype", {})
+      .Text();
 }
 
 const char* kStartup = R"(-- Capture run: a camera cog, a few frames, one capture, then the end.
@@ -47,51 +48,6 @@ function DUpdate()
   if frames == 6 then D.exit() end
 end
 )";
-
-struct Outcome {
-  bool timedOut = false;
-  int exitCode = -1;
-};
-
-// Runs the program in its folder; killed when it outlives the time-out.
-Outcome RunProgram(const std::string& folder) {
-  Outcome out;
-#ifdef DREV_E2E_KEEP_LOADED
-  // Built before the fork: the child only sets and executes.
-  const char* asan = getenv("ASAN_OPTIONS");
-  const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
-#endif
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("DREV_NONINTERACTIVE", "1", 1);
-    // A sanitizer build checks the program's leaks, not those of the system libraries.
-    setenv("LSAN_OPTIONS", "suppressions=" DREV_SOURCE_DIR "/tests/graphics/e2e/lsan.supp", 1);
-#ifdef DREV_E2E_KEEP_LOADED
-    setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-    setenv("LD_PRELOAD", DREV_E2E_KEEP_LOADED, 1);
-#endif
-    execl(DREV_PROGRAM, DREV_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) return out;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kTimeoutSeconds);
-  int status = 0;
-  while (true) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0) return out;
-    if (std::chrono::steady_clock::now() > deadline) {
-      out.timedOut = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return out;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return out;
-}
 
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -122,7 +78,7 @@ fs::path PrepareData(const TempDir& dir, const std::string& scriptFile, const st
 // Runs the program on the folder, expects a clean end with the script's log line, and reads the
 // one 800 x 600 capture it made.
 void RunAndReadCapture(const fs::path& data, const std::string& logLine, plat::DecodedImage* img) {
-  Outcome run = RunProgram(data.string());
+  drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
   EXPECT_EQ(run.exitCode, 0);
   std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());

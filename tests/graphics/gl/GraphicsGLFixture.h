@@ -12,6 +12,7 @@
 #include "DREV/base/Assert.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/effects/SkyDome.h"
@@ -36,14 +37,19 @@ class GraphicsGLFixture : public ::testing::Test {
       return false;
     });
     folder = std::make_unique<InFolder>(DREV_DATA_DIR);
-    std::ofstream(config.File("Graphics.xml"))
-        << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-           "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-        << mWidth << "</uint><uint name=\"ResolutionHeight\">" << mHeight
-        << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-           "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-           "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-           "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
+    std::ofstream(config.File("Graphics.xml")) << drevtest::StreamXml("serializable")
+                                                      .Bool("Fullscreen", false)
+                                                      .Bool("VSync", false)
+                                                      .Uint("ResolutionWidth", unsigned(mWidth))
+                                                      .Uint("ResolutionHeight", unsigned(mHeight))
+                                                      .Uint("RefreshRate", 0)
+                                                      .Uint("MultiSample", 0)
+                                                      .Bool("HardwareVertexProcessing", true)
+                                                      .Bool("CompressTextures", false)
+                                                      .Bool("ShowFPS", false)
+                                                      .Bool("StopOnFailure", false)
+                                                      .String("ConsoleBackground", "")
+                                                      .Text();
     std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", config.File("Methods.xml"));
     DREV::EngineConfig::Instance().ConfigFolder = config.Path();
     {

@@ -471,7 +471,7 @@ TEST_F(AnimationObjPoseTest, PoseRigidOnlyWhilePlayingAndProcessing) {
     Library l;
     l.Add(o, "Move", 1, {{Key(0, {1, 0, 0})}, {Key(0, {0, 2, 0}, {}, {3, 3, 3})}});
     if (c.playing) o.SetAnimation("Move", true);
-    drev->ProcessAnimations = c.process;
+    drev->Toggles.ProcessAnimations = c.process;
     o.PoseRigid(world, *skel.s);
     if (!c.posed) {
       EXPECT_EQ(o.Matrices[0], marker);
@@ -485,7 +485,7 @@ TEST_F(AnimationObjPoseTest, PoseRigidOnlyWhilePlayingAndProcessing) {
     EXPECT_EQ(local.GetTranslation(), (Vector3{0, 2, 0}));
     EXPECT_FLOAT_EQ(local.m[1][1], 3);
   }
-  drev->ProcessAnimations = true;
+  drev->Toggles.ProcessAnimations = true;
 }
 
 // Animation files read through the graphics drev's "Animations" manager.

@@ -178,7 +178,7 @@ TEST_F(ModelTest, DrawingCountsTrianglesAndBindsTheMeshLayout) {
   EXPECT_TRUE(m->DrawSubMesh(d, 1));
   EXPECT_FALSE(m->DrawSubMesh(d, 2));
   EXPECT_EQ(d.Calls(), (std::vector<std::string>{"DrawIndexedPrimitive TriangleList 0 6 12"}));
-  EXPECT_EQ(drev->TriangleCount, 4u);
+  EXPECT_EQ(drev->Stats.TriangleCount, 4u);
   d.ClearCalls();
   m->DrawAll(d);
   EXPECT_EQ(d.Calls(), (std::vector<std::string>{"DrawIndexedPrimitive TriangleList 0 0 6",
@@ -286,7 +286,7 @@ TEST_F(ModelTest, ShadowVolumeQuadsJoinEverySharedEdge) {
     EXPECT_TRUE(m->DrawShadowSubMesh(Device(), 0));
     EXPECT_EQ(Device().Calls().back(), "DrawIndexedPrimitive TriangleList 0 0 " + std::to_string(c.faces * 3));
   }
-  EXPECT_EQ(drev->ShadowTriangleCount, 2u + 4u + 16u);
+  EXPECT_EQ(drev->Stats.ShadowTriangleCount, 2u + 4u + 16u);
 }
 
 TEST_F(ModelTest, ShadowVolumeIsBuiltOnce) {

@@ -172,7 +172,7 @@ TEST_F(HudTest, NewDisplayDrawsNothingUntilItsBarOrNumberIsShown) {
   EXPECT_EQ(h->Style, 0);
   h->SetText("12");
   EXPECT_TRUE(Frame().empty());
-  EXPECT_EQ(drev->TriangleCount, 0u);
+  EXPECT_EQ(drev->Stats.TriangleCount, 0u);
   h->ShowNumber(true);
   const std::vector<Draw> text = Frame();
   ASSERT_EQ(text.size(), 2u);  // shadow, then text
@@ -182,11 +182,11 @@ TEST_F(HudTest, NewDisplayDrawsNothingUntilItsBarOrNumberIsShown) {
   const std::vector<Draw> bar = Frame();
   ASSERT_EQ(bar.size(), 3u);
   for (const Draw& d : bar) EXPECT_EQ(d.type, plat::PrimitiveType::TriangleStrip);
-  EXPECT_EQ(drev->TriangleCount, 6u);  // two a quad
+  EXPECT_EQ(drev->Stats.TriangleCount, 6u);  // two a quad
   // Switched off as a whole, or without an active camera, the pass draws no display.
-  drev->ShowHudDisplays = false;
+  drev->Toggles.ShowHudDisplays = false;
   EXPECT_TRUE(Frame().empty());
-  drev->ShowHudDisplays = true;
+  drev->Toggles.ShowHudDisplays = true;
   drev->SetActiveCamera(nullptr);
   EXPECT_TRUE(Frame().empty());
   EXPECT_TRUE(reports.empty()) << reports.front();

@@ -33,7 +33,7 @@ TEST_P(OverlayTest, DrawsWhatIsShown) {
   ASSERT_TRUE(drev->GetGuiDrawing()->CurrentFont()->HasTexture());
   DREV::Console::Instance().SetVisible(c.consoleOpen);
   drev->SetConsolePosition(c.consoleOpen ? 0.0f : DREV::GraphicsDrev::kConsoleHidden);
-  drev->ShowFPS = c.showFps;
+  drev->Toggles.ShowFPS = c.showFps;
   if (c.debugValue) DREV::Console::Instance().DebugValue("Overlay Key", "7");
   drev->Update();
   Device().ClearCalls();

@@ -232,13 +232,13 @@ TEST_F(ParticleDrawTest, SixHundredPointsDrawInBatchesOf512And88) {
   plat::GfxDevice& d = *drev->GetDevice();
   ParticleSystem::BeginPoints(d);
   Device().ClearCalls();
-  drev->ParticleCount = 0;
+  drev->Stats.ParticleCount = 0;
   s.RenderPoints(d);
   ParticleSystem::EndPoints(d);
   EXPECT_EQ(Device().CountCalls("DrawPrimitive PointList 0 512"), 1);
   EXPECT_EQ(Device().CountCalls("DrawPrimitive PointList 512 88"), 1);
   EXPECT_EQ(Device().CountCalls("DrawPrimitive"), 2);
-  EXPECT_EQ(drev->ParticleCount, 600u);
+  EXPECT_EQ(drev->Stats.ParticleCount, 600u);
   EXPECT_EQ(Device().GetRenderState(plat::RenderState::PointSpriteEnable), 0u);
   EXPECT_EQ(Device().GetRenderState(plat::RenderState::ZWriteEnable), 1u);
 }

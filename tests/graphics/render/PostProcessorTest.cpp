@@ -1,13 +1,16 @@
 // The post-processor's buffers and the checks of its commands.
 #include "../support/GraphicsFixture.h"
+#include "common/StreamXml.h"
 
 using namespace drevtest;
 
 TEST_F(GraphicsTest, PostBuffersAreFullAndQuarterSizeAndReused) {
-  WriteFile(config.File("Graphics.xml"),
-            "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-            "<bool name=\"VSync\">true</bool><uint name=\"ResolutionWidth\">1024</uint><uint "
-            "name=\"ResolutionHeight\">766</uint></serializable></Stream>");
+  WriteFile(config.File("Graphics.xml"), StreamXml("serializable")
+                                            .Bool("Fullscreen", false)
+                                            .Bool("VSync", true)
+                                            .Uint("ResolutionWidth", 1024)
+                                            .Uint("ResolutionHeight", 766)
+                                            .Text());
   Start();
   reports.clear();
   DREV::PostProcessor& p = *drev->GetPostProcessor();

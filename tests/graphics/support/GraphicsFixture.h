@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StreamXml.h"
 #include "DREV/base/Assert.h"
 #include "DREV/console/Console.h"
 #include "DREV/engine/EngineConfig.h"
@@ -46,10 +47,7 @@ inline void WriteImage(const std::string& path, unsigned w, unsigned h, std::arr
 
 // An animated texture file cycling through the given frames.
 inline std::string AnimFile(const std::vector<std::string>& frames) {
-  std::string s = "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<AnimTex>\n<uint name=\"FrameDelay\">5</uint>\n"
-                  "<list name=\"Textures\" size=\"" + std::to_string(frames.size()) + "\" type=\"file\">\n";
-  for (const std::string& f : frames) s += "<file>" + f + "</file>\n";
-  return s + "</list>\n</AnimTex>\n</Stream>\n";
+  return StreamXml("AnimTex").Uint("FrameDelay", 5).List("Textures", "file", frames).Text();
 }
 
 class GraphicsTest : public ::testing::Test {

@@ -101,8 +101,8 @@ class ModelTest : public GraphicsTest {
     Start();
     inWork = std::make_unique<InFolder>(work.Path());
     DREV::InitWorkingFolder();
-    DREV::GraphicsDrev::Instance()->TriangleCount = 0;
-    DREV::GraphicsDrev::Instance()->ShadowTriangleCount = 0;
+    DREV::GraphicsDrev::Instance()->Stats.TriangleCount = 0;
+    DREV::GraphicsDrev::Instance()->Stats.ShadowTriangleCount = 0;
   }
   void TearDown() override {
     inWork.reset();

@@ -1,5 +1,6 @@
-// Mesa's software driver is unloaded at exit before the leak check runs, which leaves what it
-// still holds looking lost and unattributable. Keeping it loaded lets the check name it.
+// Linked into every display test executable. Mesa's software driver is unloaded at exit before
+// the leak check runs, which leaves what it still holds looking lost and unattributable.
+// Keeping it loaded lets the check name it.
 #include <dlfcn.h>
 
 namespace {
