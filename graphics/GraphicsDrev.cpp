@@ -163,6 +163,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
+  // The scene's test beam; a scene that registers it first keeps its own.
+  c.AddCommandOnce("ZapStrike", MakeForwardProcedure<&GraphicsDrev::Instance, &GraphicsDrev::ZapStrike>(), "ZapStrike");
   cm.RegisterFactory(COMP_PARTICLECOMP, &ParticleCompFactory::Instance());
   cm.RegisterFactory(COMP_EFFECT, &EffectFactory::Instance());
 }
@@ -432,6 +434,10 @@ void GraphicsDrev::EndProfileSection(const std::string& name) {
 void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
   mDebugLines.push_back(start);
   mDebugLines.push_back(end);
+}
+
+void GraphicsDrev::ZapStrike(Vector3 p) {
+  Beam::Create(*mBeams, 0, 0.5f, p.x + 10, p.y + 100, p.z + 10, p.x, p.y, p.z, 1.0f, 0.8f, 20, 80, Beam::WOBBLE_VIEW);
 }
 
 void GraphicsDrev::DrawBeamsAndLines() {

@@ -140,6 +140,8 @@ class GraphicsDrev : public Drev, public RenderContext {
   SkyDome* GetSkyDome() const { return mSkyDome.get(); }
   Water* GetWater() const { return mWater.get(); }
   BeamList& GetBeams() { return *mBeams; }
+  // The test beam of "ZapStrike": a wobbling strike from high above onto the point.
+  void ZapStrike(Vector3 point);
   // The frame's shared effect parameters from the device's view and projection.
   void SetShaderGlobals() override;
   // The overlay's fonts and 2-D drawing; null before the device exists.

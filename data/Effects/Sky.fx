@@ -18,7 +18,7 @@ common
 // 9 (inscatter, extinction, 2, 0), 10 reflectance.
 vec3 Inscatter(vec3 dir, vec3 sunDir, float intensity) {
   float cosTheta = dot(dir, sunDir);
-  float s = 2500.0 / max(dir.y, 0.05);
+  float s = 2500.0 / max(dir.y, 0.12);
   vec3 extinction = exp2(-atm[5].rgb * s * atm[9].y);
   float phaseR = 1.0 + cosTheta * cosTheta;
   float phaseM = atm[7].x / pow(max(atm[7].y - atm[7].z * cosTheta, 1e-3), 1.5);
@@ -41,10 +41,13 @@ fragment SkyPS
 in vec3 vDir;
 void main() {
   vec3 dir = normalize(vDir + vec3(0.0, 1e-5, 0.0));
-  float intensity = atm[9].x * sun_color.a * 0.4;
+  // Below the horizon the ground hides the sky: the light there is the horizon's, dimmed.
+  float below = clamp(-dir.y * 3.0, 0.0, 1.0);
+  dir.y = max(dir.y, 0.0);
+  float intensity = atm[9].x * sun_color.a * 0.4 * (1.0 - 0.75 * below);
   // The disc's colour tints the scattered light only half way: a noon sky stays blue.
   vec3 tint = mix(vec3(1.0), sun_color.rgb, 0.5);
-  vec3 c = Inscatter(dir, normalize(sun_vec.xyz + vec3(0.0, 1e-5, 0.0)), intensity) * tint * 1.6;
+  vec3 c = Inscatter(dir, normalize(sun_vec.xyz + vec3(0.0, 1e-5, 0.0)), intensity) * tint * 1.25;
   outColor = vec4(min(c, vec3(1.0)), 1.0);
 }
 %}
