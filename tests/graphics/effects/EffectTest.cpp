@@ -62,7 +62,9 @@ TEST_F(EffectTest, LifetimeCases) {
     for (int i = 0; i < r.frames; ++i) e->Update(r.frame);
     EXPECT_EQ(e->IsQueued(), r.queued);
     EXPECT_EQ(DREV::CogManager::Instance().GetQueuedCount(), r.queued ? 1u : 0u);
-    if (!r.queued) EXPECT_NEAR(e->GetTime(), r.time, 1e-3f);
+    if (!r.queued) {
+      EXPECT_NEAR(e->GetTime(), r.time, 1e-3f);
+    }
   }
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
