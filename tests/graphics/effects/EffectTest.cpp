@@ -177,8 +177,8 @@ TEST_F(EffectTest, ShippedEffectCogsReadWholly) {
   for (const char* f : {"Data\\Effects\\Explosion.xml", "Data\\Effects\\Smoke.xml", "Data\\Effects\\Sparks.xml",
                         "Data\\Effects\\DustPuff.xml", "Data\\Effects\\FloatingText.xml"}) {
     SCOPED_TRACE(f);
-    std::string id = std::string(f).substr(std::string(f).find_last_of('\\') + 1);
-    id = id.substr(0, id.find('.'));
+    // Every shipped effect cog is a cog of the effect composition.
+    const std::string id = "EffectCog";
     std::string path = f;
     for (char& ch : path)
       if (ch == '\\') ch = '/';
