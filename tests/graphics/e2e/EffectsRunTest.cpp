@@ -61,31 +61,35 @@ const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The explosion 30 ahead, 6 down and 6 to the camera's right (-x), the smoke 6 to its left:
 // about 24 pixels a unit on the 600-row screen, so they stand near (544, 444) and (256, 444).
-// The strike comes down from high up to a point below the middle; it lives half a second of
-// real time, so it is made just before the first capture.
+// The smoke thickens over its first second, so the explosion and the strike beam (which lives
+// half a second of real time) are made a second later, just before the first capture.
 const char* kScript = R"(-- Effects run: a camera, the afternoon sun, two effect cogs and a beam; two captures.
 local camera = D.Create("Cogs\\EffectCamera.xml")
 D.SetLightTime(6)
 D.SetTimeOfDay(1.0)
-local boom = D.CreateAt("Explosion", Vector3(-6, -6, -30))
 local smoke = D.CreateAt("Smoke", Vector3(6, -6, -30))
-if camera and boom and smoke then D.Mes("effects run: made") end
 local frames = 0
+local shownAt = nil
 function DUpdate()
   frames = frames + 1
-  if frames == 5 then D.ZapStrike(Vector3(0, -5, -40)) end
-  if frames == 6 then
+  if not shownAt and GameTime >= 1 and frames >= 30 then
+    local boom = D.CreateAt("Explosion", Vector3(-6, -6, -30))
+    D.ZapStrike(Vector3(0, -5, -40))
+    if camera and boom and smoke then D.Mes("effects run: made") end
+    shownAt = frames
+  end
+  if shownAt and frames == shownAt + 1 then
     D.ScreenCap()
     D.Mes("effects run: listing while shown")
     D.dis()
   end
-  if frames >= 360 and GameTime > 9 and not done then
+  if shownAt and frames >= shownAt + 360 and GameTime > 11 and not done then
     done = true
     D.Mes("effects run: listing after")
     D.dis()
     D.ScreenCap()
   end
-  if done and frames > 362 then D.exit() end
+  if done and frames > shownAt + 362 then D.exit() end
 end
 )";
 
