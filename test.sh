@@ -7,6 +7,8 @@ build=${DREV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${DREV_BUILD_TYPE:-Release} -DDREV_BUILD_TESTS=ON ${DREV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
 export DREV_NONINTERACTIVE=1
+# Tests never play through the speakers; those that check real output choose OpenAL Soft's wave writer.
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 jobs=$(nproc)
 (cd "$build" && ctest --output-on-failure -j "$jobs" -LE gl)
 if [ -n "$(cd "$build" && ctest -N -L gl | grep 'Test *#' || true)" ]; then

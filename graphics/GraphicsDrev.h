@@ -122,6 +122,9 @@ class GraphicsDrev : public Drev, public RenderContext {
   // Moves the console overlay by one frame of real time.
   void UpdateConsolePosition(float realSeconds);
   void AddDebugLine(const Vector3& start, const Vector3& end);
+  // The debug-line list: points taken in pairs, drawn as segments until cleared.
+  void ClearDebugLines() { mDebugLines.clear(); }
+  const std::vector<Vector3>& GetDebugLines() const { return mDebugLines; }
 
   plat::GfxDevice* GetDevice() const override { return mDevice.get(); }
   AssetManager<Texture>& GetTextures() override { return mTextures; }

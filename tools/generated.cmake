@@ -51,3 +51,10 @@ add_custom_command(OUTPUT ${sky_outputs}
   DEPENDS MakeSkyData ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h
   VERBATIM)
 list(APPEND generated ${sky_outputs})
+# The game's sounds and music, synthesised from a fixed seed.
+target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
+  COMMAND MakeSounds ${DREV_DATA_DIR}
+  DEPENDS MakeSounds
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)

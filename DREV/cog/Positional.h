@@ -72,6 +72,10 @@ class Positional : public Component {
   QTreeNode* TreeNode = nullptr;
   int32_t NodeIndex = -1;
   uint32_t BoundingType = 0;  // 1 box, anything else sphere
+  // Bit 0: the body rests this step (physics skips its integration once).
+  int32_t Flags = 0;
+  // Kept out of the visibility pass: trigger volumes are filed for overlap queries only.
+  bool SkipVisibility = false;
 
  private:
   BoundingBox mLocalBox;

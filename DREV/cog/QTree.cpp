@@ -328,13 +328,21 @@ bool InFrustum(const Plane planes[6], const QTreeNode& n, int32_t i, int32_t j, 
 }  // namespace
 
 void QTree::MarkVisible(const Plane planes[6]) {
-  Walk([](QTreeNode& n) { for (Positional* p : n.objects) p->InView = true; },
+  Walk([](QTreeNode& n) {
+         for (Positional* p : n.objects) {
+           if (!p->SkipVisibility) p->InView = true;
+         }
+       },
        [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
 }
 
 std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
   std::vector<Positional*> out;
-  Walk([&](QTreeNode& n) { out.insert(out.end(), n.objects.begin(), n.objects.end()); },
+  Walk([&](QTreeNode& n) {
+         for (Positional* p : n.objects) {
+           if (!p->SkipVisibility) out.push_back(p);
+         }
+       },
        [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
   return out;
 }

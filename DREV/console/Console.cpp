@@ -100,8 +100,14 @@ std::string LogTimeText(uint32_t ms) {
          std::to_string((s % 60) % 10) + ":" + std::to_string(ms % 1000);
 }
 
+namespace {
+// The one console once it exists; other consoles (tests make their own) never touch the sink.
+Console* gTheConsole = nullptr;
+}  // namespace
+
 Console& Console::Instance() {
   static Console console;
+  gTheConsole = &console;
   return console;
 }
 
@@ -127,7 +133,10 @@ Console::Console() {
 }
 
 Console::~Console() {
-  SetLogSink(nullptr);
+  if (this == gTheConsole) {
+    SetLogSink(nullptr);
+    gTheConsole = nullptr;
+  }
   commands.clear();
   CloseLog();
 }
@@ -162,6 +171,7 @@ void Console::Register(std::string name, Command* handler, std::string descripti
   }
   DREV_ASSERT(commands.find(name) == commands.end(), "Console Command already added");
   commands[name] = CommandEntry{std::move(owned), std::move(description)};
+  ++mCommandGeneration;
 }
 
 Command* Console::FindCommand(std::string name) const {

@@ -82,6 +82,9 @@ class Console : public KeyListener {
   Command* FindCommand(std::string name) const;
   // The command table, by lower-cased name (the script system calls commands through it).
   const std::map<std::string, CommandEntry>& Commands() const { return commands; }
+  // Changes whenever a command is added or replaced, so callers may keep a found command
+  // until it does.
+  uint32_t CommandGeneration() const { return mCommandGeneration; }
 
   // Runs one console line.
   void Execute(std::string line);
@@ -171,6 +174,7 @@ class Console : public KeyListener {
   // Guards what other threads reach: the entry counter, display, scroll, log file, debug values.
   mutable std::mutex mLock;
   ConsoleHooks mHooks;
+  uint32_t mCommandGeneration = 0;
   std::function<void(const std::string&)> mScript;
   CogAccess mCogAccess;
 };

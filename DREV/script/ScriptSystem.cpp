@@ -183,13 +183,16 @@ void ScriptSystem::CreateMetatables() {
   lua_pop(L, 1);
 
   luaL_newmetatable(L, kDrevMeta);
-  // The closures of D by lower-cased name, held weakly: one per command name in use.
+  // The closures of D by name as written and lower-cased, held weakly: one per command name in
+  // use. D looks names up in this table directly, so a call of a known name costs one table
+  // read; only a name not yet there reaches EngineIndex, which makes its closure.
   lua_newtable(L);
   lua_newtable(L);
   lua_pushliteral(L, "v");
   lua_setfield(L, -2, "__mode");
+  lua_pushcfunction(L, EngineIndex);
+  lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
-  lua_pushcclosure(L, EngineIndex, 1);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, IgnoreAssignment);
   lua_setfield(L, -2, "__newindex");
@@ -376,8 +379,9 @@ void ScriptSystem::BindFunction(const std::string& name, Command* command) {
 
 int ScriptSystem::EngineIndex(lua_State* L) {
   // Each name gets a closure of its own, so D.Mes(D.GetName()) calls what it says. The cache
-  // holds them by the key as written and by its lower-cased form.
-  const int cache = lua_upvalueindex(1);
+  // (the first argument: this is its __index) holds them by the key as written and by its
+  // lower-cased form.
+  const int cache = 1;
   lua_pushvalue(L, 2);
   lua_rawget(L, cache);
   if (!lua_isnil(L, -1)) return 1;
@@ -388,7 +392,9 @@ int ScriptSystem::EngineIndex(lua_State* L) {
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
     lua_pushvalue(L, -1);
-    lua_pushcclosure(L, CallEngineFunction, 1);
+    lua_pushlightuserdata(L, nullptr);  // the command, found at the first call
+    lua_pushnumber(L, -1);              // the console's command generation it was found in
+    lua_pushcclosure(L, CallEngineFunction, 3);
     lua_pushvalue(L, -2);
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);
@@ -402,7 +408,16 @@ int ScriptSystem::EngineIndex(lua_State* L) {
 }
 
 int ScriptSystem::CallEngineFunction(lua_State* L) {
-  Command* command = FindCommand(lua_tostring(L, lua_upvalueindex(1)));
+  // The command found last time stays valid while the console's table has not changed.
+  Command* command = static_cast<Command*>(lua_touserdata(L, lua_upvalueindex(2)));
+  const uint32_t generation = Console::Instance().CommandGeneration();
+  if (lua_tonumber(L, lua_upvalueindex(3)) != double(generation)) {
+    command = FindCommand(lua_tostring(L, lua_upvalueindex(1)));
+    lua_pushlightuserdata(L, command);
+    lua_replace(L, lua_upvalueindex(2));
+    lua_pushnumber(L, double(generation));
+    lua_replace(L, lua_upvalueindex(3));
+  }
   if (!command) return 0;
   uint32_t signature = command->ParamHash();
   CheckArguments(L, signature);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "DREV/base/Assert.h"
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/console/Command.h"
 #include "DREV/console/Console.h"
@@ -277,6 +278,31 @@ TEST_F(ScriptSystemTest, FileFunctionsResolveEnginePaths) {
                   "for l in io.lines(Base .. '\\\\Data\\\\Sub\\\\NOTES.txt') do D.TestReport(l) end"));
   std::vector<std::string> expected = {"inner ran", "7", "inner ran", "7", "first", "first", "second"};
   EXPECT_EQ(Reports(), expected);
+}
+
+}  // namespace
+}  // namespace DREV
+
+namespace DREV {
+namespace {
+
+int gWhich = 0;
+void FirstVersion() { gWhich = 1; }
+void SecondVersion() { gWhich = 2; }
+
+// D keeps the command it found for a name; a command added or replaced since is what the next
+// call reaches, and a name unknown at the first call works once it is registered.
+TEST_F(ScriptSystemTest, DCallsReachTheCommandRegisteredNow) {
+  SetAssertHandler([](const std::string&, const std::string&, const std::string&) { return false; });
+  Console& console = Console::Instance();
+  ASSERT_TRUE(Run("function Call() D.TestLater() end  Call()"));  // nothing registered yet: no call
+  console.AddCommand("TestLater", MakeCommand(&FirstVersion), "first");
+  ASSERT_TRUE(Run("Call()"));
+  EXPECT_EQ(gWhich, 1);
+  console.AddCommand("TestLater", MakeCommand(&SecondVersion), "replacement");
+  ASSERT_TRUE(Run("Call()"));
+  EXPECT_EQ(gWhich, 2);
+  SetAssertHandler(nullptr);
 }
 
 }  // namespace

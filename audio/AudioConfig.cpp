@@ -1,0 +1,41 @@
+#include "audio/AudioConfig.h"
+
+#include "DREV/base/Files.h"
+#include "DREV/base/Log.h"
+#include "DREV/stream/Serialization.h"
+#include "DREV/stream/XMLLoader.h"
+
+namespace DREV {
+
+void AudioConfig::Serialize(Stream& s) {
+  SerializeLeaf(s, "OutputType", OutputType);
+  SerializeLeaf(s, "DriverNum", DriverNum);
+  SerializeLeaf(s, "MixerType", MixerType);
+  SerializeLeaf(s, "SoundVolume", SoundVolume);
+  SerializeLeaf(s, "MusicVolume", MusicVolume);
+  SerializeLeaf(s, "UnitDistance", UnitDistance);
+  SerializeLeaf(s, "RollOff", RollOff);
+  SerializeLeaf(s, "MinVolumeDist", MinVolumeDist);
+  SerializeField(s, "AudioScale", AudioScale);
+  SerializeLeaf(s, "MaxAudioDist", MaxAudioDist);
+  SerializeLeaf(s, "MaxAudioDropoffDist", MaxAudioDropoffDist);
+  SerializeLeaf(s, "musicPaused", musicPaused);
+}
+
+bool AudioConfig::Load(const std::string& fileName) {
+  // The loader's own open failure is an assertion report that ends a run without a display.
+  if (!Exists(fileName)) {
+    Log("Audio settings file " + fileName + " is missing: the default settings are used", LOG_ERROR);
+    return false;
+  }
+  XMLLoader loader(fileName);
+  bool opened = loader.IsValid();
+  if (loader.StartElement("serializable", nullptr, false, kAudioConfigRecordSize, this)) {
+    Serialize(loader);
+    loader.EndElement("serializable", false);
+  }
+  loader.Close();
+  return opened;
+}
+
+}  // namespace DREV

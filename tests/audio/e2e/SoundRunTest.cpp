@@ -1,0 +1,166 @@
+// The real program in a copy of the built data folder under Xvfb, with OpenAL Soft writing a
+// wave file: the start-up script makes a cog with a sound player and plays an entry of its
+// set on it, the music starts by itself, and the script ends the program. The wave file then
+// holds sound and the log holds no audio error.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "common/TempDir.h"
+#include "platform/sound/SoundFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTimeoutSeconds = 60.0;
+
+const char* kComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Stream version="2.0">
+	<FileComposition>
+		<string name="CogName">SoundCog</string>
+		<string name="GroupName">Speakers</string>
+		<list name="Components" size="2" type="CompID">
+			<CompID>1</CompID>
+			<CompID>21</CompID>
+		</list>
+		<list name="Functions" size="0" type="Funcmapping">
+		</list>
+		<list name="UpdateList" size="0" type="func">
+		</list>
+		<list name="Archetypes" size="0" type="Archetype">
+		</list>
+	</FileComposition>
+</Stream>
+)";
+
+const char* kSpeaker = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Stream version="2.0">
+	<cog CogID="SoundCog">
+		<string name="cogname"></string>
+		<comp name="Positional" CompID="1">
+			<vector name="Position"><real name="x">5</real><real name="y">0</real><real name="z">0</real></vector>
+			<vector name="Velocity"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
+			<quat name="Orientation"><real name="x">0</real><real name="y">0</real><real name="z">0</real><real name="w">1</real></quat>
+			<uint name="BoundingType" type="BoundingType">0</uint>
+			<bool name="Visible">true</bool>
+		</comp>
+		<comp name="SoundPlayer3D" CompID="21">
+			<file name="SoundSetFile">Sounds\Sets\Explosion.xml</file>
+		</comp>
+	</cog>
+</Stream>
+)";
+
+const char* kStartup = R"(-- Sound run: a speaker cog plays its explosion, music plays by itself, then the end.
+local speaker = D.Create("Cogs\\Speaker.xml")
+if speaker then D.Mes("sound run: speaker made") end
+local started = nil
+function DUpdate()
+  if not started then
+    started = CoreTime
+    speaker.PlaySound3D("Explode")
+  end
+  if CoreTime - started > 2.0 then D.exit() end
+end
+)";
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+  bool timedOut = false;
+  int exitCode = -1;
+};
+
+Outcome RunProgram(const std::string& folder) {
+  Outcome out;
+#ifdef DREV_E2E_KEEP_LOADED
+  const char* asan = getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+#endif
+  const std::string conf = folder + "/alsoft.conf";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("DREV_NONINTERACTIVE", "1", 1);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("LSAN_OPTIONS", "suppressions=" DREV_SOURCE_DIR "/tests/audio/e2e/lsan.supp", 1);
+#ifdef DREV_E2E_KEEP_LOADED
+    setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    setenv("LD_PRELOAD", DREV_E2E_KEEP_LOADED, 1);
+#endif
+    execl(DREV_PROGRAM, DREV_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return out;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kTimeoutSeconds);
+  int status = 0;
+  while (true) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0) return out;
+    if (std::chrono::steady_clock::now() > deadline) {
+      out.timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return out;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return out;
+}
+
+}  // namespace
+
+TEST(SoundRun, ASoundSetEntryAndTheMusicReachTheWaveFileWithoutAudioErrors) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  drevtest::TempDir dir;
+  fs::path data = fs::path(dir.Path()) / "data";
+  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
+  std::string config = drevtest::ReadFile((data / "config.xml").string());
+  const std::string shipped = "Scripts\\Startup.lua";
+  size_t at = config.find(shipped);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, shipped.size(), "Scripts\\SoundRun.lua");
+  Write(data / "config.xml", config);
+  Write(data / "Scripts" / "SoundRun.lua", kStartup);
+  Write(data / "Compositions" / "SoundCog.xml", kComposition);
+  Write(data / "Cogs" / "Speaker.xml", kSpeaker);
+  const fs::path wave = data / "mixed.wav";
+  Write(data / "alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " +
+                                  wave.string() + "\n");
+  fs::remove(data / "RunTimeLog.xml");
+
+  Outcome run = RunProgram(data.string());
+  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
+  EXPECT_EQ(run.exitCode, 0);
+  std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+  EXPECT_NE(log.find("sound run: speaker made"), std::string::npos) << log;
+  EXPECT_NE(log.find("Audio Active"), std::string::npos);
+  EXPECT_NE(log.find("Loading Sound: Sounds\\Explosion.wav"), std::string::npos) << log;
+  for (const char* error : {"ERROR", "Error Playing", "Sound Disabled", "cannot be played", "is missing",
+                            "Music Play Currently Inactive"})
+    EXPECT_EQ(log.find(error), std::string::npos) << error;
+
+  plat::PcmData pcm;
+  int error = 0;
+  ASSERT_TRUE(plat::DecodeSoundFile(wave.string(), false, &pcm, &error)) << error;
+  size_t sounding = 0;
+  for (int16_t s : pcm.samples) sounding += std::abs(int(s)) > 300;
+  // Well over half a second of stereo frames carry sound.
+  EXPECT_GT(sounding, size_t(pcm.rate));
+}
