@@ -77,7 +77,10 @@ void ParticleComp::OnAttach() {
 }
 
 void ParticleComp::Update(float dt) {
-  if (mPositional) mWorld = Matrix4::FromRotationTranslation(mPositional->Position, mPositional->Orientation);
+  if (mPositional) {
+    mWorld = Matrix4::FromRotationTranslation(mPositional->Position, mPositional->Orientation);
+    mPositional->WorldMatrix = mWorld;
+  }
   if (dt < kMinStep) return;
   if (dt > kMaxStep) dt = kMaxStep;
   for (auto& sys : mSystems) sys->Update(dt);

@@ -86,6 +86,7 @@ TEST_F(ParticleCompTest, TransformKeepsParticlesWithTheCog) {
     EXPECT_NEAR(first.x, transform ? 0.0f : 10.0f, 2.5f);
     pos->Position = Vector3{50, 0, 0};
     c->Update(0.002f);
+    EXPECT_EQ(pos->WorldMatrix.m[3][0], 50.0f);  // the update rebuilds the owner's world matrix
     // Drawn with the owner's matrix when carried, with the identity when left behind.
     ParticleComp::DrawAll(*drev->GetDevice());
     c->RenderQuads(*drev->GetDevice());
