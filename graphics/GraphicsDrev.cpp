@@ -19,6 +19,10 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/base/Timer.h"
+#include "DREV/cog/CogCallArgs.h"
+#include "graphics/model/IKConstraints.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/effects/Beam.h"
 #include "graphics/effects/Effect.h"
 #include "graphics/effects/SkyDome.h"
@@ -57,6 +61,11 @@ std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& p
   return plat::GLDevice::Create(window, params, error);
 }
 
+// Aims the cog's model at the target with the shipped constraints.
+void CmdGenIK(Cog* cog, Vector3 target) {
+  if (cog && cog->GetComponent(COMP_MODEL)) GenerateIKAnimation("Data/Constraints.xml", target, 2.0f, cog);
+}
+
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   constexpr auto drev = &GraphicsDrev::Instance;
@@ -64,6 +73,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("SetResolution", MakeForwardCommand<drev, &GraphicsDrev::SetResolution>(),
                    "Set Resolution (Width,Height)");
   c.AddCommandOnce("VSync", MakeForwardCommand<drev, &GraphicsDrev::ToggleVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("GenIK", MakeCommand(&CmdGenIK), "IK");
   c.AddCommandOnce("RenderLoading", MakeForwardCommand<drev, &GraphicsDrev::RenderLoading>(), "Render Loading Screen");
   c.AddCommandOnce("DoneLoading", MakeForwardCommand<drev, &GraphicsDrev::DoneLoading>(), "End Loading Process");
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
@@ -132,6 +142,7 @@ struct LineVertex {
 
 GraphicsDrev::GraphicsDrev()
     : mDeviceFactory(CreateWindowDevice),
+      mScene(std::make_unique<SceneManager>()),
       mSun(std::make_unique<Sun>()),
       mSkyDome(std::make_unique<SkyDome>()),
       mWater(std::make_unique<Water>()),
@@ -163,8 +174,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_CAMERA, &CameraFactory::Instance());
   cm.RegisterFactory(COMP_PATHCONTROLLER, &PathControllerFactory::Instance());
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
-  // The scene's test beam; a scene that registers it first keeps its own.
-  c.AddCommandOnce("ZapStrike", MakeForwardProcedure<&GraphicsDrev::Instance, &GraphicsDrev::ZapStrike>(), "ZapStrike");
+  cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
+  cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
   cm.RegisterFactory(COMP_PARTICLECOMP, &ParticleCompFactory::Instance());
   cm.RegisterFactory(COMP_EFFECT, &EffectFactory::Instance());
 }
@@ -261,6 +272,22 @@ void GraphicsDrev::CreateResources() {
   mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
   BitmapFont::CreateDeviceObjects();
+  mScene->Init();
+  // The particle stages and the test beams of the scene.
+  plat::GfxDevice& device = *mDevice;
+  SceneStageHooks hooks;
+  hooks.beginPointSprites = [&device] { ParticleSystem::BeginPoints(device); };
+  hooks.beginQuads = [&device] { ParticleSystem::BeginQuads(device); };
+  hooks.prepareEffectQuad = [] { Effect::PrepareQuad(); };
+  hooks.endStage = [&device](bool afterQuads) {
+    if (afterQuads) ParticleSystem::EndQuads(device);
+    else ParticleSystem::EndPoints(device);
+  };
+  mScene->SetStageHooks(std::move(hooks));
+  mScene->SetBeamMaker([this](const BeamRequest& b) {
+    Beam::Create(*mBeams, b.owner, b.lifetime, b.start.x, b.start.y, b.start.z, b.end.x, b.end.y, b.end.z, b.width,
+                 b.amplitude, b.segments, b.frequency, b.kind);
+  });
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -299,6 +326,7 @@ void GraphicsDrev::Shutdown() {
   mMaterials.ReleaseAll();
   mPaths.ReleaseAll();
   mDistanceMaps.ReleaseAll();
+  mScene->ReleaseConsoleBack();
   mTextures.ReleaseAll();
   mShaders.Release();
   if (mDevice) mDevice->SetVertexDeclaration(nullptr);
@@ -338,12 +366,30 @@ void GraphicsDrev::Update() {
   if (mActiveCamera) {
     if (QTree* tree = QTree::Instance()) tree->MarkVisible(mActiveCamera->GetPlanes());
     if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
-    ParticleComp::UpdateAll(Stats.FrameTime);
+    mScene->Update(Stats.FrameTime, *mRenderQueue);
   }
   mSun->Update(Stats.FrameTime);
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
+}
+
+void GraphicsDrev::AddToScene(Model* model) { mScene->AddModel(model, model); }
+void GraphicsDrev::RemoveFromScene(Model* model) { mScene->RemoveModel(model, model); }
+void GraphicsDrev::AddToScene(SkinModel* model) { mScene->AddSkinModel(model, model); }
+void GraphicsDrev::RemoveFromScene(SkinModel* model) { mScene->RemoveSkinModel(model, model); }
+
+void GraphicsDrev::DrawBounds() {
+  ShaderMethod* trans = mShaders.GetMethod("Trans");
+  if (!trans || mScene->Renderables().empty()) return;
+  trans->SetTechnique(0);
+  trans->Begin();
+  Texture* white = mTextures.Get("Textures/White.bmp");
+  trans->SetTexture(ShaderMethod::DIFFUSE_MAP, white ? white->GetD3DTexture() : nullptr);
+  SetVertexFormat(int(Mesh::kStaticDecl));
+  for (Renderable* r : mScene->Renderables()) r->DrawBounds(*mDevice, *trans);
+  trans->End();
+  if (white) white->Release();
 }
 
 void GraphicsDrev::SetShaderGlobals() {
@@ -393,18 +439,18 @@ void GraphicsDrev::RenderFrame() {
   }
   if (camera) {
     BeginProfileSection("HUD Objects");
+    if (Toggles.ShowBounds) DrawBounds();
     if (Toggles.ShowHudDisplays) DrawHudDisplays();
     EndProfileSection("HUD Objects");
   }
   if (camera && Toggles.ShowEffects) {
     BeginProfileSection("Effects");
-    Effect::UpdateAndDrawAll(*mDevice, Stats.FrameTime);
+    mScene->DrawEffects(Stats.FrameTime);
     EndProfileSection("Effects");
   }
   if (camera && Toggles.ShowParticles) {
     BeginProfileSection("Particles");
-    ParticleComp::DrawAll(*mDevice);
-    Effect::DrawAllParticles(*mDevice);
+    mScene->DrawParticles();
     EndProfileSection("Particles");
   }
   if (camera) DrawBeamsAndLines();
@@ -434,10 +480,6 @@ void GraphicsDrev::EndProfileSection(const std::string& name) {
 void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
   mDebugLines.push_back(start);
   mDebugLines.push_back(end);
-}
-
-void GraphicsDrev::ZapStrike(Vector3 p) {
-  Beam::Create(*mBeams, 0, 0.5f, p.x + 10, p.y + 100, p.z + 10, p.x, p.y, p.z, 1.0f, 0.8f, 20, 80, Beam::WOBBLE_VIEW);
 }
 
 void GraphicsDrev::DrawBeamsAndLines() {
@@ -493,6 +535,7 @@ void GraphicsDrev::DrawOverlay() {
   if (!mGuiDrawing) return;
   GuiDrawing& gui = *mGuiDrawing;
   gui.BeginDraw();
+  gui.SetTextColor(mScene->ConsoleTextColor);
   gui.SelectFont(0);
   // The console's text colour also tints its backdrop.
   gui.SetColor(gui.GetTextColor());
@@ -503,9 +546,12 @@ void GraphicsDrev::DrawOverlay() {
   if (p > kConsoleHidden) {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
-    if (!mConsoleBackground.empty())
+    // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
+    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    mDevice->SetTexture(0, backdrop ? backdrop->GetD3DTexture() : nullptr);
+    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
+    mDevice->SetTexture(0, chosen);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     mDevice->SetTexture(0, nullptr);
     if (backdrop) backdrop->Release();

@@ -18,7 +18,9 @@
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/render/Material.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/scene/PathSpline.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/render/PostProcessor.h"
 #include "graphics/ProfileTable.h"
 #include "graphics/render/RenderContext.h"
@@ -31,16 +33,18 @@
 
 namespace DREV {
 
-class BeamList;
 class Camera;
 class GameClock;
+class BeamList;
+class Model;
 class SkyDome;
 class Sun;
 class Water;
+class SkinModel;
 class GraphicsGui;
 class Timer;
 
-class GraphicsDrev : public Drev, public RenderContext {
+class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
  public:
   // Makes a device for the presentation parameters; null with a reason when it cannot.
   using DeviceFactory = std::function<std::unique_ptr<plat::GfxDevice>(const plat::PresentParams&, std::string*)>;
@@ -73,6 +77,19 @@ class GraphicsDrev : public Drev, public RenderContext {
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
   void SetSceneUpdate(std::function<void(float, RenderQueue&)> update) { mSceneUpdate = std::move(update); }
+
+  // The scene's lists: components join when they attach and leave when destroyed.
+  SceneManager& GetScene() override { return *mScene; }
+  void AddToScene(Model* model) override;
+  void RemoveFromScene(Model* model) override;
+  void AddToScene(SkinModel* model) override;
+  void RemoveFromScene(SkinModel* model) override;
+  void AddToScene(SceneParticles* particles, bool quads, bool points) { mScene->AddParticles(particles, quads, points); }
+  void RemoveFromScene(SceneParticles* particles) { mScene->RemoveParticles(particles); }
+  void AddToScene(SceneEffect* effect) { mScene->AddEffect(effect); }
+  void RemoveFromScene(SceneEffect* effect) { mScene->RemoveEffect(effect); }
+  // Every renderable of the scene draws its bounds with the "Trans" method.
+  void DrawBounds();
 
   // The frame.
   void RenderLoading();
@@ -131,7 +148,7 @@ class GraphicsDrev : public Drev, public RenderContext {
   AssetManager<Mesh>& GetMeshes() override { return mMeshes; }
   AssetManager<Skeleton>& GetSkeletons() override { return mSkeletons; }
   AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
-  AssetManager<Material>& GetMaterials() { return mMaterials; }
+  AssetManager<Material>& GetMaterials() override { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
   AssetManager<DistanceMap>& GetDistanceMaps() override { return mDistanceMaps; }
   ShaderControl& GetShaderControl() override { return mShaders; }
@@ -143,8 +160,6 @@ class GraphicsDrev : public Drev, public RenderContext {
   SkyDome* GetSkyDome() const { return mSkyDome.get(); }
   Water* GetWater() const { return mWater.get(); }
   BeamList& GetBeams() { return *mBeams; }
-  // The test beam of "ZapStrike": a wobbling strike from high above onto the point.
-  void ZapStrike(Vector3 point);
   // The frame's shared effect parameters from the device's view and projection.
   void SetShaderGlobals() override;
   // The overlay's fonts and 2-D drawing; null before the device exists.
@@ -196,6 +211,7 @@ class GraphicsDrev : public Drev, public RenderContext {
   plat::Surface* mSavedRenderTarget = nullptr;
   std::unique_ptr<PostProcessor> mPostProcessor;
   std::unique_ptr<RenderQueue> mRenderQueue;
+  std::unique_ptr<SceneManager> mScene;
   Camera* mActiveCamera = nullptr;
   ShaderControl mShaders;
   AssetManager<Texture> mTextures;

@@ -1,5 +1,5 @@
 // Writes the data of the sky, beams and particles the graphics code loads by fixed name: the
-// dome and sphere meshes, the star cube map and the clouds, the beam strips, the particle
+// dome mesh, the star cube map and the clouds, the beam strips, the particle
 // textures and a point cloud for emitters that place particles on points. All drawn from
 // value noise and simple shapes with a fixed seed; no outside assets.
 #include <array>
@@ -207,8 +207,7 @@ int main(int argc, char** argv) {
   auto png = [&](const std::string& path, const plat::Image& img) {
     return plat::SaveImageFile(path, ImageFileFormat::Png, img);
   };
-  bool ok = WriteSphere(models + "/skydome.dmf", 1.0f, 16, 32) && WriteSphere(models + "/UnitSphere.dmf", 1.0f, 12, 24) &&
-            WritePointCloud(models + "/Effects/SpherePoints.dmf", 64);
+  bool ok = WriteSphere(models + "/skydome.dmf", 1.0f, 16, 32) && WritePointCloud(models + "/Effects/SpherePoints.dmf", 64);
   ok = ok && WriteDds(tex + "/stars.dds", StarFaces(128));
   ok = ok && WriteDds(tex + "/cloudsbump.dds", {Paint(256, 256, [](float u, float v) {
                         const float n = Noise(u, v, 4);

@@ -33,10 +33,10 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Mod
   DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)
-# The sky, beams and particles: dome and sphere meshes, a point cloud, the star cube map, the
+# The sky, beams and particles: the dome mesh, a point cloud, the star cube map, the
 # clouds, the beam strips and the particle textures.
 target_link_libraries(MakeSkyData PRIVATE drev_platform_gfx)
-set(sky_outputs ${DREV_DATA_DIR}/Models/skydome.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
+set(sky_outputs ${DREV_DATA_DIR}/Models/skydome.dmf
   ${DREV_DATA_DIR}/Models/Effects/SpherePoints.dmf
   ${DREV_DATA_DIR}/Textures/stars.dds ${DREV_DATA_DIR}/Textures/cloudsbump.dds ${DREV_DATA_DIR}/Textures/stars.bmp
   ${DREV_DATA_DIR}/Textures/BlueGlow.dds ${DREV_DATA_DIR}/Textures/LaserBlast.dds
@@ -51,6 +51,18 @@ add_custom_command(OUTPUT ${sky_outputs}
   DEPENDS MakeSkyData ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h
   VERBATIM)
 list(APPEND generated ${sky_outputs})
+# The debug-bounds meshes and the sample models of the model components: a multi-part static
+# model, a rigid-part turret with its animations, a rigged walker with two animations.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
+    ${DREV_DATA_DIR}/Models/Samples/Blocks.dmf ${DREV_DATA_DIR}/Models/Samples/Turret.dmf
+    ${DREV_DATA_DIR}/Models/Samples/Walker.dmf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Models/Samples
+  COMMAND MakeSampleModels ${DREV_DATA_DIR}
+  DEPENDS MakeSampleModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ModelShapes.h
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf
+  ${DREV_DATA_DIR}/Models/Samples/Blocks.dmf ${DREV_DATA_DIR}/Models/Samples/Turret.dmf
+  ${DREV_DATA_DIR}/Models/Samples/Walker.dmf)
 # The game's sounds and music, synthesised from a fixed seed.
 target_link_libraries(MakeSounds PRIVATE drev_platform_sound)
 add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt

@@ -1,5 +1,6 @@
-// Lit, textured models: the per-frame values every effect shares (matrices, time, and the sun's
-// light written each frame), and diffuse texture times material colour lit by the sun.
+// Lit, textured models: the per-frame values every effect shares, and diffuse texture times
+// material colour times the model's colour, lit by the sun's direction, colour and ambient
+// (until the sun writes them: a white light from above over a grey ambient).
 shared float4x4 View;
 shared float4x4 Projection;
 shared float4x4 ViewProjection;
@@ -9,11 +10,12 @@ shared float Time;
 shared float4 LightDir = {0, 1, 0, 1};
 shared float4 LightPos = {0, 2000, 0, 1};
 shared float4 ViewLightPos = {0, 2000, 0, 1};
-shared float4 LightColor = {0.9, 0.9, 0.9, 1};
-shared float4 Ambient = {0.5, 0.5, 0.5, 0};
+shared float4 LightColor = {0.6, 0.6, 0.6, 1};
+shared float4 Ambient = {0.4, 0.4, 0.4, 0};
 float4x4 World;
 float4x4 WorldViewProjection;
 float4 Diffuse = {1, 1, 1, 1};
+float4 ModelColor = {1, 1, 1, 1};
 float Power = 0;
 texture DiffuseMap { MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; };
 
@@ -33,10 +35,10 @@ fragment LitPS
 in vec2 vTex;
 in vec3 vNormal;
 void main() {
-  vec3 toLight = normalize(LightPos.xyz + vec3(0.0, 1e-5, 0.0));
-  float d = max(dot(normalize(vNormal + vec3(0.0, 1e-5, 0.0)), toLight), 0.0);
-  vec3 light = min(Ambient.rgb + LightColor.rgb * d, vec3(1.0));
-  vec4 c = texture(DiffuseMap, vTex) * Diffuse;
+  vec3 n = normalize(vNormal + vec3(0.0, 1e-5, 0.0));
+  vec3 l = normalize(LightDir.xyz + vec3(0.0, 1e-5, 0.0));
+  vec3 light = Ambient.rgb + LightColor.rgb * max(dot(n, l), 0.0);
+  vec4 c = texture(DiffuseMap, vTex) * Diffuse * ModelColor;
   outColor = vec4(c.rgb * light, c.a);
 }
 %}
@@ -45,7 +47,7 @@ fragment FlatPS
 %{
 in vec2 vTex;
 in vec3 vNormal;
-void main() { outColor = texture(DiffuseMap, vTex) * Diffuse; }
+void main() { outColor = texture(DiffuseMap, vTex) * Diffuse * ModelColor; }
 %}
 
 technique Technique0 { pass P0 { VertexShader = LitVS; PixelShader = LitPS; } }

@@ -1,12 +1,21 @@
-// Shadow volumes of rigid models: both faces counted into the stencil in one pass
-// (two-sided stencil), no colour and no depth written.
+// Shadow volumes of rigid models: corners of faces turned away from the light are pushed away
+// from it, opening the edge quads into the volume's sides; both faces are counted into the
+// stencil in one pass (two-sided stencil), no colour and no depth written.
 shared float4x4 ViewProjection;
+shared float4 LightPos = {0, 2000, 0, 1};
 float4x4 World;
 float4x4 WorldViewProjection;
+float ShadowExtrude = 500;
 
 vertex VolumeVS
 %{
-void main() { gl_Position = WorldViewProjection * vec4(inPosition.xyz, 1.0); }
+void main() {
+  vec4 world = World * vec4(inPosition.xyz, 1.0);
+  vec3 n = (World * vec4(inNormal, 0.0)).xyz;
+  vec3 toLight = LightPos.xyz - world.xyz;
+  if (dot(n, toLight) < 0.0) world.xyz -= normalize(toLight) * ShadowExtrude;
+  gl_Position = ViewProjection * world;
+}
 %}
 
 fragment VolumePS

@@ -1,8 +1,10 @@
-// See-through geometry (debug bounds and glassy models): texture times colour, half blended.
+// See-through geometry (debug bounds and glassy models): texture times material and model
+// colour, half blended.
 shared float4x4 ViewProjection;
 float4x4 World;
 float4x4 WorldViewProjection;
 float4 Diffuse = {1, 1, 1, 0.5};
+float4 ModelColor = {1, 1, 1, 1};
 texture DiffuseMap { MinFilter = Linear; MagFilter = Linear; };
 
 vertex TransVS
@@ -17,7 +19,7 @@ void main() {
 fragment TransPS
 %{
 in vec2 vTex;
-void main() { outColor = texture(DiffuseMap, vTex) * Diffuse; }
+void main() { outColor = texture(DiffuseMap, vTex) * Diffuse * ModelColor; }
 %}
 
 technique Technique0

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "DREV/base/Files.h"
-#include "DREV/base/UnorderedErase.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
@@ -12,6 +11,7 @@
 #include "DREV/stream/Serialization.h"
 #include "graphics/render/RenderContext.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/overlay/BitmapFont.h"
 #include "graphics/overlay/GuiDrawing.h"
@@ -84,21 +84,13 @@ float Facing(const Vector3& look) {
 
 }  // namespace
 
-std::vector<Effect*>& Effect::List() {
-  static std::vector<Effect*> list;
-  return list;
-}
-
 Effect::~Effect() {
   mSystems.clear();  // their particles go back to the pool
   mSystemPtrs.clear();
   mEmitters.clear();
   if (mSkeleton) mSkeleton->Release();
   mSkeleton = nullptr;
-  if (mListed) {
-    std::vector<Effect*>& list = List();
-    UnorderedErase(list, std::find(list.begin(), list.end(), this));
-  }
+  if (mScene && mScene == SceneManager::Current()) mScene->RemoveEffect(this);
   for (EffectSprite& s : EffectSprites)
     if (s.loaded) s.loaded->Release();
 }
@@ -120,15 +112,16 @@ void Effect::Serialize(Stream& s) {
 void Effect::OnAttach() {
   mTime = 0;
   mPending = 0;
-  if (!mListed) {
-    List().push_back(this);
-    mListed = true;
+  if (!mScene) {
+    mScene = SceneManager::Current();
+    if (mScene) mScene->AddEffect(this);
   }
   LoadParticles();
   InitParticles();
   RenderContext* g = RenderContext::Current();
   if (g && !AnimationFile.empty() && Exists(AnimationFile)) {
-    mSkeleton = g->GetSkeletons().Get(AnimationFile);
+    ModelContext* models = ModelContext::Current();
+    mSkeleton = models ? models->GetSkeletons().Get(AnimationFile) : nullptr;
     const size_t paths = mSkeleton ? mSkeleton->BoneCount : 0;
     mAnimation.CurrentKeys.assign(paths, 0);
     mAnimation.Matrices.assign(paths, Matrix4{});
@@ -232,7 +225,8 @@ void Effect::PrepareQuad(plat::GfxDevice& device) {
     gQuad = nullptr;
     return;
   }
-  gQuad = g->GetMeshes().Get(kQuadMesh);
+  ModelContext* models = ModelContext::Current();
+  gQuad = models ? models->GetMeshes().Get(kQuadMesh) : nullptr;
   if (gQuad) {
     gQuad->Bind(device);
     gQuad->Release();  // the manager keeps it
@@ -367,20 +361,19 @@ void Effect::DrawParticles(plat::GfxDevice& device) {
   }
 }
 
-void Effect::UpdateAndDrawAll(plat::GfxDevice& device, float dt) {
-  PrepareQuad(device);
-  // An update may queue its cog, but cogs go only at the end of the turn: the list holds still.
-  std::vector<Effect*>& list = List();
-  for (size_t i = 0; i < list.size(); ++i) {
-    list[i]->Update(dt);
-    list[i]->Draw(device);
-  }
+void Effect::PrepareQuad() {
+  RenderContext* g = RenderContext::Current();
+  if (g && g->GetDevice()) PrepareQuad(*g->GetDevice());
 }
 
-void Effect::DrawAllParticles(plat::GfxDevice& device) {
-  ParticleSystem::BeginPoints(device);
-  for (Effect* e : List()) e->DrawParticles(device);
-  ParticleSystem::EndPoints(device);
+void Effect::Draw() {
+  RenderContext* g = RenderContext::Current();
+  if (g && g->GetDevice()) Draw(*g->GetDevice());
+}
+
+void Effect::DrawParticles() {
+  RenderContext* g = RenderContext::Current();
+  if (g && g->GetDevice()) DrawParticles(*g->GetDevice());
 }
 
 EffectFactory& EffectFactory::Instance() {

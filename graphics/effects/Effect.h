@@ -17,6 +17,7 @@
 #include "graphics/particles/ColorStream.h"
 #include "graphics/particles/Emitter.h"
 #include "graphics/particles/ParticleSystem.h"
+#include "graphics/scene/SceneManager.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
@@ -53,7 +54,7 @@ struct LocalLight {
   uint32_t runtime = 0;
 };
 
-class Effect : public Component {
+class Effect : public Component, public SceneEffect {
  public:
   static constexpr float kMinStep = 0.001f;
   static constexpr float kMaxStep = 0.033333335f;
@@ -75,17 +76,18 @@ class Effect : public Component {
 
   void LoadParticles();
   void InitParticles();
-  void Update(float dt);
+  void Update(float dt) override;
   void Draw(plat::GfxDevice& device);
   void DrawParticles(plat::GfxDevice& device);
+  // The same on the current device, as the scene's passes ask.
+  void Draw() override;
+  void DrawParticles() override;
   void ApplyPathTransform(uint32_t path, const Matrix4& m);
 
   // The shared quad mesh, got once per effects pass.
   static void PrepareQuad(plat::GfxDevice& device);
-  // Every listed effect: update then draw; their particles.
-  static std::vector<Effect*>& List();
-  static void UpdateAndDrawAll(plat::GfxDevice& device, float dt);
-  static void DrawAllParticles(plat::GfxDevice& device);
+  // The shared quad on the current device (the scene's effects pass asks for it first).
+  static void PrepareQuad();
   // The four-by-four block of weather cells around the camera: the first cell and the
   // published heading. Exposed for the tests.
   static void WeatherCells(const Vector3& eye, const Vector3& look, int& firstX, int& firstZ, float& heading);
@@ -121,7 +123,7 @@ class Effect : public Component {
   float mPending = 0;  // frame time below the minimum step, kept until it adds up
   bool mWeather = false;
   bool mQueued = false;
-  bool mListed = false;
+  SceneManager* mScene = nullptr;  // the scene whose list it joined
   std::vector<std::unique_ptr<ParticleSystem>> mSystems;
   std::vector<ParticleSystem*> mSystemPtrs;
   std::vector<std::unique_ptr<Emitter>> mEmitters;

@@ -8,6 +8,7 @@
 #include "graphics/render/RenderContext.h"
 #include "graphics/effects/Sun.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/ModelContext.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/render/ShaderMethod.h"
@@ -62,10 +63,12 @@ SkyDome* SkyDome::Current() { return gCurrent; }
 void SkyDome::Setup() {
   RenderContext* g = RenderContext::Current();
   if (!g) return;
-  if (!mDome && DataFilePresent("Sky dome mesh", kDomeFile)) mDome = g->GetMeshes().Get(kDomeFile);
+  ModelContext* models = ModelContext::Current();
+  if (!mDome && models && DataFilePresent("Sky dome mesh", kDomeFile)) mDome = models->GetMeshes().Get(kDomeFile);
   Cube = Sky = Clouds = true;
   LoadCubeMap(kCubeFile);
-  if (!mSphere && DataFilePresent("Sphere mesh", kSphereFile)) mSphere = g->GetMeshes().Get(kSphereFile);
+  if (!mSphere && models && DataFilePresent("Sphere mesh", kSphereFile))
+    mSphere = models->GetMeshes().Get(kSphereFile);
   RestoreCube();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "DREV/base/UnorderedErase.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
 #include "graphics/render/RenderContext.h"
@@ -11,29 +10,9 @@
 
 namespace DREV {
 
-namespace {
-void Leave(std::vector<ParticleComp*>& list, ParticleComp* c) {
-  UnorderedErase(list, std::find(list.begin(), list.end(), c));
-}
-}  // namespace
-
-std::vector<ParticleComp*>& ParticleComp::UpdateList() {
-  static std::vector<ParticleComp*> list;
-  return list;
-}
-std::vector<ParticleComp*>& ParticleComp::PointList() {
-  static std::vector<ParticleComp*> list;
-  return list;
-}
-std::vector<ParticleComp*>& ParticleComp::QuadList() {
-  static std::vector<ParticleComp*> list;
-  return list;
-}
-
 ParticleComp::~ParticleComp() {
-  if (mListed) Leave(UpdateList(), this);
-  if (mHasPoints) Leave(PointList(), this);
-  if (mHasQuads) Leave(QuadList(), this);
+  // The scene may have gone first (a restart makes it again): only the current one is left.
+  if (mScene && mScene == SceneManager::Current()) mScene->RemoveParticles(this);
 }
 
 void ParticleComp::Serialize(Stream& s) {
@@ -51,7 +30,7 @@ void ParticleComp::Serialize(Stream& s) {
 }
 
 void ParticleComp::OnAttach() {
-  if (SystemFiles.empty() || mListed) return;
+  if (SystemFiles.empty() || mScene) return;
   for (const std::string& f : SystemFiles) {
     auto sys = std::make_unique<ParticleSystem>();
     LoadParticleSystemFile(*sys, f);
@@ -70,10 +49,8 @@ void ParticleComp::OnAttach() {
     else mHasPoints = true;
   }
   for (auto& e : mEmitters) e->Init();
-  if (mHasPoints) PointList().push_back(this);
-  if (mHasQuads) QuadList().push_back(this);
-  UpdateList().push_back(this);
-  mListed = true;
+  mScene = SceneManager::Current();
+  if (mScene) mScene->AddParticles(this, mHasQuads, mHasPoints);
 }
 
 void ParticleComp::Update(float dt) {
@@ -108,17 +85,14 @@ void ParticleComp::RenderQuads(plat::GfxDevice& device) {
     if (sys->QuadRender == ParticleSystem::DRAW_QUADS) sys->RenderQuads(device);
 }
 
-void ParticleComp::UpdateAll(float dt) {
-  for (ParticleComp* c : UpdateList()) c->Update(dt);
+void ParticleComp::DrawPoints() {
+  RenderContext* g = RenderContext::Current();
+  if (g && g->GetDevice()) RenderPoints(*g->GetDevice());
 }
 
-void ParticleComp::DrawAll(plat::GfxDevice& device) {
-  ParticleSystem::BeginPoints(device);
-  for (ParticleComp* c : PointList()) c->RenderPoints(device);
-  ParticleSystem::EndPoints(device);
-  ParticleSystem::BeginQuads(device);
-  for (ParticleComp* c : QuadList()) c->RenderQuads(device);
-  ParticleSystem::EndQuads(device);
+void ParticleComp::DrawQuads() {
+  RenderContext* g = RenderContext::Current();
+  if (g && g->GetDevice()) RenderQuads(*g->GetDevice());
 }
 
 ParticleCompFactory& ParticleCompFactory::Instance() {

@@ -11,11 +11,12 @@
 #include "DREV/math/Matrix4.h"
 #include "graphics/particles/Emitter.h"
 #include "graphics/particles/ParticleSystem.h"
+#include "graphics/scene/SceneManager.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {
 
-class ParticleComp : public Component {
+class ParticleComp : public Component, public SceneParticles {
  public:
   static constexpr float kCullRadius = 50.0f;
   static constexpr float kMinStep = 0.001f;
@@ -33,23 +34,18 @@ class ParticleComp : public Component {
   std::string GetTypeName() const override { return "ParticleComp"; }
   int GetCompID() const override { return COMP_PARTICLECOMP; }
 
-  void Update(float dt);
+  void Update(float dt) override;
   // Draws the point systems, or the quad systems; nothing when the cog is well out of view.
   void RenderPoints(plat::GfxDevice& device);
   void RenderQuads(plat::GfxDevice& device);
+  // The same on the current device, as the scene's particles pass asks.
+  void DrawPoints() override;
+  void DrawQuads() override;
 
   const std::vector<ParticleSystem*>& GetSystems() const { return mSystemPtrs; }
   Emitter* GetEmitter(size_t i) const { return i < mEmitters.size() ? mEmitters[i].get() : nullptr; }
   size_t EmitterCount() const { return mEmitters.size(); }
   const Matrix4& GetWorld() const { return mWorld; }
-
-  // The particle lists the scene's frame step and particles pass walk.
-  static std::vector<ParticleComp*>& UpdateList();
-  static std::vector<ParticleComp*>& PointList();
-  static std::vector<ParticleComp*>& QuadList();
-  // Every listed component's update; the point stage, then the quad stage.
-  static void UpdateAll(float dt);
-  static void DrawAll(plat::GfxDevice& device);
 
   bool Transform = false;
   bool ExhaustDeath = false;
@@ -66,7 +62,7 @@ class ParticleComp : public Component {
   Matrix4 mWorld;
   bool mHasPoints = false;
   bool mHasQuads = false;
-  bool mListed = false;
+  SceneManager* mScene = nullptr;  // the scene whose lists it joined
 };
 
 class ParticleCompFactory : public TypedComponentFactory<ParticleComp> {

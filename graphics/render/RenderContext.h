@@ -15,8 +15,6 @@ namespace DREV {
 class AnimationSet;
 class Camera;
 class DistanceMap;
-class Mesh;
-class Skeleton;
 class GuiDrawing;
 class PostProcessor;
 
@@ -53,8 +51,6 @@ class RenderContext {
   virtual plat::GfxDevice* GetDevice() const = 0;
   virtual AssetManager<Texture>& GetTextures() = 0;
   virtual AssetManager<AnimationSet>& GetAnimations() = 0;
-  virtual AssetManager<Mesh>& GetMeshes() = 0;
-  virtual AssetManager<Skeleton>& GetSkeletons() = 0;
   virtual AssetManager<DistanceMap>& GetDistanceMaps() = 0;
   virtual ShaderControl& GetShaderControl() = 0;
   virtual PostProcessor* GetPostProcessor() const = 0;

@@ -18,6 +18,7 @@ const std::map<std::string, std::map<std::string, int>> kAreas = {
     {"DREV",
      {{"base", 0}, {"math", 1}, {"stream", 2}, {"call", 2}, {"console", 3}, {"cog", 4}, {"asset", 4},
       {"script", 5}, {"engine", 6}}},
+    {"network", {{"message", 0}, {"socket", 1}, {"", 2}, {"session", 3}}},
     {"graphics",
      {{"render", 0}, {"scene", 1}, {"model", 2}, {"overlay", 3}, {"terrain", 4}, {"particles", 4},
       {"effects", 5}, {"", 6}}},

@@ -1,18 +1,24 @@
 // The real program in a copy of the built data folder: a start-up script makes a camera cog
 // from a composition file, lets a few frames render, captures the back buffer with
 // "ScreenCap" and ends with exit. The capture is read back and checked. A second run puts a
-// HUD display in front of a camera and shows its bar through the display's named functions.
+// HUD display in front of a camera and shows its bar through the display's named functions. A
+// third makes a light, the ground and the sample models from cog files and finds each model at
+// its place, lit, with its blob shadow.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/ProgramProcess.h"
 #include "common/StreamXml.h"
@@ -187,4 +193,163 @@ TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(c[ch], p.rgb[ch], 4) << p.what << " channel " << ch;
     EXPECT_EQ(c[3], 255) << p.what;
   }
+}
+
+namespace {
+
+std::string Vec(const char* name, float x, float y, float z) {
+  return std::string("<vector name=\"") + name + "\"><real name=\"x\">" + std::to_string(x) +
+         "</real><real name=\"y\">" + std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) +
+         "</real></vector>\n";
+}
+
+// A cog file of a composition: its Positional at a point, then the other component's body.
+std::string CogFile(const std::string& composition, float x, float y, float z, const std::string& comp, int compID,
+                    const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n<cog CogID=\"" + composition +
+         "\">\n<string name=\"cogname\"></string>\n<comp name=\"Positional\" CompID=\"1\">\n" +
+         Vec("Position", x, y, z) + Vec("Velocity", 0, 0, 0) +
+         "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real>"
+         "<real name=\"w\">1</real></quat>\n<uint name=\"BoundingType\" type=\"BoundingType\">0</uint>\n"
+         "<bool name=\"Visible\">true</bool>\n</comp>\n<comp name=\"" +
+         comp + "\" CompID=\"" + std::to_string(compID) + "\">\n" + body + "</comp>\n</cog>\n</Stream>\n";
+}
+
+const char* kWhite =
+    "<color name=\"ModelColor\"><real name=\"Red\">1</real><real name=\"Green\">1</real>"
+    "<real name=\"Blue\">1</real><real name=\"Alpha\">1</real></color>\n";
+
+const char* kAnimationFields =
+    "<bool name=\"AnimationActive\">true</bool>\n<uint name=\"CurAnimation\">0</uint>\n"
+    "<real name=\"CurTime\">0</real>\n<real name=\"AnimationRate\">1</real>\n"
+    "<bool name=\"LoopAnimation\">true</bool>\n";
+
+std::string ModelBody(const std::string& mesh, const std::vector<std::string>& materials, int shadowType,
+                      float shadowSize, float scale) {
+  std::string s = "<file name=\"ModelFileName\">" + mesh +
+                  "</file>\n<file name=\"ShadowFileName\"></file>\n"
+                  "<int name=\"ShadowType\">" +
+                  std::to_string(shadowType) + "</int>\n<real name=\"ShadowSize\">" + std::to_string(shadowSize) +
+                  "</real>\n<real name=\"Scale\">" + std::to_string(scale) + "</real>\n" + kWhite +
+                  "<string name=\"shader\" type=\"FileShader\">Basic</string>\n<list name=\"Materials\" size=\"" +
+                  std::to_string(materials.size()) + "\" type=\"file\">\n";
+  for (const std::string& m : materials) s += "<file>" + m + "</file>\n";
+  return s + "</list>\n" + kAnimationFields + "<list name=\"FileAnimations\" size=\"0\" type=\"file\">\n</list>\n";
+}
+
+std::string SkinBody(const std::string& file, const std::string& material, int shadowType) {
+  return "<file name=\"MeshFileName\">" + file + "</file>\n<file name=\"SkelFileName\">" + file + "</file>\n" +
+         "<int name=\"ShadowType\" type=\"ShadowType\">" + std::to_string(shadowType) + "</int>\n" + kWhite +
+         "<int name=\"SkinType\" type=\"SkinType\">0</int>\n<int name=\"LODLimit\">200</int>\n"
+         "<real name=\"Scale\">1</real>\n<string name=\"shader\" type=\"FileShader\">Skin</string>\n"
+         "<file name=\"FileMaterial\">" +
+         material + "</file>\n" + kAnimationFields + "<list name=\"FileAnimations\" size=\"1\" type=\"file\">\n<file>" +
+         file + "</file>\n</list>\n";
+}
+
+const char* kModelStartup = R"(-- Model run: a camera, a light, the ground and three sample models, one capture.
+local made = 0
+for _, name in ipairs({"Camera", "Light", "Ground", "Blocks", "Turret", "Walker"}) do
+  if D.Create("Cogs\\ModelRun\\" .. name .. ".xml") then made = made + 1 end
+end
+D.Mes("model run: " .. made .. " cogs made")
+local frames = 0
+function DUpdate()
+  frames = frames + 1
+  if frames == 5 then D.ScreenCap() end
+  if frames == 6 then D.exit() end
+end
+)";
+
+// The camera of the model run: at (0, 4, 16) looking down -z, 45 degrees high on a 4:3 screen.
+// Its right is world -x. The pixel of a world point:
+std::array<int, 2> ModelRunPixel(float x, float y, float z) {
+  const float t = std::tan(0.785398185f / 2), d = 16 - z;
+  const float nx = -x / (d * t * (4.0f / 3.0f)), ny = (y - 4) / (d * t);
+  return {int(std::lround((nx + 1) * 400)), int(std::lround((1 - ny) * 300))};
+}
+
+}  // namespace
+
+TEST(CaptureRun, ModelsAreDrawnAtTheirPlacesLitAndWithTheirShadows) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir dir;
+  fs::path data = PrepareData(dir, "ModelRun.lua", kModelStartup);
+  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
+  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
+  Write(data / "Compositions" / "TestLight.xml", Composition("TestLight", "Lights", 10));
+  Write(data / "Compositions" / "TestModel.xml", Composition("TestModel", "Models", 4));
+  Write(data / "Compositions" / "TestSkin.xml", Composition("TestSkin", "Models", 6));
+  const fs::path cogs = data / "Cogs" / "ModelRun";
+  std::string camera = kCameraCog;
+  camera.replace(camera.find("<real name=\"y\">0</real><real name=\"z\">0</real></vector>"),
+                 std::string("<real name=\"y\">0</real><real name=\"z\">0</real></vector>").size(),
+                 "<real name=\"y\">4</real><real name=\"z\">16</real></vector>");
+  Write(cogs / "Camera.xml", camera);
+  std::string light = "<string name=\"LightType\">Directional</string>\n<bool name=\"Active\">true</bool>\n";
+  for (const char* f : {"Attenuation0", "Attenuation1", "Attenuation2", "Falloff", "Range", "Theta", "Phi"})
+    light += std::string("<real name=\"") + f + "\">0</real>\n";
+  light += Vec("Direction", 0, -1, 0) + kWhite;
+  light.replace(light.rfind("ModelColor"), 10, "Diffuse");
+  light += kWhite;
+  light.replace(light.rfind("ModelColor"), 10, "Specular");
+  Write(cogs / "Light.xml", CogFile("TestLight", 10, 20, 10, "Light", 10, light));
+  Write(cogs / "Ground.xml", CogFile("TestModel", 0, 0, 0, "Model", 4,
+                                     ModelBody("Models/Plane.dmf", {"Materials/Samples/Ground.xml"}, 0, 0, 60)));
+  Write(cogs / "Blocks.xml",
+        CogFile("TestModel", 5, 0, 0, "Model", 4,
+                ModelBody("Models/Samples/Blocks.dmf",
+                          {"Materials/Samples/Red.xml", "Materials/Samples/Green.xml", "Materials/Samples/Blue.xml"}, 2,
+                          6, 1)));
+  Write(cogs / "Turret.xml",
+        CogFile("TestModel", 0, 0, 0, "Model", 4,
+                ModelBody("Models/Samples/Turret.dmf", {"Materials/Samples/Turret.xml"}, 2, 4, 1)));
+  Write(cogs / "Walker.xml", CogFile("TestSkin", -5, 0, 0, "SkinModel", 6,
+                                     SkinBody("Models/Samples/Walker.dmf", "Materials/Samples/Walker.xml", 2)));
+
+  plat::DecodedImage img;
+  RunAndReadCapture(data, "model run: 6 cogs made", &img);
+  if (HasFatalFailure()) return;
+  const std::vector<uint8_t>& px = img.faces[0].rgba;
+  auto at = [&](float x, float y, float z) {
+    auto p = ModelRunPixel(x, y, z);
+    const uint8_t* c = &px[(size_t(std::clamp(p[1], 0, 599)) * 800 + size_t(std::clamp(p[0], 0, 799))) * 4];
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  const std::array<int, 3> ground = at(0, 0, 9);  // open ground in front of everything
+  EXPECT_GT(ground[0], ground[2] + 40) << "the sandy ground, lit";
+  auto differs = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    int d = 0;
+    for (int i = 0; i < 3; ++i) d = std::max(d, std::abs(a[size_t(i)] - b[size_t(i)]));
+    return d;
+  };
+  // Each model at its place, in its own colours.
+  const struct {
+    const char* what;
+    float x, y, z;
+    int strong, weak;  // channels: the first well above the second
+  } parts[] = {
+      {"the red block", 3.5f, 0.5f, 0.5f, 0, 2},
+      {"the green block", 5, 1, 0.5f, 1, 0},
+      {"the blue block", 6.5f, 1.5f, 0.5f, 2, 0},
+      {"the walker's chest", -5, 1.55f, 0.2f, 0, 2},
+  };
+  for (const auto& p : parts) {
+    const std::array<int, 3> c = at(p.x, p.y, p.z);
+    EXPECT_GT(c[size_t(p.strong)], c[size_t(p.weak)] + 30) << p.what;
+    EXPECT_GT(differs(c, ground), 30) << p.what;
+  }
+  EXPECT_GT(differs(at(0, 0.25f, 0.6f), ground), 30) << "the turret's base";
+  // The blob shadows darken the ground about each model's foot.
+  const struct {
+    const char* what;
+    float x, z;
+  } shadows[] = {{"beside the turret", 0.75f, 0.2f}, {"beside the blocks", 5, 1.4f}, {"beside the walker", -5, 1.0f}};
+  for (const auto& s : shadows) {
+    const std::array<int, 3> c = at(s.x, 0, s.z);
+    EXPECT_LT(c[0], ground[0] - 15) << s.what;
+  }
+  // The sky above the horizon is the clear colour.
+  const uint8_t* corner = &px[(5 * 800 + 5) * 4];
+  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(corner[ch], 128, 2);
 }

@@ -86,7 +86,7 @@ TEST_F(EffectTest, FinishedEmittersEndTheEffectBeforeItsTTL) {
   EXPECT_EQ(DREV::CogManager::Instance().GetQueuedCount(), 1u);
   DREV::CogManager::Instance().DestroyQueued();
   EXPECT_EQ(DREV::ParticlePool::InUse(), 0);
-  EXPECT_TRUE(Effect::List().empty());
+  EXPECT_TRUE(DREV::SceneManager::Current()->Effects().empty());
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
@@ -128,10 +128,9 @@ TEST(EffectWeatherTest, CellsAheadOfTheCamera) {
 TEST_F(EffectTest, SpritesDrawForTheirTimeAndNotNearTheCamera) {
   Effect* e = MakeEffect("Flash", EffectComp(0, {}, {}, Sprite(1) + Sprite(0)));
   ASSERT_NE(e, nullptr);
-  plat::GfxDevice& d = *drev->GetDevice();
   auto frame = [&] {
     Device().ClearCalls();
-    Effect::UpdateAndDrawAll(d, 0.25f);
+    DREV::SceneManager::Current()->DrawEffects(0.25f);
     return QuadDraws();
   };
   EXPECT_EQ(frame(), 2);  // both sprites during the first second
@@ -149,7 +148,7 @@ TEST_F(EffectTest, TextWithAFontThatDoesNotExistIsSkippedAndReported) {
   Effect* e = MakeEffect("Words", EffectComp(2, {}, {}, "", Text(0) + Text(7)));
   ASSERT_NE(e, nullptr);
   Device().ClearCalls();
-  Effect::UpdateAndDrawAll(*drev->GetDevice(), kFrame);
+  DREV::SceneManager::Current()->DrawEffects(kFrame);
   EXPECT_EQ(Device().CountCalls("DrawPrimitive TriangleList"), 1);  // font 0 draws, font 7 does not
   EXPECT_TRUE(Logged("Effect text names a font that does not exist: font 7"));
 }
@@ -167,7 +166,7 @@ TEST_F(EffectTest, BadFilesAreReportedOnceAndTheEffectStillDiesOnTime) {
   EXPECT_TRUE(Logged("Emitter file not found: Data\\Particles\\Gone.xml"));
   EXPECT_TRUE(Logged("Effect sprite texture not found: Textures\\Gone.png"));
   EXPECT_TRUE(Logged("Colour stream file not found: Data\\Streams\\Gone.xml"));
-  for (int i = 0; i < 40; ++i) Effect::UpdateAndDrawAll(*drev->GetDevice(), kFrame);
+  for (int i = 0; i < 40; ++i) DREV::SceneManager::Current()->DrawEffects(kFrame);
   EXPECT_TRUE(a->IsQueued());
   EXPECT_TRUE(b->IsQueued());
   EXPECT_TRUE(reports.empty()) << reports.front();
@@ -187,7 +186,7 @@ TEST_F(EffectTest, ShippedEffectCogsReadWholly) {
     Effect* e = Of(cog);
     ASSERT_NE(e, nullptr);
     EXPECT_GT(e->TTL, 0);
-    for (int i = 0; i < 3; ++i) Effect::UpdateAndDrawAll(*drev->GetDevice(), kFrame);
+    for (int i = 0; i < 3; ++i) DREV::SceneManager::Current()->DrawEffects(kFrame);
   }
   EXPECT_FALSE(DREV::CogManager::Instance().GetCogCount() == 0);
   EXPECT_TRUE(reports.empty()) << reports.front();

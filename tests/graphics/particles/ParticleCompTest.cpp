@@ -22,9 +22,9 @@ class ParticleCompTest : public EffectTestBase {
            (transform ? "true" : "false") + "</bool><bool name=\"ExhaustDeath\">false</bool>" +
            FileList("EmitterFiles", emitters) + FileList("SystemFiles", systems) + "</comp>";
   }
-  template <class T>
-  static size_t Count(const std::vector<T*>& v, const T* x) {
-    return size_t(std::count(v.begin(), v.end(), x));
+  static DREV::SceneManager& Scene() { return *DREV::SceneManager::Current(); }
+  static size_t Count(const std::vector<DREV::SceneParticles*>& v, const ParticleComp* x) {
+    return size_t(std::count(v.begin(), v.end(), static_cast<const DREV::SceneParticles*>(x)));
   }
 };
 
@@ -37,20 +37,20 @@ TEST_F(ParticleCompTest, ListsJoinedByTheKindsOfItsSystems) {
   ParticleComp* quads = Of(Make("Quads", CogFile("Quads", Comp(false, {"Data\\Particles\\SmokeEmit.xml"},
                                                                 {"Data\\Particles\\SmokeSys.xml"}))));
   ASSERT_TRUE(none && points && quads);
-  EXPECT_EQ(Count(ParticleComp::UpdateList(), none), 0u);
-  EXPECT_EQ(Count(ParticleComp::PointList(), none) + Count(ParticleComp::QuadList(), none), 0u);
+  EXPECT_EQ(Count(Scene().Particles(), none), 0u);
+  EXPECT_EQ(Count(Scene().PointParticles(), none) + Count(Scene().QuadParticles(), none), 0u);
   EXPECT_EQ(none->EmitterCount(), 0u);  // emitters are not loaded without systems
-  EXPECT_EQ(Count(ParticleComp::UpdateList(), points), 1u);
-  EXPECT_EQ(Count(ParticleComp::PointList(), points), 1u);
-  EXPECT_EQ(Count(ParticleComp::QuadList(), points), 0u);
-  EXPECT_EQ(Count(ParticleComp::QuadList(), quads), 1u);
-  EXPECT_EQ(Count(ParticleComp::PointList(), quads), 0u);
-  ParticleComp::UpdateAll(1.0f / 30);
+  EXPECT_EQ(Count(Scene().Particles(), points), 1u);
+  EXPECT_EQ(Count(Scene().PointParticles(), points), 1u);
+  EXPECT_EQ(Count(Scene().QuadParticles(), points), 0u);
+  EXPECT_EQ(Count(Scene().QuadParticles(), quads), 1u);
+  EXPECT_EQ(Count(Scene().PointParticles(), quads), 0u);
+  Scene().Update(1.0f / 30, *drev->GetRenderQueue());
   EXPECT_GT(points->GetSystems()[0]->Count(), 0);
   DREV::CogManager::Instance().DestroyAll();
-  EXPECT_TRUE(ParticleComp::UpdateList().empty());
-  EXPECT_TRUE(ParticleComp::PointList().empty());
-  EXPECT_TRUE(ParticleComp::QuadList().empty());
+  EXPECT_TRUE(Scene().Particles().empty());
+  EXPECT_TRUE(Scene().PointParticles().empty());
+  EXPECT_TRUE(Scene().QuadParticles().empty());
   EXPECT_EQ(DREV::ParticlePool::InUse(), 0);
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
@@ -88,7 +88,7 @@ TEST_F(ParticleCompTest, TransformKeepsParticlesWithTheCog) {
     c->Update(0.002f);
     EXPECT_EQ(pos->WorldMatrix.m[3][0], 50.0f);  // the update rebuilds the owner's world matrix
     // Drawn with the owner's matrix when carried, with the identity when left behind.
-    ParticleComp::DrawAll(*drev->GetDevice());
+    Scene().DrawParticles();
     c->RenderQuads(*drev->GetDevice());
     const plat::Mat4 world = drev->GetDevice()->GetTransform(plat::TransformState::World);
     EXPECT_EQ(world.At(3, 0), transform ? 50.0f : 0.0f);
@@ -102,12 +102,12 @@ TEST_F(ParticleCompTest, CogsWellOutOfViewDrawNothing) {
   c->Update(1.0f / 30);
   ASSERT_GT(c->GetSystems()[0]->Count(), 0);
   Device().ClearCalls();
-  ParticleComp::DrawAll(*drev->GetDevice());
+  Scene().DrawParticles();
   EXPECT_EQ(Device().CountCalls("DrawPrimitive PointList"), 0);  // 200 behind a camera looking along -z
   DREV::Positional* pos = c->GetPositional();
   pos->Position = Vector3{0, 0, -200};
   Device().ClearCalls();
-  ParticleComp::DrawAll(*drev->GetDevice());
+  Scene().DrawParticles();
   // In view now: its particles are drawn even though they stayed behind the camera.
   EXPECT_EQ(Device().CountCalls("DrawPrimitive PointList"), 1);
 }
