@@ -242,6 +242,9 @@ void Effect::Draw(plat::GfxDevice& device) {
   const Vector3 v = mPositional->Position - camera->GetPosition();
   quad->SetWorld(mPositional->WorldMatrix);
   if (Dot(v, v) < kNearSquared) return;
+  // The HUD and the beams leave their own scale in the shared quad effect: a sprite's size is
+  // its path matrix's alone.
+  quad->SetFloat("Scale", 1.0f);
   for (EffectSprite& s : EffectSprites) {
     if (!(mTime < s.TTL || s.TTL == 0)) continue;
     if (!gQuad) break;
