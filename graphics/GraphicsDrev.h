@@ -73,6 +73,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
     mRealTime = realTime;
   }
   void SetGui(GraphicsGui* gui) { mGui = gui; }
+  // The same, and the drev deletes it with itself.
+  void AdoptGui(std::unique_ptr<GraphicsGui> gui);
+  GraphicsGui* GetGui() const { return mGui; }
   // Told the back-buffer size and full-screen state after start-up and every reset.
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
@@ -163,7 +166,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   // The frame's shared effect parameters from the device's view and projection.
   void SetShaderGlobals() override;
   // The overlay's fonts and 2-D drawing; null before the device exists.
-  GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
+  GuiDrawing* GetGuiDrawing() const override;
+  // Flips whether the GUI it carries is updated and drawn.
+  void ToggleHud();
 
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
@@ -202,6 +207,7 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   GameClock* mGameClock = nullptr;
   Timer* mRealTime = nullptr;
   GraphicsGui* mGui = nullptr;
+  std::unique_ptr<GraphicsGui> mOwnedGui;
   std::function<void(int, int, bool)> mScreenListener;
   std::function<void(float, RenderQueue&)> mSceneUpdate;
   std::unique_ptr<plat::GfxDevice> mDevice;
@@ -226,7 +232,7 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   int64_t mSectionStart = 0;
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
-  std::unique_ptr<GuiDrawing> mGuiDrawing;
+  std::unique_ptr<GuiDrawing> mOwnDrawing;
   // The device objects the drev itself holds: the texture store and the overlay's buffers.
   std::unique_ptr<DeviceObject> mTextureObjects;
   std::unique_ptr<DeviceObject> mOverlayObjects;
