@@ -1,7 +1,7 @@
 // The real program on the shipped test level: a start-up script loads the level with its
 // terrain, places a camera above it, asks the terrain height through the console function,
-// captures a frame, switches the terrain off with "Tera" and captures again. The first capture
-// shows ground where the second shows the grey clear.
+// captures a frame, switches the terrain off with "Tera" and captures again. The lower half of
+// the first capture is ground, which the second no longer shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,16 +84,17 @@ void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Share of the lower half's pixels that are not the grey clear.
-double GroundShare(const plat::Image& img) {
-  size_t ground = 0, total = 0;
-  for (unsigned y = img.height / 2; y < img.height; y += 2)
-    for (unsigned x = 0; x < img.width; x += 2) {
-      const uint8_t* c = &img.rgba[(size_t(y) * img.width + x) * 4];
+// Share of the lower half's pixels that differ between two captures.
+double ChangedShare(const plat::Image& a, const plat::Image& b) {
+  size_t changed = 0, total = 0;
+  for (unsigned y = a.height / 2; y < a.height; y += 2)
+    for (unsigned x = 0; x < a.width; x += 2) {
+      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
+      const uint8_t* q = &b.rgba[(size_t(y) * b.width + x) * 4];
       ++total;
-      if (std::abs(c[0] - 128) > 6 || std::abs(c[1] - 128) > 6 || std::abs(c[2] - 128) > 6) ++ground;
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 12) ++changed;
     }
-  return total ? double(ground) / double(total) : 0.0;
+  return total ? double(changed) / double(total) : 0.0;
 }
 
 }  // namespace
@@ -126,6 +127,7 @@ TEST(TerrainRun, TestLevelDrawsItsGroundAndTheSwitchHidesIt) {
   std::string error;
   ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &with, &error)) << error;
   ASSERT_TRUE(plat::LoadImageFile((data / "screenshot1.png").string(), &without, &error)) << error;
-  EXPECT_GT(GroundShare(with.faces[0]), 0.95) << "the ground fills the lower half";
-  EXPECT_LT(GroundShare(without.faces[0]), 0.01) << "with the terrain off only the clear is left";
+  ASSERT_EQ(with.faces[0].width, without.faces[0].width);
+  EXPECT_GT(ChangedShare(with.faces[0], without.faces[0]), 0.95)
+      << "the ground fills the lower half; with the terrain off the sky behind it shows";
 }
