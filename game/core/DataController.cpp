@@ -14,6 +14,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
+#include "DREV/stream/XMLWriter.h"
 
 namespace DREV {
 
@@ -96,6 +97,17 @@ bool DataController::LoadFile(const std::string& fileName) {
     if (!IsTrapKnown(name)) Log("Logic data: trap \"" + name + "\" in trapOrder has no definition", LOG_ERROR);
   }
   return valid;
+}
+
+bool DataController::SaveFile(const std::string& fileName) {
+  XMLWriter writer(fileName);
+  if (writer.StartElement("serializable", nullptr, false, kLogicDataSize, this)) {
+    Serialize(writer);
+    writer.EndElement("serializable", false);
+  }
+  const bool ok = writer.IsValid();
+  writer.Close();
+  return ok;
 }
 
 TrapInfo& DataController::GetTrapInfo(const std::string& name) {

@@ -38,6 +38,8 @@ class DataController {
   // Reads the file's "serializable" element; false (reported) when the file or element is
   // missing or the data is malformed. Whatever was read before a fault stays.
   bool LoadFile(const std::string& fileName);
+  // Writes the three lists as such a file; false when it cannot be written.
+  bool SaveFile(const std::string& fileName);
 
   // An unknown name is reported; the answer is then the first definition in name order, or a
   // default record when there is none.

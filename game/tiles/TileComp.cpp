@@ -64,16 +64,19 @@ bool TileComp::Place(const Vector3& p) {
   }
   mMap = map;
   Vector3 at = map->TileToWorld(tx, tz, widthSize % 2 != 0, depthSize % 2 != 0);
-  float ground = at.y;
+  // Without terrain the object stands at the map's reference height.
+  float y = at.y;
   if (Ground* g = Ground::Current()) {
+    float ground = 0;
     if (displaceTerrain) {
       g->FlattenAt(at);
       ground = g->GetBaseHeight();
     } else {
       ground = g->GetHeight(at.x, at.z);
     }
+    y = ground + 0.05f;
   }
-  if (mPositional) mPositional->SetPosition(at.x, ground + 0.05f, at.z);
+  if (mPositional) mPositional->SetPosition(at.x, y, at.z);
   mPlaced = true;
   if (!IsPassable) SetPassable(false);
   return true;
