@@ -35,24 +35,64 @@ bool IsTree(const std::string& name) {
 
 }  // namespace
 
-void SerializeLevelData(Stream& s, LevelData& d) {
-  if (!s.IsWriting()) d = LevelData();
+bool SerializeLevelData(Stream& s, LevelData& d) {
+  if (s.IsWriting()) {
+    SerializeLeaf(s, "version", d.version);
+    SerializeLeaf(s, "width", d.width);
+    SerializeLeaf(s, "depth", d.depth);
+    if (s.StartElement("list", "objects", false, 1, &d.objects)) {
+      SerializeRecordList(s, d.objects, kLevelRecordSize, SerializeRecord);
+      s.EndElement("list", false);
+    }
+    if (s.StartElement("list", "flags", false, 1, &d.flags)) {
+      SerializeList(s, d.flags);
+      s.EndElement("list", false);
+    }
+    return s.IsValid();
+  }
+  d = LevelData();
   SerializeLeaf(s, "version", d.version);
-  if (s.IsWriting() || d.version != 0) {
+  if (d.version != 0) {
     SerializeLeaf(s, "width", d.width);
     SerializeLeaf(s, "depth", d.depth);
   }
+  // Counts are checked against the bytes left; only records read whole are kept.
+  bool fits = true;
   if (s.StartElement("list", "objects", false, 1, &d.objects)) {
-    SerializeContainer(s, d.objects, "serializable", false, kLevelRecordSize, [](Stream& st, LevelObjectRecord& r) {
-      if (!st.IsWriting()) r = LevelObjectRecord();
-      SerializeRecord(st, r);
-    });
+    uint32_t count = 0;
+    s.AttributeUInt("size", count);
+    if (s.IsValid() && ContainerCountFits(s, count)) {
+      for (uint32_t i = 0; i < count && s.IsValid(); ++i) {
+        LevelObjectRecord r;
+        if (s.StartElement("serializable", nullptr, false, kLevelRecordSize, &r)) {
+          SerializeRecord(s, r);
+          s.EndElement("serializable", false);
+        }
+        if (s.IsValid()) d.objects.push_back(std::move(r));
+      }
+    } else {
+      fits = false;
+    }
     s.EndElement("list", false);
   }
-  if (s.StartElement("list", "flags", false, 1, &d.flags)) {
-    SerializeList(s, d.flags);
+  if (fits && s.IsValid() && s.StartElement("list", "flags", false, 1, &d.flags)) {
+    uint32_t count = 0;
+    s.AttributeUInt("size", count);
+    if (s.IsValid() && ContainerCountFits(s, count)) {
+      d.flags.resize(count);
+      for (uint32_t i = 0; i < count && s.IsValid(); ++i) {
+        if (s.StartElement("uint", nullptr, true, TYPE_UINT, &d.flags[i])) {
+          s.ValueUInt(d.flags[i]);
+          s.EndElement("uint", true);
+        }
+      }
+      if (!s.IsValid()) d.flags.clear();
+    } else {
+      fits = false;
+    }
     s.EndElement("list", false);
   }
+  return fits && s.IsValid();
 }
 
 namespace {
@@ -63,8 +103,7 @@ bool ReadLevel(BinaryLoader& loader, const std::string& name, LevelData& data) {
     data = LevelData();
     return false;
   }
-  SerializeLevelData(loader, data);
-  const bool valid = loader.IsValid();
+  const bool valid = SerializeLevelData(loader, data);
   loader.Close();
   if (!valid) Log("Level file truncated or malformed: " + name + "; what was read before the fault is used", LOG_ERROR);
   return valid;
@@ -143,8 +182,7 @@ bool TileMap::SaveLevelFile(std::string name) {
   }
   BinaryWriter writer;
   writer.Open(name + ".bin");
-  if (writer.IsValid()) SerializeLevelData(writer, data);
-  const bool written = writer.IsValid();
+  const bool written = writer.IsValid() && SerializeLevelData(writer, data);
   writer.Close();
   if (!written || !FileExists(name + ".bin")) {
     Log("Level not saved: cannot write " + name + ".bin", LOG_ERROR);

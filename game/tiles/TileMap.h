@@ -45,8 +45,9 @@ struct LevelData {
   std::vector<uint32_t> flags;
 };
 // Reads or writes the file's values in order (version, sizes when the version is not 0,
-// records, flags).
-void SerializeLevelData(Stream& s, LevelData& data);
+// records, flags). Reading keeps only whole records and answers false when the data is cut or a
+// count is more than the data holds.
+bool SerializeLevelData(Stream& s, LevelData& data);
 // Reads a binary level file; false (reported by name) when it is missing or malformed. What
 // was read before a fault is kept in data.
 bool ReadLevelData(const std::string& path, LevelData& data);
