@@ -38,8 +38,10 @@ bool IsTree(const std::string& name) {
 bool SerializeLevelData(Stream& s, LevelData& d) {
   if (s.IsWriting()) {
     SerializeLeaf(s, "version", d.version);
-    SerializeLeaf(s, "width", d.width);
-    SerializeLeaf(s, "depth", d.depth);
+    if (d.version != 0) {
+      SerializeLeaf(s, "width", d.width);
+      SerializeLeaf(s, "depth", d.depth);
+    }
     if (s.StartElement("list", "objects", false, 1, &d.objects)) {
       SerializeRecordList(s, d.objects, kLevelRecordSize, SerializeRecord);
       s.EndElement("list", false);
