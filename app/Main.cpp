@@ -5,6 +5,7 @@
 #include "audio/AudioDrev.h"
 #include "game/LogicDrev.h"
 #include "graphics/GraphicsDrev.h"
+#include "gui/GuiSystem.h"
 #include "input/IODrev.h"
 #include "network/NetworkDrev.h"
 #include "physics/PhysicsDrev.h"
@@ -18,6 +19,8 @@ int main() {
   creators.physics = [] { return new DREV::PhysicsDrev(); };
   creators.graphics = [] {
     auto* graphics = new DREV::GraphicsDrev();
+    // The graphics drev carries the one GUI system and deletes it with itself.
+    graphics->AdoptGui(std::make_unique<DREV::GuiSystem>());
     DREV::CoreEngine* engine = DREV::CoreEngine::Instance();
     graphics->SetClocks(&engine->GetGameClock(), &engine->GetTimer());
     // The input maps the mouse with the back-buffer size the graphics sets up.

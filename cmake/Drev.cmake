@@ -19,13 +19,14 @@ function(drev_library name)
   endif()
 endfunction()
 
-# drev_test(name DIR dir [GL] [PROGRAM] [DEPS ...] [LABELS ...]): one GoogleTest executable.
+# drev_test(name DIR dir [GL] [PROGRAM] [SERIAL] [DEPS ...] [LABELS ...]): one GoogleTest executable.
 # Display tests always live in gl/ subfolders and programs runs in e2e/: without GL the
 # executable takes every .cpp under dir outside those; with GL it takes dir/gl and gets the
 # gl label (run under Xvfb). PROGRAM: the tests run the built program (DREV_PROGRAM) in a copy
-# of the built data folder, under Xvfb.
+# of the built data folder, under Xvfb. SERIAL: no other test runs beside them (they drive the
+# display's one pointer and keyboard).
 function(drev_test name)
-  cmake_parse_arguments(T "GL;PROGRAM" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GL;PROGRAM;SERIAL" "DIR" "DEPS;LABELS" ${ARGN})
   if(T_GL OR T_PROGRAM)
     list(APPEND T_LABELS gl)
   endif()
@@ -58,6 +59,9 @@ function(drev_test name)
   set(props ENVIRONMENT DREV_NONINTERACTIVE=1)
   if(T_LABELS)
     list(APPEND props LABELS ${T_LABELS})
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props} DISCOVERY_TIMEOUT 60)

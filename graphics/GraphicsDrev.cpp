@@ -72,6 +72,7 @@ void RegisterCommandsOnce() {
   c.AddCommandOnce("ScreenCap", MakeForwardProcedure<drev, &GraphicsDrev::ScreenCapture>(), "Screen Capture");
   c.AddCommandOnce("SetFullScreen", MakeForwardCommand<drev, &GraphicsDrev::SetFullScreen>(), "Set FullScreen");
   c.AddCommandOnce("SetVSync", MakeForwardCommand<drev, &GraphicsDrev::SetVSync>(), "Activate Vertical Sync");
+  c.AddCommandOnce("HUD", MakeForwardCommand<drev, &GraphicsDrev::ToggleHud>(), "Toggles HUD");
 }
 
 // The texture store's default-pool textures go with the device and come back after it.
@@ -123,10 +124,26 @@ GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::m
 
 GraphicsDrev::~GraphicsDrev() {
   if (mStarted) Shutdown();
+  mGui = nullptr;
+  mOwnedGui.reset();
   if (gInstance == this) gInstance = nullptr;
 }
 
 GraphicsDrev* GraphicsDrev::Instance() { return gInstance; }
+
+void GraphicsDrev::AdoptGui(std::unique_ptr<GraphicsGui> gui) {
+  mOwnedGui = std::move(gui);
+  mGui = mOwnedGui.get();
+}
+
+void GraphicsDrev::ToggleHud() {
+  if (mGui) mGui->ToggleActive();
+}
+
+GuiDrawing* GraphicsDrev::GetGuiDrawing() const {
+  if (mOwnDrawing) return mOwnDrawing.get();
+  return mGui ? mGui->GetDrawing() : nullptr;
+}
 
 GraphicsDrev* GraphicsDrev::Create() { return new GraphicsDrev(); }
 
@@ -145,6 +162,7 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
   cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
   cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
+  if (mGui) mGui->RegisterTypes();
 }
 
 // --- start-up and shutdown ---
@@ -229,9 +247,12 @@ void GraphicsDrev::CreateResources() {
   if (mGui) mGui->Init(*mDevice);
   mRenderQueue->SetDevice(mDevice.get());
   Sprite::CreateBuffer(*mDevice);
-  mGuiDrawing = std::make_unique<GuiDrawing>(mDevice.get());
-  mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  mGuiDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  // The GUI's drawing and fonts serve the overlay too; without a GUI the drev keeps its own.
+  if (!mGui || !mGui->GetDrawing()) {
+    mOwnDrawing = std::make_unique<GuiDrawing>(mDevice.get());
+    mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+    mOwnDrawing->AddFont(GuiDrawing::kDefaultFontTexture, GuiDrawing::kDefaultFontWidths);
+  }
   BitmapFont::CreateDeviceObjects();
   mScene->Init();
 }
@@ -255,7 +276,7 @@ void GraphicsDrev::Shutdown() {
   mOverlayObjects.reset();
   if (mPostProcessor) mPostProcessor->Release();
   BitmapFont::ReleaseDeviceObjects();
-  mGuiDrawing.reset();
+  mOwnDrawing.reset();
   Sprite::ReleaseBuffer();
   mPostProcessor.reset();
   mRenderQueue.reset();
@@ -468,13 +489,13 @@ void GraphicsDrev::DrawOverlay() {
   mDevice->SetTransform(plat::TransformState::Projection, plat::Mat4::Identity());
   mDevice->SetTransform(plat::TransformState::View, plat::Mat4::Identity());
   UpdateConsolePosition(mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
-  if (!mGuiDrawing) return;
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing* drawing = GetGuiDrawing();
+  if (!drawing) return;
+  GuiDrawing& gui = *drawing;
   gui.BeginDraw();
-  gui.SetTextColor(mScene->ConsoleTextColor);
-  gui.SelectFont(0);
+  gui.SetFont(0);
   // The console's text colour also tints its backdrop.
-  gui.SetColor(gui.GetTextColor());
+  gui.SetColor(mScene->ConsoleTextColor);
   Console& console = Console::Instance();
   const float p = mConsolePosition;
   const int height = GetScreenHeight();
@@ -483,13 +504,13 @@ void GraphicsDrev::DrawOverlay() {
     // The backdrop is held only while it is drawn, so the manager can let it go between frames.
     Texture* backdrop = nullptr;
     // A backdrop set by "ConsoleBack" takes the place of the one the settings name.
-    plat::Texture* chosen = mScene->ConsoleBackground.GetD3DTexture();
+    const bool chosen = mScene->ConsoleBackground.GetTexture() != nullptr;
     if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    if (!chosen && backdrop) chosen = backdrop->GetD3DTexture();
-    mDevice->SetTexture(0, chosen);
+    if (chosen) gui.BindTexture(mScene->ConsoleBackground);
+    else gui.BindTexture(backdrop);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
-    mDevice->SetTexture(0, nullptr);
+    gui.BindNoTexture();
     if (backdrop) backdrop->Release();
     gui.BeginText();
     // Oldest first, ending as many lines back from the newest as the console is scrolled.
@@ -522,7 +543,7 @@ void GraphicsDrev::DrawOverlay() {
 }
 
 void GraphicsDrev::DrawStatistics() {
-  GuiDrawing& gui = *mGuiDrawing;
+  GuiDrawing& gui = *GetGuiDrawing();
   gui.BeginText();
   if (CoreEngine* engine = CoreEngine::Instance()) {
     const int seconds = engine->RunTime / 1000;
@@ -665,7 +686,7 @@ void GraphicsDrev::OnResetDevice() {
   CreateVertexFormats();
   DeviceObjects.ResetAll();
   if (mGui) mGui->SetScreenSize(GetScreenWidth(), GetScreenHeight());
-  if (mGuiDrawing) mGuiDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  if (mOwnDrawing) mOwnDrawing->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   TellScreenSize();
 }
 

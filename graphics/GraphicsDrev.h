@@ -69,6 +69,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
     mRealTime = realTime;
   }
   void SetGui(GraphicsGui* gui) { mGui = gui; }
+  // The same, and the drev deletes it with itself.
+  void AdoptGui(std::unique_ptr<GraphicsGui> gui);
+  GraphicsGui* GetGui() const { return mGui; }
   // Told the back-buffer size and full-screen state after start-up and every reset.
   void SetScreenSizeListener(std::function<void(int, int, bool)> listener) { mScreenListener = std::move(listener); }
   // The scene's per-frame step (with an active camera): objects update and submit their items.
@@ -152,7 +155,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   PostProcessor* GetPostProcessor() const override { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
   // The overlay's fonts and 2-D drawing; null before the device exists.
-  GuiDrawing* GetGuiDrawing() const override { return mGuiDrawing.get(); }
+  GuiDrawing* GetGuiDrawing() const override;
+  // Flips whether the GUI it carries is updated and drawn.
+  void ToggleHud();
 
   bool PixelShader20 = false;
   bool TwoSidedStencil = false;
@@ -192,6 +197,7 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   GameClock* mGameClock = nullptr;
   Timer* mRealTime = nullptr;
   GraphicsGui* mGui = nullptr;
+  std::unique_ptr<GraphicsGui> mOwnedGui;
   std::function<void(int, int, bool)> mScreenListener;
   std::function<void(float, RenderQueue&)> mSceneUpdate;
   std::unique_ptr<plat::GfxDevice> mDevice;
@@ -216,7 +222,7 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   int64_t mSectionStart = 0;
   float mConsolePosition = kConsoleHidden;
   std::string mConsoleBackground;
-  std::unique_ptr<GuiDrawing> mGuiDrawing;
+  std::unique_ptr<GuiDrawing> mOwnDrawing;
   // The device objects the drev itself holds: the texture store and the overlay's buffers.
   std::unique_ptr<DeviceObject> mTextureObjects;
   std::unique_ptr<DeviceObject> mOverlayObjects;

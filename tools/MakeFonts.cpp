@@ -2,7 +2,8 @@
 // pixels, white with the glyph coverage in alpha (cell n holds character n + 32, left-aligned),
 // and Fonts/DejaVuSans.dat, the width file of 256 two-byte records whose first byte is the
 // glyph's advance in pixels. Rendered from Debian's DejaVu Sans with stb_truetype.
-// Usage: MakeFonts <data folder> [font file]
+// Usage: MakeFonts <data folder> [font file] [name]; the name (default DejaVuSans) names both
+// files, so a second font (DejaVuSansBold) comes from the bold face.
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -36,11 +37,12 @@ bool ReadAll(const std::string& path, std::vector<unsigned char>& out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: MakeFonts <data folder> [font file]\n");
+    std::fprintf(stderr, "usage: MakeFonts <data folder> [font file] [name]\n");
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/Fonts";
   const std::string fontPath = argc > 2 ? argv[2] : kDefaultFont;
+  const std::string name = argc > 3 ? argv[3] : "DejaVuSans";
   std::vector<unsigned char> ttf;
   stbtt_fontinfo font;
   if (!ReadAll(fontPath, ttf) || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
@@ -88,14 +90,14 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (!plat::SaveImageFile(folder + "/DejaVuSans.png", plat::ImageFileFormat::Png, image)) {
-    std::fprintf(stderr, "MakeFonts: cannot write %s/DejaVuSans.png\n", folder.c_str());
+  if (!plat::SaveImageFile(folder + "/" + name + ".png", plat::ImageFileFormat::Png, image)) {
+    std::fprintf(stderr, "MakeFonts: cannot write %s/%s.png\n", folder.c_str(), name.c_str());
     return 1;
   }
-  std::ofstream out(folder + "/DejaVuSans.dat", std::ios::binary);
+  std::ofstream out(folder + "/" + name + ".dat", std::ios::binary);
   out.write(reinterpret_cast<const char*>(widths.data()), std::streamsize(widths.size()));
   if (!out) {
-    std::fprintf(stderr, "MakeFonts: cannot write %s/DejaVuSans.dat\n", folder.c_str());
+    std::fprintf(stderr, "MakeFonts: cannot write %s/%s.dat\n", folder.c_str(), name.c_str());
     return 1;
   }
   return 0;

@@ -33,6 +33,23 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Mod
   DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)
+# The GUI's pictures, and a second font (bold, for in-scene text) from the bold face.
+target_link_libraries(MakeGuiData PRIVATE drev_platform_gfx)
+set(gui_pictures Frame256 Frame128 ToolBar Button Check Slider Progress Combo Sweep MapIcons Icons Cursor MenuBack)
+set(gui_outputs ${DREV_DATA_DIR}/Textures/LifeBackFill.png ${DREV_DATA_DIR}/Textures/RadarBack.png)
+foreach(p ${gui_pictures})
+  list(APPEND gui_outputs ${DREV_DATA_DIR}/Textures/Gui/${p}.png)
+endforeach()
+add_custom_command(OUTPUT ${gui_outputs}
+  COMMAND MakeGuiData ${DREV_DATA_DIR}
+  DEPENDS MakeGuiData
+  VERBATIM)
+list(APPEND generated ${gui_outputs})
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.dat
+  COMMAND MakeFonts ${DREV_DATA_DIR} /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf DejaVuSansBold
+  DEPENDS MakeFonts
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.png ${DREV_DATA_DIR}/Fonts/DejaVuSansBold.dat)
 # The debug-bounds meshes and the sample models of the model components: a multi-part static
 # model, a rigid-part turret with its animations, a rigged walker with two animations.
 add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/UnitCube.dmf ${DREV_DATA_DIR}/Models/UnitSphere.dmf

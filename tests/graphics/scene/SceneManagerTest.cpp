@@ -150,7 +150,7 @@ TEST_F(SceneTest, ConsoleCommandsSetTheConsoleLook) {
   EXPECT_EQ(scene.ConsoleTextColor, (DREV::Color{1, 0, 0, 1}));
   Frame();
   ASSERT_NE(drev->GetGuiDrawing(), nullptr);
-  EXPECT_EQ(drev->GetGuiDrawing()->GetTextColor(), (DREV::Color{1, 0, 0, 1})) << "the overlay's text is red";
+  EXPECT_EQ(drev->GetGuiDrawing()->GetColor(), (DREV::Color{1, 0, 0, 1})) << "the overlay's text is red";
   console.Execute("ConsoleTrans 0.25");
   EXPECT_EQ(scene.ConsoleTransparency, 0.25f);
   console.Execute("ConsoleBack Textures/ConsoleBack.png");

@@ -1,0 +1,184 @@
+// Writes the pictures of the GUI: under Textures/Gui the window frames (Frame256.png with 64 /
+// 128 / 64 cuts, Frame128.png with 32 / 64 / 32), the button faces (Button.png: background in
+// rows 0-63, highlight in rows 64-127), the check box cells (Check.png, 64-pixel box and tick),
+// the slider bar and pointer (Slider.png: bar in rows 0-31, pointer cell 8 of 32-pixel cells),
+// the progress bar sheet (Progress.png, 64 wide, empty rows 0-32, full rows 32-63), the combo box
+// sheet (Combo.png: bar, list, highlight, arrow in cell 9 of 64-pixel cells), the tool bar frame
+// (ToolBar.png), the minimap sweep (Sweep.png) and icons (MapIcons.png: 0 Zorblin, 1 trap,
+// 2 wall, 3 tower), a sheet of button icons (Icons.png, 32-pixel cells), the cursor sheet
+// (Cursor.png, 64-pixel cells, each centred on its hot spot) and the menu background
+// (MenuBack.png); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
+// Usage: MakeGuiData <data folder>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/gfx/ImageFile.h"
+
+namespace {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+using Painter = std::function<Rgba(int x, int y)>;
+
+bool Write(const std::string& path, int w, int h, const Painter& paint) {
+  plat::Image img;
+  img.width = unsigned(w);
+  img.height = unsigned(h);
+  img.rgba.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba c = paint(x, y);
+      uint8_t* p = &img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = c.a;
+    }
+  }
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  if (plat::SaveImageFile(path, plat::ImageFileFormat::Png, img)) return true;
+  std::fprintf(stderr, "MakeGuiData: cannot write %s\n", path.c_str());
+  return false;
+}
+
+uint8_t Mix(int a, int b, float t) { return uint8_t(std::clamp(float(a) + (float(b) - float(a)) * t, 0.0f, 255.0f)); }
+
+// A frame: a blue border of width `border` with a light rim, a translucent dark inside.
+Painter Frame(int size, int border) {
+  return [size, border](int x, int y) -> Rgba {
+    const int d = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+    if (d < 3) return {200, 220, 255, 255};
+    if (d < border) return {40, 80, 220, 255};
+    const float t = float(y) / float(size);
+    return {Mix(20, 10, t), Mix(24, 14, t), Mix(48, 30, t), 200};
+  };
+}
+
+// A rounded bar, lighter toward the top.
+Rgba Bar(int x, int y, int w, int h, int r, int g, int b) {
+  const float cx = std::clamp(float(x), float(h) / 2, float(w) - float(h) / 2);
+  const float dx = float(x) - cx, dy = float(y) - float(h) / 2;
+  if (dx * dx + dy * dy > float(h * h) / 4) return {0, 0, 0, 0};
+  const float t = 1.0f - float(y) / float(h) * 0.5f;
+  return {Mix(0, r, t), Mix(0, g, t), Mix(0, b, t), 255};
+}
+
+bool Disc(int x, int y, int cx, int cy, float radius) {
+  const float dx = float(x - cx) + 0.5f, dy = float(y - cy) + 0.5f;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: MakeGuiData <data folder>\n");
+    return 2;
+  }
+  const std::string t = std::string(argv[1]) + "/Textures";
+  const std::string g = t + "/Gui";
+  bool ok = true;
+  ok &= Write(g + "/Frame256.png", 256, 256, Frame(256, 64));
+  ok &= Write(g + "/Frame128.png", 128, 128, Frame(128, 32));
+  ok &= Write(g + "/ToolBar.png", 128, 128, Frame(128, 24));
+  ok &= Write(g + "/Button.png", 256, 128, [](int x, int y) -> Rgba {
+    if (y < 64) return Bar(x, y, 256, 64, 70, 90, 130);
+    const Rgba c = Bar(x, y - 64, 256, 64, 250, 150, 30);
+    return c;
+  });
+  ok &= Write(g + "/Check.png", 128, 64, [](int x, int y) -> Rgba {
+    if (x < 64) {
+      const int d = std::min(std::min(x, y), std::min(63 - x, 63 - y));
+      if (d < 4) return {0, 0, 0, 0};
+      if (d < 10) return {220, 220, 230, 255};
+      return {40, 40, 60, 255};
+    }
+    // The tick: two strokes from the lower middle.
+    const float px = float(x - 64), py = float(y);
+    const float a = std::fabs((py - 44) + (px - 28)) / 1.41f, b = std::fabs((py - 44) - (px - 28) * 0.5f) / 1.12f;
+    if ((a < 5 && px >= 14 && px <= 28) || (b < 5 && px >= 28 && px <= 54)) return {60, 230, 60, 255};
+    return {0, 0, 0, 0};
+  });
+  ok &= Write(g + "/Slider.png", 256, 64, [](int x, int y) -> Rgba {
+    if (y < 32) return Bar(x, y - 8, 256, 16, 120, 130, 160);
+    if (x < 32) return Disc(x, y, 16, 48, 14) ? Rgba{240, 200, 60, 255} : Rgba{0, 0, 0, 0};
+    return {0, 0, 0, 0};
+  });
+  ok &= Write(g + "/Progress.png", 64, 64, [](int x, int y) -> Rgba {
+    if (y < 32) return Bar(x, y, 64, 32, 60, 60, 70);
+    return Bar(x, y - 32, 64, 32, 60, 210, 80);
+  });
+  ok &= Write(g + "/Combo.png", 256, 256, [](int x, int y) -> Rgba {
+    if (y < 32) return Bar(x, y, 256, 32, 70, 90, 130);
+    if (y < 64) return {20, 24, 48, 220};
+    if (y < 96) return {90, 120, 200, 255};
+    if (y >= 128 && y < 192 && x >= 64 && x < 128) {
+      // Cell 9: a downward arrow.
+      const int ax = x - 64, ay = y - 128;
+      if (ay >= 20 && ay < 44 && std::abs(ax - 32) <= (44 - ay)) return {230, 230, 240, 255};
+      return {70, 90, 130, 255};
+    }
+    return {0, 0, 0, 0};
+  });
+  ok &= Write(g + "/Sweep.png", 256, 256, [](int x, int y) -> Rgba {
+    const float dx = float(x) - 128, dy = float(y) - 128;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float a = std::atan2(-dy, dx);
+    if (r > 120 || a < 0 || a > 0.6f) return {0, 0, 0, 0};
+    return {80, 255, 120, uint8_t(160 * (1 - a / 0.6f))};
+  });
+  ok &= Write(g + "/MapIcons.png", 128, 32, [](int x, int y) -> Rgba {
+    const Rgba colours[4] = {{255, 60, 60, 255}, {255, 220, 40, 255}, {160, 160, 170, 255}, {60, 140, 255, 255}};
+    const int cell = x / 32;
+    return Disc(x % 32, y, 16, 16, 12) ? colours[cell] : Rgba{0, 0, 0, 0};
+  });
+  ok &= Write(g + "/Icons.png", 256, 32, [](int x, int y) -> Rgba {
+    const int cell = x / 32, cx = x % 32;
+    const uint8_t r = uint8_t(60 + 25 * cell), gr = uint8_t(220 - 20 * cell), b = uint8_t(100 + 18 * cell);
+    if (cell % 2 == 0) return Disc(cx, y, 16, 16, 13) ? Rgba{r, gr, b, 255} : Rgba{0, 0, 0, 0};
+    return (cx > 3 && cx < 29 && y > 3 && y < 29) ? Rgba{r, gr, b, 255} : Rgba{0, 0, 0, 0};
+  });
+  ok &= Write(g + "/Cursor.png", 256, 64, [](int x, int y) -> Rgba {
+    const int cell = x / 64, cx = x % 64;
+    const float dx = float(cx) - 31.5f, dy = float(y) - 31.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (cell == 0) {
+      // A ring with a dot: the hot spot is the centre.
+      if (r < 3) return {255, 255, 255, 255};
+      if (r > 10 && r < 14) return {255, 255, 255, 255};
+      if (r >= 14 && r < 16) return {0, 0, 0, 255};
+      return {0, 0, 0, 0};
+    }
+    if (cell == 1) {
+      if ((std::fabs(dx) < 2 || std::fabs(dy) < 2) && r < 20) return {255, 255, 255, 255};
+      return {0, 0, 0, 0};
+    }
+    return r < 12 ? Rgba{255, 200, 40, 200} : Rgba{0, 0, 0, 0};
+  });
+  ok &= Write(g + "/MenuBack.png", 256, 256, [](int x, int y) -> Rgba {
+    const float t = float(y) / 255.0f;
+    const uint8_t stripe = ((x / 32 + y / 32) % 2) ? 8 : 0;
+    return {Mix(30, 10, t), uint8_t(Mix(60, 20, t) + stripe), Mix(110, 40, t), 255};
+  });
+  ok &= Write(t + "/LifeBackFill.png", 32, 128, [](int x, int y) -> Rgba {
+    const float edge = std::min(float(x), 31.0f - float(x)) / 16.0f;
+    const uint8_t v = Mix(170, 255, std::min(1.0f, edge));
+    (void)y;
+    return {v, v, v, 255};
+  });
+  ok &= Write(t + "/RadarBack.png", 256, 256, [](int x, int y) -> Rgba {
+    const float dx = float(x) - 127.5f, dy = float(y) - 127.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (r > 124) return {0, 0, 0, 0};
+    if (r > 120 || std::fabs(r - 80) < 1 || std::fabs(r - 40) < 1) return {80, 200, 100, 255};
+    return {10, 40, 20, 230};
+  });
+  return ok ? 0 : 1;
+}
