@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "DREV/cog/CogManager.h"
+#include "game/camera/GameCamera.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
 
@@ -12,7 +13,8 @@ struct Entry {
   ComponentFactory* factory;
 };
 std::vector<Entry> Entries() {
-  return {{COMP_TILEMAP, &TileMapFactory::Instance()}, {COMP_TILECOMP, &TileCompFactory::Instance()}};
+  return {{COMP_TILEMAP, &TileMapFactory::Instance()}, {COMP_TILECOMP, &TileCompFactory::Instance()},
+          {COMP_GAMECAMERA, &GameCameraFactory::Instance()}};
 }
 }  // namespace
 
