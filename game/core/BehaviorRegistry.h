@@ -15,7 +15,10 @@ class ZorblinPathBehavior;
 
 class BehaviorRegistry {
  public:
+  // The game's registry.
   static BehaviorRegistry& Instance();
+  // An empty registry (the game's is Instance; tests make their own).
+  BehaviorRegistry() = default;
 
   void RegisterKind(int kind, ZorblinBehavior* behavior) { mKinds[kind] = behavior; }
   void RegisterPath(int key, ZorblinPathBehavior* behavior) { mPaths[key] = behavior; }
@@ -32,7 +35,6 @@ class BehaviorRegistry {
   const std::map<std::string, TrapBehavior*>& Traps() const { return mTraps; }
 
  private:
-  BehaviorRegistry() = default;
   std::map<int, ZorblinBehavior*> mKinds;
   std::map<int, ZorblinPathBehavior*> mPaths;
   std::map<std::string, TrapBehavior*> mTraps;
