@@ -40,6 +40,8 @@ class ProgramRun {
   void WriteConfig(int windowX, int windowY, const std::string& motd);
   void WriteFile(const std::string& name, const std::string& text);
   void RemoveFile(const std::string& name);
+  // A file of the run's data folder as bytes; empty when it cannot be read.
+  std::string ReadFile(const std::string& name) const;
   // Runs the program; when closeMainWindow, asks its main window to close as soon as it shows.
   // Kills it after timeoutSeconds.
   RunResult Run(bool closeMainWindow, double timeoutSeconds = 20.0);
