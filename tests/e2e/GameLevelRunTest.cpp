@@ -44,6 +44,11 @@ TEST(GameLevelRunTest, TheTestLevelLoadsThroughItsScriptsAndSavesToTheSameFiles)
     if (e.message == "level run: state 0 active true") ran = true;
     if (e.message == "Starting Level: Scripts/Levels/TestLevel.lua") started = true;
     if (e.message == "Done Loading") done = true;
+    // The sun's clock comes with the sky; until then the default level config's call to it is
+    // the one error a level start logs.
+    if (e.message.find("SetLightTime") == std::string::npos) {
+      EXPECT_NE(e.type, "Error") << e.message;
+    }
   }
   EXPECT_TRUE(started);
   EXPECT_TRUE(done);
