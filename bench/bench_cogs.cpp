@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
+#include "CallReference.h"
 #include "RatioReporter.h"
 
 namespace {
@@ -28,6 +31,7 @@ class Health : public DREV::Component {
   std::string GetTypeName() const override { return "Health"; }
   int GetCompID() const override { return kHealthID; }
   void Damage(std::string kind) { hits += kind.size(); }
+  void DamageBy(int32_t amount) { hits += size_t(amount); }
   size_t hits = 0;
   float amount = 100;
 };
@@ -44,6 +48,7 @@ class HealthFactory : public DREV::TypedComponentFactory<Health> {
  public:
   void RegisterFunctions(DREV::Archetype& a) override {
     a.AddFunction("Damage", DREV::BindComponentMethod(kHealthID, &Health::Damage));
+    a.AddFunction("DamageBy", DREV::BindComponentMethod(kHealthID, &Health::DamageBy));
   }
 };
 HealthFactory gHealth;
@@ -90,44 +95,66 @@ void CogCreateDestroy(benchmark::State& state) {
   m.DestroyAll();
 }
 
-struct Target {
-  virtual ~Target() = default;
-  virtual void Damage(const std::string& kind) = 0;
-};
-struct HealthTarget final : Target {
-  void Damage(const std::string& kind) override { hits += kind.size(); }
-  size_t hits = 0;
-};
-Target* MakeTarget();  // out of line, so the call is not devirtualised
-HealthTarget gTarget;
-Target* MakeTarget() { return &gTarget; }
+// The path game code and scripts take: Create, with its log line (into a log file, as the game
+// runs), then the end-of-turn deletion.
+void CogCreatePublic(benchmark::State& state) {
+  SetUpArchetype();
+  DREV::Console& console = DREV::Console::Instance();
+  std::string log = (std::filesystem::temp_directory_path() / "drev_bench_cogs_log.xml").string();
+  console.OpenLog(log);
+  DREV::CogManager& m = DREV::CogManager::Instance();
+  for (auto _ : state) {
+    DREV::Cog* cog = m.Create("Zorb");
+    cog->Destroy();
+    m.DestroyQueued();
+  }
+  state.counters["cogs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  m.DestroyAll();
+  console.CloseLog();
+  std::filesystem::remove(log);
+}
 
 void VirtualCallString(benchmark::State& state) {
-  Target* t = MakeTarget();
-  benchmark::DoNotOptimize(t);
+  benchtools::CallTarget* t = benchtools::MakeCallTarget();
   std::string kind = "Fire";
   for (auto _ : state) {
     benchmark::DoNotOptimize(kind);
     t->Damage(kind);
   }
-  benchmark::DoNotOptimize(gTarget.hits);
+  benchmark::DoNotOptimize(t->hits);
 }
 
-void NamedCallString(benchmark::State& state) {
+void VirtualCallInt(benchmark::State& state) {
+  benchtools::CallTarget* t = benchtools::MakeCallTarget();
+  int32_t amount = 5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(amount);
+    t->DamageBy(amount);
+  }
+  benchmark::DoNotOptimize(t->hits);
+}
+
+// The named call as game code makes it: pack the arguments into a pooled buffer, look the
+// function up by name in the cog's archetype, check the signature, find the component and call.
+template <class Arg>
+void NamedCall(benchmark::State& state, const char* function, Arg value) {
   SetUpArchetype();
   DREV::CogManager& m = DREV::CogManager::Instance();
   DREV::Cog* cog = m.AllocateFromArchetype("Zorb");
   cog->Init();
-  const std::string name = "Damage";
-  std::string kind = "Fire";
+  const std::string name = function;
   for (auto _ : state) {
-    DREV::ArgumentCursor args = DREV::ArgumentBuffer::AcquireWith(kind);
+    benchmark::DoNotOptimize(value);
+    DREV::ArgumentCursor args = DREV::ArgumentBuffer::AcquireWith(value);
     cog->CallFunction(name, args);
+    args.Release();
   }
   benchmark::DoNotOptimize(static_cast<Health*>(cog->GetComponent(kHealthID))->hits);
   m.DestroyAll();
 }
 
+void NamedCallString(benchmark::State& state) { NamedCall(state, "Damage", std::string("Fire")); }
+void NamedCallInt(benchmark::State& state) { NamedCall(state, "DamageBy", int32_t(5)); }
 
 void Ratio(const benchtools::RatioReporter& r, const char* what, const char* ref, const char* label) {
   auto a = r.ns.find(what), b = r.ns.find(ref);
@@ -139,8 +166,11 @@ void Ratio(const benchtools::RatioReporter& r, const char* what, const char* ref
 
 BENCHMARK(PlainNewDelete);
 BENCHMARK(CogCreateDestroy);
+BENCHMARK(CogCreatePublic);
 BENCHMARK(VirtualCallString);
 BENCHMARK(NamedCallString);
+BENCHMARK(VirtualCallInt);
+BENCHMARK(NamedCallInt);
 
 int main(int argc, char** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
@@ -149,7 +179,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   Ratio(reporter, "CogCreateDestroy", "PlainNewDelete", "three plain heap objects");
+  Ratio(reporter, "CogCreatePublic", "PlainNewDelete", "three plain heap objects");
   Ratio(reporter, "NamedCallString", "VirtualCallString", "a virtual call with the same text");
+  Ratio(reporter, "NamedCallInt", "VirtualCallInt", "a virtual call with the same int");
   benchmark::Shutdown();
   DREV::ArgumentBuffer::FreeAll();
   return 0;

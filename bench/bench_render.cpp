@@ -101,11 +101,9 @@ bool StartScene(Scene& s, std::string* why) {
   s.camera->SetView(DREV::Vector3{0, 0, 40}, DREV::Vector3{0, 0, -1}, s.camera->UpVector);
   s.white.SetTexture("Textures/White.bmp");
 
-  // A grid of quads filling most of the view, 10 pixels or so each.
+  // A grid of quads filling most of the view.
   s.quads.resize(size_t(kGrid * kGrid));
   const float step = 1.0f, origin = -kGrid * step * 0.5f;
-  const float pixelStep = 500.0f / kGrid, px0 = 150, py0 = 50;
-  const uint32_t white = 0xFFFFFFFFu;
   for (int y = 0; y < kGrid; ++y) {
     for (int x = 0; x < kGrid; ++x) {
       Quad& q = s.quads[size_t(y * kGrid + x)];
@@ -114,12 +112,23 @@ bool StartScene(Scene& s, std::string* why) {
       q.world.m[0][0] = q.world.m[1][1] = step * 0.8f;
       q.world.m[3][0] = origin + float(x) * step;
       q.world.m[3][1] = origin + float(y) * step;
-      float l = px0 + float(x) * pixelStep, t = py0 + float(y) * pixelStep, r = l + pixelStep * 0.8f,
-            b = t + pixelStep * 0.8f;
-      ScreenVertex tri[6] = {{l, b, 0.5f, 1, white, 0, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, b, 0.5f, 1, white, 1, 1},
-                             {r, b, 0.5f, 1, white, 1, 1}, {l, t, 0.5f, 1, white, 0, 0}, {r, t, 0.5f, 1, white, 1, 0}};
-      s.flat.insert(s.flat.end(), tri, tri + 6);
     }
+  }
+  // The reference draws each quad where the camera puts it, so both sides fill the same pixels:
+  // one frame sets the camera's projection, then every corner goes through view x projection.
+  s.drev->Update();
+  const DREV::Matrix4 vp = s.camera->GetView() * s.camera->GetProjection();
+  auto toScreen = [&vp](const DREV::Matrix4& world, float qx, float qy, float u, float v) {
+    const float p[4] = {qx * world.m[0][0] + world.m[3][0], qy * world.m[1][1] + world.m[3][1], world.m[3][2], 1};
+    float c[4];
+    for (int j = 0; j < 4; ++j) c[j] = p[0] * vp.m[0][j] + p[1] * vp.m[1][j] + p[2] * vp.m[2][j] + p[3] * vp.m[3][j];
+    return ScreenVertex{(c[0] / c[3] + 1) * 0.5f * kW, (1 - c[1] / c[3]) * 0.5f * kH, c[2] / c[3], 1, 0xFFFFFFFFu, u, v};
+  };
+  for (const Quad& q : s.quads) {
+    ScreenVertex lb = toScreen(q.world, 0, 0, 0, 1), lt = toScreen(q.world, 0, 1, 0, 0),
+                 rb = toScreen(q.world, 1, 0, 1, 1), rt = toScreen(q.world, 1, 1, 1, 0);
+    ScreenVertex tri[6] = {lb, lt, rb, rb, lt, rt};
+    s.flat.insert(s.flat.end(), tri, tri + 6);
   }
   uint16_t basic = s.drev->GetShaderControl().GetMethod("Basic")->GetIndex();
   s.drev->SetSceneUpdate([&s, basic](float, DREV::RenderQueue& queue) {

@@ -1,6 +1,7 @@
 // Read speed of the XML stream form: our loader against pugixml reading the same file into
 // the same records, and the binary form against the XML form of the same data.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -169,6 +170,11 @@ BENCHMARK(BM_DrevBinaryLoader)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Both readers allocate a buffer the size of the file on every read. Left to the default, a
+  // block that large is a fresh mapping each time, and the first touch of its pages (not the
+  // parsing) dominates; keeping freed blocks in the heap lets both reuse warm memory alike.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   MakeFiles();
   benchtools::RatioReporter reporter;

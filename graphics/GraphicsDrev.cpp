@@ -33,6 +33,7 @@
 #include "graphics/overlay/Sprite.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
+#include "platform/window/ErrorBox.h"
 
 namespace DREV {
 
@@ -44,6 +45,16 @@ constexpr uint32_t kClearColor = plat::PackARGB(255, 128, 128, 128);
 constexpr uint32_t kClearAll = plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER | plat::CLEAR_STENCIL;
 // The console overlay moves by this share of the screen height per second.
 constexpr float kConsoleSpeed = 7.0f / 12.0f;
+
+// An effect that does not compile is fatal: the message box, then the engine is shut down
+// (cogs, scripts and every started drev) before the process ends with code 1.
+void CompileFailureEndsTheEngine(const std::string& errors) {
+  Console::Instance().Log("Fx Compile Error: " + errors, LOG_ERROR);
+  plat::ShowErrorBox(nullptr, "Fx Compile Error", errors);
+  if (CoreEngine* engine = CoreEngine::Instance()) engine->Shutdown();
+  Console::Instance().CloseLog();
+  std::exit(1);
+}
 
 std::unique_ptr<plat::GfxDevice> CreateWindowDevice(const plat::PresentParams& params, std::string* error) {
   plat::WindowHandle window = GetMainWindowHandle();
@@ -118,6 +129,7 @@ struct LineVertex {
 
 GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
   gInstance = this;
+  mShaders.SetCompileFailureHandler(&CompileFailureEndsTheEngine);
   RegisterCommandsOnce();
   PostProcessor::RegisterCommands();
 }
@@ -614,7 +626,7 @@ bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
   if (!mDevice) return false;
   mSavedRenderTarget = mDevice->GetRenderTarget(0);
   bool ok = mDevice->SetRenderTarget(0, surface);
-  DREV_ASSERT(ok, "Failed to Set Render Target Level");
+  DREV_ASSERT_AS(ok, "SUCCEEDED(hr)", "Failed to Set Render Target Level");
   return ok;
 }
 
@@ -708,7 +720,7 @@ bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
       Console::Instance().Log(rollBack->log, rollBack->logType);
       mParams = rollBack->params;
       bool restored = mDevice->Reset(mParams) == plat::GfxResult::Ok;
-      DREV_ASSERT(restored, rollBack->failure);
+      DREV_ASSERT_AS(restored, "SUCCEEDED(hr)", rollBack->failure);
     }
   }
   OnResetDevice();

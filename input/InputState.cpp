@@ -114,7 +114,9 @@ bool InputState::IsCharKeyDown(char c) const {
 
 KeyState InputState::GetKeyState(int code) const {
   // Code 0 is what unknown names and characters give; no key reports it, so it stays up.
-  if (mKeyboardCaptured || code < 0 || code >= int(mKeys.size())) return KEY_UP;
+  // A captured keyboard stops only the control maps: the console line has already sent every
+  // key up, and a text input leaves game code its key queries.
+  if (code < 0 || code >= int(mKeys.size())) return KEY_UP;
   return mKeys[code];
 }
 

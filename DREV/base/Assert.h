@@ -57,3 +57,14 @@ constexpr const char* SourceUnit(const char* path) {
       }                                                                                \
     }                                                                                  \
   } while (0)
+
+// The same, reporting the expression text given (the one logs have always shown) in place of
+// the condition as written here.
+#define DREV_ASSERT_AS(cond, expression, msg)                                                 \
+  do {                                                                                        \
+    if (!(cond)) {                                                                            \
+      if (::DREV::ReportAssert((expression), ::DREV::SourceUnit(__FILE__), __LINE__, (msg))) { \
+        ::DREV::DebugBreak();                                                                 \
+      }                                                                                       \
+    }                                                                                         \
+  } while (0)

@@ -1,8 +1,12 @@
 #include "DREV/base/VirtualThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <set>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Log.h"
 #include "platform/sys/Thread.h"
 
 namespace DREV {
@@ -10,14 +14,63 @@ namespace DREV {
 namespace {
 // Nice values standing for the seven priority levels.
 const int kLevelNice[7] = {19, 10, 5, 0, -5, -10, -20};
+
+// Every task once per thread of it still inside Run. A thread leaves it before its task can be
+// freed, so a task found here is alive. Never destroyed: threads may outlive static objects.
+struct Registry {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::multiset<VirtualThread*> tasks;
+};
+Registry& Threads() {
+  static Registry* registry = new Registry;
+  return *registry;
 }
+}  // namespace
 
 VirtualThread::VirtualThread() = default;
 
 VirtualThread::~VirtualThread() {
   Stop();
   std::unique_lock<std::mutex> lock(mLock);
-  mChanged.wait(lock, [&] { return mLiveThreads == 0; });
+  auto limit = std::chrono::duration<double>(mStopTimeout);
+  if (mChanged.wait_for(lock, limit, [&] { return mLiveThreads == 0; })) return;
+  lock.unlock();
+  Log(Describe() + " did not stop within its time-out; ending the process", LOG_ERROR);
+  CloseLogFile();
+  std::_Exit(1);
+}
+
+void VirtualThread::Register() {
+  Registry& r = Threads();
+  std::lock_guard<std::mutex> lock(r.lock);
+  r.tasks.insert(this);
+}
+
+void VirtualThread::Unregister() {
+  Registry& r = Threads();
+  std::lock_guard<std::mutex> lock(r.lock);
+  auto it = r.tasks.find(this);
+  if (it != r.tasks.end()) r.tasks.erase(it);
+  r.changed.notify_all();
+}
+
+bool VirtualThread::StopAll() {
+  Registry& r = Threads();
+  std::unique_lock<std::mutex> lock(r.lock);
+  float timeout = 0;
+  for (VirtualThread* t : r.tasks) {
+    t->mRun = false;
+    timeout = std::max(timeout, t->mStopTimeout);
+  }
+  r.changed.wait_for(lock, std::chrono::duration<double>(timeout), [&] { return r.tasks.empty(); });
+  return r.tasks.empty();
+}
+
+size_t VirtualThread::LiveThreads() {
+  Registry& r = Threads();
+  std::lock_guard<std::mutex> lock(r.lock);
+  return r.tasks.size();
 }
 
 void VirtualThread::operator delete(VirtualThread* task, std::destroying_delete_t) {
@@ -51,8 +104,10 @@ bool VirtualThread::Spawn() {
     mRun = true;
     ++mLiveThreads;
   }
+  Register();
   uint32_t id = 0;
   if (!plat::StartThread([this, generation] { Entry(generation); }, &id)) {
+    Unregister();
     std::lock_guard<std::mutex> lock(mLock);
     --mLiveThreads;
     if (generation == mGeneration) {
@@ -72,6 +127,8 @@ void VirtualThread::Entry(unsigned generation) {
     if (generation == mGeneration) mState = THREAD_RUNNING;
   }
   Run();
+  // Out of the registry first: past this point the owner may free the task.
+  Unregister();
   bool freeNow;
   {
     std::lock_guard<std::mutex> lock(mLock);

@@ -35,10 +35,11 @@ void CallWithArguments(ArgumentCursor& args, F&& f) {
   // Braced initialisation reads the values left to right.
   std::tuple<std::decay_t<A>...> values{args.template Pop<std::decay_t<A>>()...};
   args.Rewind();
+  // The values are the callee's to keep: a text parameter taken by value is moved, not copied.
   if constexpr (std::is_void_v<R>) {
-    std::apply(f, values);
+    std::apply(f, std::move(values));
   } else {
-    std::decay_t<R> result = std::apply(f, values);
+    std::decay_t<R> result = std::apply(f, std::move(values));
     args.Push(result);
   }
 }

@@ -27,7 +27,7 @@ class BoundFreeFunction final : public FreeFunction {
 
  protected:
   void Call(ArgumentCursor& args) override {
-    CallWithArguments<R, A...>(args, [&](auto&... a) -> R { return mFunction(a...); });
+    CallWithArguments<R, A...>(args, [&](auto&&... a) -> R { return mFunction(std::forward<decltype(a)>(a)...); });
   }
 
  private:

@@ -17,7 +17,7 @@ class BoundCogFunction final : public BoundFunction {
  protected:
   void Call(void* target, ArgumentCursor& args) override {
     Cog* cog = static_cast<Cog*>(target);
-    CallWithArguments<R, A...>(args, [&](auto&... a) -> R { return mFunction(cog, a...); });
+    CallWithArguments<R, A...>(args, [&](auto&&... a) -> R { return mFunction(cog, std::forward<decltype(a)>(a)...); });
   }
 
  private:

@@ -2,7 +2,9 @@
 // A member of one component class, called on the target cog's component of that class's
 // CompID. Bound only by the class's own factory, into compositions that hold the class.
 #include "DREV/call/BoundFunction.h"
+#include "DREV/cog/Cog.h"
 #include "DREV/cog/CogCallArgs.h"
+#include "DREV/cog/CogComposer.h"
 
 namespace DREV {
 
@@ -18,14 +20,16 @@ class BoundComponentMethod final : public BoundFunction {
 
  protected:
   void Call(void* target, ArgumentCursor& args) override {
+    // The component straight from the archetype's table: this runs on every update and call.
     Cog* cog = static_cast<Cog*>(target);
-    C* component = static_cast<C*>(cog->GetComponent(mCompID));
+    int index = cog->GetArchetype()->IndexOf(mCompID);
+    C* component = index < 0 ? nullptr : static_cast<C*>(cog->GetComponentAt(uint32_t(index)));
     if (!component) {
       // A binding used on a cog without the class: nothing to call, and no stale arguments.
       args.Rewind();
       return;
     }
-    CallWithArguments<R, A...>(args, [&](auto&... a) -> R { return (component->*mMethod)(a...); });
+    CallWithArguments<R, A...>(args, [&](auto&&... a) -> R { return (component->*mMethod)(std::forward<decltype(a)>(a)...); });
   }
 
  private:

@@ -20,10 +20,12 @@ void CallGroups::CallFunction(const std::string& group, const std::string& funct
   ArgumentSnapshot saved;
   saved.Save(cursor);
   std::vector<uint32_t> members(g->second.begin(), g->second.end());
+  // This call's own list: a member's function may call another group (or this one) in turn.
+  std::vector<uint32_t> dead;
   for (uint32_t id : members) {
     Cog* cog = CogManager::Instance().AccessCog(id);
     if (!cog) {
-      mDeadIDs.push_back(id);
+      dead.push_back(id);
       continue;
     }
     saved.Restore(cursor);
@@ -32,9 +34,8 @@ void CallGroups::CallFunction(const std::string& group, const std::string& funct
   // A called function may have changed the groups.
   g = mGroups.find(group);
   if (g != mGroups.end()) {
-    for (uint32_t id : mDeadIDs) g->second.erase(id);
+    for (uint32_t id : dead) g->second.erase(id);
   }
-  mDeadIDs.clear();
 }
 
 void CallGroups::CallFunctionNoArgs(const std::string& group, const std::string& function) {

@@ -46,7 +46,6 @@ class CallGroups {
   Iterator end(const std::string& group) const;
 
  private:
-  std::vector<uint32_t> mDeadIDs;
   std::map<std::string, std::set<uint32_t>> mGroups;
   static const std::set<uint32_t> kEmpty;
 };

@@ -32,17 +32,11 @@ Cog* Cog::Place(void* block, CogComposer* archetype, uint32_t id, uint32_t compo
   return new (block) Cog(archetype, id, componentCount);
 }
 
-Component** Cog::Table() const {
-  constexpr size_t kAlign = alignof(Component*);
-  size_t table = (sizeof(Cog) + kAlign - 1) / kAlign * kAlign;
-  return reinterpret_cast<Component**>(reinterpret_cast<char*>(const_cast<Cog*>(this)) + table);
-}
 
 void Cog::SetComponentAt(uint32_t index, Component* component) {
   if (index < mCount) Table()[index] = component;
 }
 
-Component* Cog::GetComponentAt(uint32_t index) const { return index < mCount ? Table()[index] : nullptr; }
 
 Cog::~Cog() {
   CogManager& manager = CogManager::Instance();

@@ -41,7 +41,7 @@ class Cog : public Serializable, public CallTarget {
   void SetName(const std::string& name) { mName = name; }
   CogComposer* GetArchetype() const { return mArchetype; }
   uint32_t GetComponentCount() const { return mCount; }
-  Component* GetComponentAt(uint32_t index) const;
+  Component* GetComponentAt(uint32_t index) const { return index < mCount ? Table()[index] : nullptr; }
   bool IsInitialised() const { return mInitialised; }
   void JoinCallGroup(CallGroups& groups, const std::string& group);
 
@@ -56,7 +56,12 @@ class Cog : public Serializable, public CallTarget {
 
  private:
   Cog(CogComposer* archetype, uint32_t id, uint32_t componentCount);
-  Component** Table() const;
+  // The component table right after the object, in the same block.
+  Component** Table() const {
+    constexpr size_t kAlign = alignof(Component*);
+    constexpr size_t table = (sizeof(Cog) + kAlign - 1) / kAlign * kAlign;
+    return reinterpret_cast<Component**>(reinterpret_cast<char*>(const_cast<Cog*>(this)) + table);
+  }
   void RegisterName();
   void UnregisterName();
 

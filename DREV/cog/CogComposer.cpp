@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "DREV/call/ArgumentBuffer.h"
@@ -69,7 +70,65 @@ void CogComposer::AddComponent(uint32_t compID, ComponentFactory* factory) {
   mOffsets = std::move(offsets);
   mCogSize = at;
   factory->RegisterFunctions(*this);
-  mIndex[compID] = index;
+  if (compID < kDirectIDs) {
+    if (mIndexByID.size() <= compID) mIndexByID.resize(compID + 1, -1);
+    mIndexByID[compID] = int16_t(index);
+  } else {
+    mIndexFar[compID] = index;
+  }
+}
+
+CogComposer::NameKey::NameKey(std::string_view s) : size(s.size()) {
+  const char* p = s.data();
+  if (size >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + size - 8, 8);
+  } else {
+    for (size_t i = 0; i < size; ++i) head |= uint64_t(uint8_t(p[i])) << (8 * i);
+  }
+}
+
+uint64_t CogComposer::NameKey::Hash() const {
+  uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+
+BoundFunction* CogComposer::LookUp(std::string_view name) const {
+  if (mSlots.empty()) return nullptr;
+  NameKey key(name);
+  size_t mask = mSlots.size() - 1;
+  for (size_t i = size_t(key.Hash()) & mask;; i = (i + 1) & mask) {
+    const NameSlot& s = mSlots[i];
+    if (!s.binding) return nullptr;
+    if (s.key == key && (key.size <= 16 || s.name == name)) return s.binding;
+  }
+}
+
+void CogComposer::IndexFunction(const std::string& name, BoundFunction* binding) {
+  std::string_view key = mFunctions.find(name)->first;
+  // At most half full, so every probe ends at an empty slot.
+  if ((mSlotsUsed + 1) * 2 > mSlots.size()) {
+    std::vector<NameSlot> old = std::move(mSlots);
+    mSlots.assign(old.empty() ? 16 : old.size() * 2, NameSlot{});
+    mSlotsUsed = 0;
+    for (const NameSlot& s : old) {
+      if (s.binding) IndexFunction(std::string(s.name), s.binding);
+    }
+  }
+  NameKey k(key);
+  size_t mask = mSlots.size() - 1;
+  for (size_t i = size_t(k.Hash()) & mask;; i = (i + 1) & mask) {
+    NameSlot& s = mSlots[i];
+    if (!s.binding) {
+      s = NameSlot{k, key, binding};
+      ++mSlotsUsed;
+      return;
+    }
+    if (s.key == k && s.name == key) {
+      s.binding = binding;
+      return;
+    }
+  }
 }
 
 void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
@@ -77,6 +136,7 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   auto it = mFunctions.find(name);
   if (it == mFunctions.end()) {
     mFunctions[name] = binding;
+    IndexFunction(name, binding);
     mOwned.push_back(binding);
     return;
   }
@@ -93,11 +153,12 @@ void CogComposer::AddFunction(const std::string& name, BoundFunction* binding) {
   multicast->Add(binding);
   mOwned.push_back(multicast);
   it->second = multicast;
+  IndexFunction(name, multicast);
 }
 
 void CogComposer::AddMappedFunction(const std::string& name, BoundFunction* binding) {
   if (!binding) return;
-  mFunctions.emplace(name, binding);
+  if (mFunctions.emplace(name, binding).second) IndexFunction(name, binding);
 }
 
 void CogComposer::AddUpdateFunction(BoundFunction* binding) {
@@ -111,18 +172,17 @@ void CogComposer::AddMappedUpdateFunction(BoundFunction* binding) {
 }
 
 void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor& cursor) {
-  auto it = mFunctions.find(name);
-  if (it == mFunctions.end()) return;
-  if (cursor.TypeWord() != it->second->ParamHash()) {
+  BoundFunction* f = LookUp(name);
+  if (!f) return;
+  if (cursor.TypeWord() != f->ParamHash()) {
     Console::Instance().Log("Simulated Virtual Function Paramater Hash Failure", LOG_ERROR);
     return;
   }
-  it->second->Invoke(cog, cursor);
+  f->Invoke(cog, cursor);
 }
 
 BoundFunction* CogComposer::FindFunction(const std::string& name) const {
-  auto it = mFunctions.find(name);
-  return it == mFunctions.end() ? nullptr : it->second;
+  return LookUp(name);
 }
 
 void CogComposer::RunUpdateFunctions(Cog* cog) {
@@ -145,11 +205,6 @@ MappedValue CogComposer::GetMappedData(Cog* cog, const std::string& name) {
 
 Component* CogComposer::GetComponentOf(const Cog* cog, uint32_t compID) const {
   return cog ? cog->GetComponent(compID) : nullptr;
-}
-
-int CogComposer::IndexOf(uint32_t compID) const {
-  auto it = mIndex.find(compID);
-  return it == mIndex.end() ? -1 : it->second;
 }
 
 void CogComposer::WriteDoc() {

@@ -3,7 +3,9 @@
 // functions and group. Shared by all its cogs.
 #include <cstddef>
 #include <map>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,8 +47,14 @@ class CogComposer : public Archetype {
   const std::string& GetGroupName() const { return mGroupName; }
   Component* GetComponentOf(const Cog* cog, uint32_t compID) const;
 
-  // Index of the component of that number, or -1.
-  int IndexOf(uint32_t compID) const;
+  // Index of the component of that number, or -1. Every update and named call asks this, so
+  // numbers below kDirectIDs (every CompID the engine has) index a table directly.
+  int IndexOf(uint32_t compID) const {
+    if (compID < mIndexByID.size()) return mIndexByID[compID];
+    if (compID < kDirectIDs) return -1;
+    auto it = mIndexFar.find(compID);
+    return it == mIndexFar.end() ? -1 : it->second;
+  }
   size_t GetComponentCount() const { return mFactories.size(); }
   bool HasUpdateFunctions() const { return !mUpdateFunctions.empty(); }
   const std::map<std::string, BoundFunction*>& GetFunctions() const { return mFunctions; }
@@ -59,8 +67,31 @@ class CogComposer : public Archetype {
   std::vector<size_t> mOffsets;  // each component's place inside the cog's block
   size_t mCogSize = 0;           // bytes of the whole block
   std::string mName;
-  std::unordered_map<uint32_t, int> mIndex;
-  std::map<std::string, BoundFunction*> mFunctions;
+  // The named call's table: open addressing over a power-of-two array. A name is keyed by its
+  // length and its first and last eight bytes, which for names of up to 16 bytes (nearly all)
+  // are the whole name, so most lookups compare three words and call no memcmp. The names are
+  // views of the keys of mFunctions, which never move.
+  struct NameKey {
+    uint64_t head = 0, tail = 0;
+    size_t size = 0;
+    explicit NameKey(std::string_view s);
+    uint64_t Hash() const;
+    bool operator==(const NameKey& o) const { return head == o.head && tail == o.tail && size == o.size; }
+  };
+  struct NameSlot {
+    NameKey key{std::string_view()};
+    std::string_view name;
+    BoundFunction* binding = nullptr;
+  };
+  BoundFunction* LookUp(std::string_view name) const;
+  void IndexFunction(const std::string& name, BoundFunction* binding);
+
+  static constexpr uint32_t kDirectIDs = 1024;
+  std::vector<int16_t> mIndexByID;  // -1 where no component has the number
+  std::unordered_map<uint32_t, int> mIndexFar;
+  std::map<std::string, BoundFunction*> mFunctions;  // by name, in name order (documents)
+  std::vector<NameSlot> mSlots;  // the same bindings for the named call
+  size_t mSlotsUsed = 0;
 };
 
 }  // namespace DREV

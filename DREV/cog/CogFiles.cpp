@@ -216,11 +216,4 @@ bool FileReadable(const std::string& file) {
   return true;
 }
 
-std::string FileExtension(const std::string& file) {
-  size_t slash = file.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(dot + 1);
-}
-
 }  // namespace DREV

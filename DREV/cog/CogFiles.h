@@ -41,7 +41,5 @@ bool ReadRootTag(const std::string& file, RootTag& root);
 
 // A file exists when it can be read.
 bool FileReadable(const std::string& file);
-// The text after the last dot of the file's own name; the whole name when it has none.
-std::string FileExtension(const std::string& file);
 
 }  // namespace DREV

@@ -6,6 +6,7 @@
 
 #include "DREV/cog/Archetype.h"
 #include "DREV/base/Assert.h"
+#include "DREV/base/Files.h"
 #include "DREV/cog/BoundCogFunction.h"
 #include "DREV/call/BoundFunction.h"
 #include "DREV/cog/CallGroups.h"
@@ -17,10 +18,12 @@
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/console/Console.h"
 #include "DREV/cog/FileArchetype.h"
+#include "DREV/cog/GameHook.h"
 #include "DREV/console/MemberCommand.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLWriter.h"
+#include "platform/sys/FileSystem.h"
 #include "platform/sys/PathResolver.h"
 
 namespace DREV {
@@ -166,7 +169,7 @@ Cog* CogManager::Allocate(const std::string& name) {
                             LOG_ENGINE);
     return cog;
   }
-  if (FileExtension(name) != "xml" || !FileReadable(name)) return nullptr;
+  if (GetExtension(name) != "xml" || !FileReadable(name)) return nullptr;
   RootTag root;
   if (!ReadRootTag(name, root) || root.name != "cog") return nullptr;
   Cog* cog = AllocateFromArchetype(root.cogID);
@@ -242,6 +245,7 @@ void CogManager::DeleteCog(Cog* cog, bool queued) {
   mCogs.erase(id);
   mAutoFire.erase(id);
   if (queued && mHooks) mHooks->OnQueuedCogDeleted(*cog);
+  if (queued && mGameHook) mGameHook->DeletingQueuedCog(*cog);
   delete cog;
   mQueuedIDs.erase(id);
 }
@@ -286,12 +290,38 @@ void CogManager::DestroyAll() {
 }
 
 void CogManager::UpdateCogs() {
-  for (size_t i = 0; i < mUpdateList.size(); ++i) mUpdateList[i]->Update();
+  // The length is read again each step: cogs made during the pass are updated in it too.
+  ++mUpdating;
+  for (size_t i = 0; i < mUpdateList.size(); ++i) {
+    if (Cog* cog = mUpdateList[i]) cog->Update();
+  }
+  --mUpdating;
+  if (!mUpdating && mUpdateHoles * 2 > mUpdateList.size()) CompactUpdateList();
+}
+
+void CogManager::AddToUpdateList(Cog* cog) {
+  mUpdatePlace[cog] = mUpdateList.size();
+  mUpdateList.push_back(cog);
 }
 
 void CogManager::RemoveFromUpdateList(Cog* cog) {
-  auto it = std::find(mUpdateList.begin(), mUpdateList.end(), cog);
-  if (it != mUpdateList.end()) mUpdateList.erase(it);
+  auto it = mUpdatePlace.find(cog);
+  if (it == mUpdatePlace.end()) return;
+  mUpdateList[it->second] = nullptr;
+  mUpdatePlace.erase(it);
+  ++mUpdateHoles;
+  if (!mUpdating && mUpdateHoles > 64 && mUpdateHoles * 2 > mUpdateList.size()) CompactUpdateList();
+}
+
+void CogManager::CompactUpdateList() {
+  size_t to = 0;
+  for (Cog* cog : mUpdateList) {
+    if (!cog) continue;
+    mUpdatePlace[cog] = to;
+    mUpdateList[to++] = cog;
+  }
+  mUpdateList.resize(to);
+  mUpdateHoles = 0;
 }
 
 void CogManager::DisplayCogs() {
@@ -457,13 +487,23 @@ void CogManager::LoadFileNested(const std::string& file, std::vector<std::string
 void CogManager::Export() {
   Console& console = Console::Instance();
   console.Log("Exporting...", LOG_GENERAL);
+  // The folder is made when missing, so an export never quietly writes nothing.
+  if (!plat::MakeFolder("Components")) {
+    console.Log("Export: cannot make the folder Components", LOG_ERROR);
+  }
+  int failed = 0;
   for (auto& [id, factory] : mFactories) {
     // A temporary component with its defaults, attached to no cog.
     size_t size = factory->GetSize();
     void* memory = ::operator new(size ? size : 1, std::align_val_t(alignof(std::max_align_t)));
     Component* component = factory->Construct(memory);
     if (component) {
-      XMLWriter writer(plat::NativeSeparators("Components\\" + component->GetTypeName() + ".xml"));
+      std::string file = "Components\\" + component->GetTypeName() + ".xml";
+      XMLWriter writer(plat::NativeSeparators(file));
+      if (!writer.IsValid()) {
+        console.Log("Export: cannot write " + file, LOG_ERROR);
+        ++failed;
+      }
       if (writer.StartElement("comp", nullptr, false, TYPE_COMP, component)) {
         component->Serialize(writer);
         writer.EndElement("comp", false);
@@ -476,12 +516,20 @@ void CogManager::Export() {
   std::vector<std::string> names;
   for (auto& [name, f] : mMappedFunctions) names.push_back(name);
   XMLWriter writer("FileFunctions.xml");
+  if (!writer.IsValid()) {
+    console.Log("Export: cannot write FileFunctions.xml", LOG_ERROR);
+    ++failed;
+  }
   if (writer.StartElement("list", nullptr, false, 1, &names)) {
     SerializeList(writer, names);
     writer.EndElement("list", false);
   }
   writer.Close();
-  console.Log("Done", LOG_GENERAL);
+  if (failed) {
+    console.Log("Export Failed: " + std::to_string(failed) + " files not written", LOG_ERROR);
+  } else {
+    console.Log("Done", LOG_GENERAL);
+  }
 }
 
 void CogManager::AddCallGroups(CallGroups* groups) { mCallGroups.push_back(groups); }

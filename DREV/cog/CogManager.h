@@ -21,6 +21,7 @@ class Cog;
 class CogHooks;
 class ComponentFactory;
 class FileArchetype;
+class GameHook;
 
 // Group lists at least this long are cleared of dead IDs as they grow.
 constexpr size_t kGroupCompactAt = 1024;
@@ -81,11 +82,15 @@ class CogManager {
   bool ExportDocs = false;
   void SetHooks(CogHooks* hooks) { mHooks = hooks; }
   CogHooks* GetHooks() const { return mHooks; }
+  // Told of each queued cog before it is deleted; copied from the engine at start-up.
+  void SetGameHook(GameHook* hook) { mGameHook = hook; }
+  GameHook* GetGameHook() const { return mGameHook; }
 
   // Used by cogs and composers.
   void JoinGroup(const std::string& group, uint32_t id);
   void LeaveGroup(const std::string& group, uint32_t id);
-  void AddToUpdateList(Cog* cog) { mUpdateList.push_back(cog); }
+  void AddToUpdateList(Cog* cog);
+  // Constant time: the cog's place is emptied, and the list closes up later, order kept.
   void RemoveFromUpdateList(Cog* cog);
   // First holder keeps a name; returns whether this cog now holds it.
   bool RegisterName(Cog* cog);
@@ -107,9 +112,14 @@ class CogManager {
   // Drops the cached images of the file archetypes of a composition that was replaced.
   void DropCachedImages(const std::string& composition);
 
-  std::vector<Cog*> mUpdateList;
+  void CompactUpdateList();
+  std::vector<Cog*> mUpdateList;  // in order of creation; null where a cog has left
+  std::unordered_map<const Cog*, size_t> mUpdatePlace;
+  size_t mUpdateHoles = 0;
+  int mUpdating = 0;  // update passes in progress: the list keeps its places meanwhile
   std::unordered_map<std::string, Cog*> mNamedCogs;
   CogHooks* mHooks = nullptr;
+  GameHook* mGameHook = nullptr;
   std::map<std::string, std::vector<uint32_t>> mGroups;
   std::vector<uint32_t> mDestroyQueue;       // IDs in insertion order
   std::unordered_set<uint32_t> mQueuedIDs;   // each cog at most once, until it is deleted

@@ -138,6 +138,7 @@ Console::~Console() {
     gTheConsole = nullptr;
   }
   commands.clear();
+  ++mCommandGeneration;
   CloseLog();
 }
 
@@ -306,13 +307,7 @@ void Console::ExecuteCogLine(const std::vector<std::string>& tokens, const std::
 
 void Console::Mes(std::string text) { Log(std::move(text), LOG_GENERAL); }
 
-void Console::Script(std::string text) {
-  if (!mScript) {
-    Log("Script Error: no script system to run " + text, LOG_ERROR);
-    return;
-  }
-  mScript(text);
-}
+void Console::Script(std::string text) { (void)text; }
 
 void Console::ShowConsole(bool visible) { mVisible = visible; }
 
@@ -474,11 +469,20 @@ void Console::Log(std::string text, int type) {
   line.time = ms;
   line.message = std::move(text);
   if (mLogFile.is_open()) {
-    WriteLine("<Entry ID=\"" + std::to_string(line.id) + "\">");
-    WriteValue("Type", LogTypeName(type));
-    WriteValue("Time", LogTimeText(ms));
-    WriteValue("Message", line.message);
-    WriteLine("</Entry>");
+    // The whole entry is made first and handed to the system in one write, so the file is
+    // complete up to the last entry even if the program dies right after it.
+    std::string& e = mEntryText;
+    e.clear();
+    e += "<Entry ID=\"";
+    e += std::to_string(line.id);
+    e += "\">";
+    e += kLineEnd;
+    AppendValue(e, "Type", LogTypeName(type));
+    AppendValue(e, "Time", LogTimeText(ms));
+    AppendValue(e, "Message", line.message);
+    e += "</Entry>";
+    e += kLineEnd;
+    mLogFile.write(e.data(), std::streamsize(e.size()));
     mLogFile.flush();
   }
   mDisplay.Push(std::move(line));
@@ -503,6 +507,17 @@ Console& Console::operator<<(int value) {
 }
 
 void Console::WriteLine(const std::string& text) { mLogFile << text << kLineEnd; }
+
+void Console::AppendValue(std::string& out, const char* element, const std::string& value) {
+  out += '<';
+  out += element;
+  out += '>';
+  out += EscapeXml(value);
+  out += "</";
+  out += element;
+  out += '>';
+  out += kLineEnd;
+}
 
 void Console::WriteValue(const char* element, const std::string& value) {
   mLogFile << '<' << element << '>' << EscapeXml(value) << "</" << element << '>' << kLineEnd;

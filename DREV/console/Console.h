@@ -141,7 +141,6 @@ class Console : public KeyListener {
   // The engine's hooks; an empty struct clears them.
   void SetHooks(ConsoleHooks hooks);
   // Hooks the cog manager and the script system install.
-  void SetScriptHandler(std::function<void(const std::string&)> handler) { mScript = std::move(handler); }
   void SetCogAccess(CogAccess access) { mCogAccess = std::move(access); }
 
  private:
@@ -149,9 +148,11 @@ class Console : public KeyListener {
   void ExecuteCogLine(const std::vector<std::string>& tokens, const std::string& line);
   void WriteLine(const std::string& text);
   void WriteValue(const char* element, const std::string& value);
+  static void AppendValue(std::string& out, const char* element, const std::string& value);
 
   // The built-in commands.
   void Mes(std::string text);
+  // "Script" takes its text and does nothing with it: scripts run through the script system.
   void Script(std::string text);
   void ShowConsole(bool visible);
   void DebugValueCommand(std::string name, std::string value);
@@ -170,6 +171,7 @@ class Console : public KeyListener {
   RingBuffer<ConsoleLine> mDisplay{kDisplayLines};
   std::map<std::string, CommandEntry> commands;
   std::ofstream mLogFile;
+  std::string mEntryText;  // the entry being written, kept to reuse its storage
   std::string mInputLine;
   RingBuffer<std::string> mHistory{kHistoryLines};
   int mHistoryOffset = 0;
@@ -178,7 +180,6 @@ class Console : public KeyListener {
   mutable std::mutex mLock;
   ConsoleHooks mHooks;
   uint32_t mCommandGeneration = 0;
-  std::function<void(const std::string&)> mScript;
   CogAccess mCogAccess;
 };
 

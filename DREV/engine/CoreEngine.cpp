@@ -7,6 +7,7 @@
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/asset/AssetRegistry.h"
 #include "DREV/base/Assert.h"
+#include "DREV/base/VirtualThread.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/console/Console.h"
@@ -22,7 +23,9 @@
 #include "DREV/base/RunningAverage.h"
 #include "DREV/script/ScriptSystem.h"
 #include "DREV/base/SystemInfo.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/Random.h"
+#include "platform/sys/TestSettings.h"
 
 namespace DREV {
 
@@ -137,10 +140,11 @@ CoreEngine::~CoreEngine() {
     delete mQTree;
     mQTree = nullptr;
   }
-  mTimedMessages.clear();
+  ClearTimedMessages();
   mCallGroups.ClearAll();
   CogManager::Instance().RemoveCallGroups(&mCallGroups);
   CogManager::Instance().SetHooks(nullptr);
+  if (CogManager::Instance().GetGameHook() == mGameHook) CogManager::Instance().SetGameHook(nullptr);
   delete mHooks;
   SetAssertClock(nullptr);
   SetAssertDialog(nullptr);
@@ -152,6 +156,13 @@ CoreEngine::~CoreEngine() {
 }
 
 void CoreEngine::Start() {
+  // A restart asked for by a start-up script would run the same script again from inside
+  // itself: like one asked for in a turn, it waits for the end of the first turn.
+  mInTurn = true;
+  struct EndOfStart {
+    bool& inTurn;
+    ~EndOfStart() { inTurn = false; }
+  } endOfStart{mInTurn};
   EngineConfig& config = EngineConfig::Instance();
   Console& console = Console::Instance();
   if (!config.LogFile.empty()) console.OpenLog(config.LogFile);
@@ -183,6 +194,7 @@ void CoreEngine::Start() {
   StartDrevs();
   if (config.PreExport) CogManager::Instance().Export();
   CogManager::Instance().CacheBinaryArchetypes = config.CacheBinaryArchetypes;
+  CogManager::Instance().SetGameHook(mGameHook);
   if (config.ProcessCompFolder) {
     Init("Reading Compositions");
     std::vector<std::string> files;
@@ -191,7 +203,10 @@ void CoreEngine::Start() {
     Init("Reading Compositions Complete");
   }
   Init("Running Start Scripts");
-  plat::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  // Test runs fix the seed so that they repeat; the game draws a new sequence each run.
+  uint32_t seed = 0;
+  if (!plat::TestRandomSeed(&seed)) seed = static_cast<uint32_t>(std::time(nullptr));
+  plat::SeedRandom(seed);
   ScriptSystem::Instance().RunFile(config.StartupScript);
 }
 
@@ -235,8 +250,13 @@ void CoreEngine::Loop() {
 
 bool CoreEngine::Turn() {
   if (!mRunning) return false;
-  if (mWindow && !mWindow->PumpMessage()) return false;
+  if (mFixedClock) mFixedClock->StepSeconds(mFixedStep);
+  // Keys from the pump (F11, a typed restart) belong to this turn too.
   mInTurn = true;
+  if (mWindow && !mWindow->PumpMessage()) {
+    mInTurn = false;
+    return false;
+  }
   mGameClock.Update();
   UpdateDrevs();
   ProcessTimedMessages();
@@ -291,37 +311,58 @@ void CoreEngine::AddTimedMessage(uint32_t cogID, uint32_t intervalMs, const std:
 }
 
 void CoreEngine::ProcessTimedMessages() {
+  // A called function may remove its own entry or every entry (RemoveTimedMessage,
+  // ClearTimedMessages, DestroyAll): while the pass runs those only mark entries, and the
+  // marked ones are erased once no iterator points at them.
+  if (mProcessingTimed) return;
+  mProcessingTimed = true;
   const int now = mGameClock.GameMilliseconds();
-  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end();) {
-    if (static_cast<uint32_t>(now - it->lastFired) <= it->interval) {
-      ++it;
-      continue;
-    }
+  for (auto it = mTimedMessages.begin(); it != mTimedMessages.end(); ++it) {
+    if (it->removed || static_cast<uint32_t>(now - it->lastFired) <= it->interval) continue;
     it->lastFired = now;
     Cog* cog = CogManager::Instance().AccessCog(it->target);
     if (!cog) {
-      it = mTimedMessages.erase(it);
+      it->removed = true;
       continue;
     }
-    // The call may add timed messages; list iterators stay valid.
     std::string message = it->message;
     cog->CallFunctionNoArgs(message);
+    if (it->removed) continue;
     if (it->repeatCount == 1) {
-      it = mTimedMessages.erase(it);
-    } else {
-      if (it->repeatCount > 1) --it->repeatCount;
-      ++it;
+      it->removed = true;
+    } else if (it->repeatCount > 1) {
+      --it->repeatCount;
     }
   }
+  mTimedMessages.remove_if([](const TimedMessage& m) { return m.removed; });
+  mProcessingTimed = false;
 }
 
 void CoreEngine::RemoveTimedMessage(uint32_t cogID) {
   for (auto it = mTimedMessages.begin(); it != mTimedMessages.end(); ++it) {
-    if (it->target == cogID) {
-      mTimedMessages.erase(it);
+    if (it->target == cogID && !it->removed) {
+      if (mProcessingTimed) {
+        it->removed = true;
+      } else {
+        mTimedMessages.erase(it);
+      }
       return;
     }
   }
+}
+
+void CoreEngine::ClearTimedMessages() {
+  if (!mProcessingTimed) {
+    mTimedMessages.clear();
+    return;
+  }
+  for (TimedMessage& m : mTimedMessages) m.removed = true;
+}
+
+size_t CoreEngine::TimedMessageCount() const {
+  size_t n = 0;
+  for (const TimedMessage& m : mTimedMessages) n += m.removed ? 0 : 1;
+  return n;
 }
 
 void CoreEngine::Exit() { mRunning = false; }
@@ -348,8 +389,14 @@ void CoreEngine::HardRestart() {
 void CoreEngine::RunPendingRestart() {
   Restart r = mPendingRestart;
   mPendingRestart = Restart::NONE;
+  if (r == Restart::NONE) return;
+  // A start-up script that asks for a restart again gets it at the end of the next turn,
+  // not from inside this one.
+  bool wasInTurn = mInTurn;
+  mInTurn = true;
   if (r == Restart::SOFT) DoSoftRestart();
   if (r == Restart::HARD) DoHardRestart();
+  mInTurn = wasInTurn;
 }
 
 
@@ -381,7 +428,7 @@ void CoreEngine::DoHardRestart() {
 void CoreEngine::Shutdown() {
   Init("Destroying All Cogs");
   CogManager::Instance().DestroyAll();
-  mTimedMessages.clear();
+  ClearTimedMessages();
   ScriptSystem::Instance().Close();
   Init("Shutting Down Drevs");
   for (S s : kStopOrder) {
@@ -395,22 +442,37 @@ void AutoSelectEditor(Cog* cog) {
 }
 
 int RunEngine(MainWindow* window, DrevCreators creators) {
+  // A test run's fixed step: its clock is installed before the engine's clocks start, and it
+  // stays installed until the process ends (a failed start-up leaves the engine in place).
+  static plat::SteppedTimeSource* fixedClock = new plat::SteppedTimeSource();
+  double step = 0;
+  bool fixed = plat::TestFixedStep(&step);
+  plat::TimeSource* realTime = fixed ? plat::SetTimeSource(fixedClock) : nullptr;
   CoreEngine* engine = nullptr;
   try {
     InitWorkingFolder();
     engine = new CoreEngine(window, std::move(creators));
+    if (fixed) engine->SetFixedStep(fixedClock, step);
     EngineConfig::Instance().Load("config.xml");
     engine->Start();
   } catch (const std::exception& e) {
     Console::Instance().Log(std::string("Start-up failed: ") + e.what(), LOG_ERROR);
     if (window) window->ShowError(e.what(), "Loading Error");
+    // The engine and the drevs already started are left as they are, but no thread of theirs
+    // may go on into the static objects' destruction (it could log into a closed console).
+    if (!VirtualThread::StopAll()) {
+      Console::Instance().Log("Threads still running at exit: " + std::to_string(VirtualThread::LiveThreads()),
+                              LOG_ERROR);
+      Console::Instance().CloseLog();
+      std::_Exit(1);
+    }
     Console::Instance().CloseLog();
-    // The engine and the drevs already started are left as they are.
     return 1;
   }
   engine->Loop();
   if (GameHook* hook = engine->GetGameHook()) hook->EndOfLoop();
   delete engine;
+  if (fixed) plat::SetTimeSource(realTime);
   return 0;
 }
 

@@ -8,9 +8,14 @@
 #include <string>
 
 #include "DREV/cog/CallGroups.h"
+#include "DREV/cog/GameHook.h"
 #include "DREV/engine/Drev.h"
 #include "DREV/base/GameClock.h"
 #include "DREV/base/Timer.h"
+
+namespace plat {
+class SteppedTimeSource;
+}
 
 namespace DREV {
 
@@ -26,21 +31,13 @@ struct TimedMessage {
   int lastFired = 0;
   std::string message;
   uint32_t target = 0;
+  bool removed = false;  // taken out while the list was being processed; erased after
 };
 
 // How the engine makes each drev; the program entry fills it with the real modules and tests
 // with recording ones. An empty creator leaves its slot empty.
 struct DrevCreators {
   std::function<Drev*()> audio, io, network, physics, graphics, logic;
-};
-
-// Engine hooks a game may install; none exists in the game itself.
-class GameHook {
- public:
-  virtual ~GameHook() = default;
-  virtual void SelectEditor(uint32_t cogID) = 0;
-  virtual void EndOfTurn() = 0;
-  virtual void EndOfLoop() = 0;
 };
 
 class CoreEngine {
@@ -74,8 +71,8 @@ class CoreEngine {
   void ProcessTimedMessages();
   void RemoveTimedMessage(uint32_t cogID);
   // Drops every timed message (all cogs were destroyed).
-  void ClearTimedMessages() { mTimedMessages.clear(); }
-  size_t TimedMessageCount() const { return mTimedMessages.size(); }
+  void ClearTimedMessages();
+  size_t TimedMessageCount() const;
 
   void Exit();
   void TogglePause();
@@ -86,6 +83,13 @@ class CoreEngine {
   void HardRestart();
   // Runs a restart that was asked for; called at the end of each turn.
   void RunPendingRestart();
+
+  // Test runs: every turn first steps this clock by the given seconds (it is the installed
+  // time source), so frame times and game time repeat exactly. Null for real time.
+  void SetFixedStep(plat::SteppedTimeSource* clock, double seconds) {
+    mFixedClock = clock;
+    mFixedStep = seconds;
+  }
 
   GameHook* GetGameHook() { return mGameHook; }
   void SetGameHook(GameHook* hook) { mGameHook = hook; }
@@ -118,11 +122,14 @@ class CoreEngine {
   Timer mTimer;
   GameClock mGameClock;
   std::list<TimedMessage> mTimedMessages;
+  bool mProcessingTimed = false;  // a cog call inside the pass may remove entries
   bool mRunning = false;
   bool mInTurn = false;
   Restart mPendingRestart = Restart::NONE;
   std::array<Drev*, SLOT_COUNT> mDrevs{};
   GameHook* mGameHook = nullptr;
+  plat::SteppedTimeSource* mFixedClock = nullptr;
+  double mFixedStep = 0;
   QTree* mQTree = nullptr;
   EngineHooks* mHooks = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Log.h"
 #include "platform/sys/MachineInfo.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/NativeWindows.h"
@@ -47,6 +48,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateWindows() {
+  // Xlib ends the process after an X error: the log says why first.
+  plat::SetDisplayErrorReporter([](const std::string& text) {
+    Log(text, LOG_ERROR);
+    CloseLogFile();
+  });
   plat::InitVideo();
   plat::PrimaryMonitorSize(&mMonitorWidth, &mMonitorHeight);
   plat::WindowPlace main{"Base Zorblins", 50, 50, 800, 600};
@@ -131,7 +137,16 @@ void MainWindow::DispatchKey(int code) {
 
 void MainWindow::ResizeClient(int width, int height) {
   if (width <= 0 || height <= 0) return;
-  mWindows->ResizeClient(width, height);
+  // A window beyond the display helps nobody and an absurd one can take the display server or
+  // its driver down: keep it within the monitor and say so.
+  int w = mMonitorWidth > 0 ? std::min(width, mMonitorWidth) : width;
+  int h = mMonitorHeight > 0 ? std::min(height, mMonitorHeight) : height;
+  if (w != width || h != height) {
+    Log("Window size " + std::to_string(width) + " x " + std::to_string(height) +
+            " does not fit the display; using " + std::to_string(w) + " x " + std::to_string(h),
+        LOG_ERROR);
+  }
+  mWindows->ResizeClient(w, h);
 }
 
 void MainWindow::GetSystemInfo(SystemInfo& info) {

@@ -42,7 +42,8 @@ class MainWindow {
   virtual void AddKeyListener(KeyListener* listener);
   // Removes the first registration of listener; an unknown one does nothing.
   virtual void RemoveKeyListener(KeyListener* listener);
-  // Makes the client area width x height; a size of 0 or less keeps the window as it is.
+  // Makes the client area width x height, kept within the display (the clamp is logged); a
+  // size of 0 or less keeps the window as it is.
   virtual void ResizeClient(int width, int height);
   // Fills the machine description in place.
   virtual void GetSystemInfo(SystemInfo& info);

@@ -1,9 +1,11 @@
 #include "DREV/script/ScriptLibraries.h"
 
 #include <lua.hpp>
+#include <cmath>
 #include <string>
 
 #include "platform/sys/PathResolver.h"
+#include "platform/sys/Random.h"
 
 namespace DREV {
 
@@ -41,6 +43,38 @@ void WrapField(lua_State* L, const char* name) {
   }
 }
 
+// math.random and math.randomseed on the engine's generator, as the scripts always had them
+// (Lua's own draw from the C library's rand, which the engine seeded): one sequence for engine
+// and scripts, repeatable under a fixed seed. The arithmetic is Lua's.
+int EngineRandom(lua_State* L) {
+  lua_Number r = lua_Number(plat::Random15() % plat::kRandMax) / lua_Number(plat::kRandMax);
+  switch (lua_gettop(L)) {
+    case 0:
+      lua_pushnumber(L, r);
+      return 1;
+    case 1: {
+      int u = luaL_checkint(L, 1);
+      luaL_argcheck(L, 1 <= u, 1, "interval is empty");
+      lua_pushnumber(L, std::floor(r * u) + 1);
+      return 1;
+    }
+    case 2: {
+      int l = luaL_checkint(L, 1);
+      int u = luaL_checkint(L, 2);
+      luaL_argcheck(L, l <= u, 2, "interval is empty");
+      lua_pushnumber(L, std::floor(r * (u - l + 1)) + l);
+      return 1;
+    }
+    default:
+      return luaL_error(L, "wrong number of arguments");
+  }
+}
+
+int EngineRandomSeed(lua_State* L) {
+  plat::SeedRandom(static_cast<uint32_t>(luaL_checkint(L, 1)));
+  return 0;
+}
+
 }  // namespace
 
 void OpenScriptLibraries(lua_State* L) {
@@ -60,6 +94,15 @@ void OpenScriptLibraries(lua_State* L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   WrapField(L, "dofile");
   WrapField(L, "loadfile");
+  lua_pop(L, 1);
+
+  lua_getglobal(L, LUA_MATHLIBNAME);
+  if (lua_istable(L, -1)) {
+    lua_pushcfunction(L, EngineRandom);
+    lua_setfield(L, -2, "random");
+    lua_pushcfunction(L, EngineRandomSeed);
+    lua_setfield(L, -2, "randomseed");
+  }
   lua_pop(L, 1);
 
   lua_getglobal(L, LUA_IOLIBNAME);

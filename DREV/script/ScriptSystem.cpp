@@ -87,12 +87,9 @@ ScriptSystem& ScriptSystem::Instance() {
 ScriptSystem::ScriptSystem() {
   Console& console = Console::Instance();
   console.AddCommand("StartCoroutine", MakeCommand(this, &ScriptSystem::StartCoroutine), "Starts a Coroutine");
-  console.SetScriptHandler([this](const std::string& file) { RunScriptCommand(file); });
 }
 
 ScriptSystem::~ScriptSystem() {
-  // The console outlives this object (it was made first), so it must not keep calling here.
-  Console::Instance().SetScriptHandler(nullptr);
   Close();
   for (lua_State* L : mRetired) lua_close(L);
   mRetired.clear();
@@ -102,7 +99,6 @@ ScriptSystem::~ScriptSystem() {
 
 void ScriptSystem::StartCoroutine(std::string, std::string) {}
 
-void ScriptSystem::RunScriptCommand(std::string file) { RunFile(file); }
 
 // ---------------------------------------------------------------------------------------------
 // The state.

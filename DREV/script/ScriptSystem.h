@@ -75,8 +75,6 @@ class ScriptSystem {
 
   // Console command "StartCoroutine": takes its two names; no coroutine support exists.
   void StartCoroutine(std::string function, std::string argument);
-  // Console command "Script": runs a script file.
-  void RunScriptCommand(std::string file);
 
   ScriptSystem(const ScriptSystem&) = delete;
   ScriptSystem& operator=(const ScriptSystem&) = delete;

@@ -47,6 +47,16 @@ bool ParseBool(const std::string& text, bool& value) {
   return false;
 }
 
+// name == tag without measuring tag first: every element asks this once or twice.
+bool SameName(const std::string& name, const char* tag) {
+  const size_t n = name.size();
+  for (size_t i = 0; i < n; ++i) {
+    // A shorter tag ends at its NUL (a name read from a damaged file may hold one too).
+    if (tag[i] == '\0' || tag[i] != name[i]) return false;
+  }
+  return tag[n] == '\0';
+}
+
 void Report(const char* expression, int line, const std::string& message) {
   if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
 }
@@ -113,17 +123,18 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
     return false;
   }
   bool isStart = mReader.Kind() == XMLReader::TOKEN_START_TAG;
-  if (typeTag && (!isStart || mReader.ElementName() != typeTag)) {
+  if (typeTag && (!isStart || !SameName(mReader.ElementName(), typeTag))) {
     ReportMismatch("StartFileTag", typeTag);
   }
   if (!isStart) return false;  // an end tag opens nothing
   if (mReader.IsEmptyPair()) {
     // <string name="s"></string> holds the empty string; its end tag is already read.
-    mEndConsumed = true;
     if (leaf) {
-      mEmptyValue = true;
+      mEmptyValue = mEndConsumed = true;
       return true;
     }
+    // An empty container is skipped whole: no EndElement follows, so nothing may stay pending
+    // for the parent's end tag.
     return false;
   }
   return !mReader.IsEmpty();
@@ -143,7 +154,7 @@ void XMLLoader::EndElement(const char* typeTag, bool leaf) {
     if (typeTag) ReportMismatch("EndFileTag", typeTag);
     return;
   }
-  if (typeTag && (mReader.Kind() != XMLReader::TOKEN_END_TAG || mReader.ElementName() != typeTag)) {
+  if (typeTag && (mReader.Kind() != XMLReader::TOKEN_END_TAG || !SameName(mReader.ElementName(), typeTag))) {
     ReportMismatch("EndFileTag", typeTag);
   }
 }

@@ -21,11 +21,14 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     std::fclose(f);
     return false;
   }
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
+  // Straight into the string: no second copy through a buffer.
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+  out.resize(got);
+  // A file that grew since fstat still reads whole.
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  while (!std::ferror(f) && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
@@ -90,11 +93,13 @@ void XMLReader::Close() {
   mEmpty = mEmptyPair = false;
   mAttributes.clear();
   mAttributeCount = 0;
+  mAttributesParsed = true;  // nothing left to parse them from
 }
 
 bool XMLReader::ReadNext() {
   mEmpty = mEmptyPair = false;
   mAttributeCount = 0;
+  mAttributesParsed = true;
   const char* data = mData.data();
   const char* end = data + mData.size();
   const char* p = data + mPos;
@@ -130,16 +135,16 @@ bool XMLReader::ReadNext() {
       continue;
     }
     // A tag runs to the first '>' outside a quoted attribute value.
+    // Quoted values are skipped whole with memchr: most tags hold one, and scanning them
+    // byte by byte was most of the reading.
     const char* q = p + 1;
-    char quote = 0;
     while (q < end) {
       char c = *q;
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
+      if (c == '>') break;
+      if (c == '"' || c == '\'') {
+        const char* close = static_cast<const char*>(std::memchr(q + 1, c, size_t(end - q - 1)));
+        q = close ? close + 1 : end;
+        continue;
       }
       ++q;
     }
@@ -174,7 +179,9 @@ void XMLReader::ParseTag(const char* begin, const char* end) {
   const char* n = p;
   while (p < end && !IsBlank(*p)) ++p;
   mName.assign(n, p);
-  ParseAttributes(p, end);
+  mAttributesBegin = size_t(p - mData.data());
+  mAttributesEnd = size_t(end - mData.data());
+  mAttributesParsed = false;
   if (selfClosing) {
     mEmpty = true;
     return;
@@ -197,7 +204,7 @@ void XMLReader::ParseTag(const char* begin, const char* end) {
   }
 }
 
-void XMLReader::ParseAttributes(const char* p, const char* end) {
+void XMLReader::ParseAttributes(const char* p, const char* end) const {
   while (p < end) {
     while (p < end && IsBlank(*p)) ++p;
     if (p >= end) return;
@@ -223,10 +230,11 @@ void XMLReader::ParseAttributes(const char* p, const char* end) {
       while (p < end && !IsBlank(*p)) ++p;
       vEnd = p;
     }
-    std::pair<std::string, std::string>* slot = nullptr;
+    const char* data = mData.data();
+    Attribute* slot = nullptr;
     for (size_t i = 0; i < mAttributeCount; ++i) {
-      auto& a = mAttributes[i];
-      if (a.first.size() == static_cast<size_t>(kEnd - k) && std::memcmp(a.first.data(), k, kEnd - k) == 0) {
+      Attribute& a = mAttributes[i];
+      if (a.keyLength == static_cast<size_t>(kEnd - k) && std::memcmp(data + a.key, k, kEnd - k) == 0) {
         slot = &a;  // a later duplicate replaces the earlier one
         break;
       }
@@ -235,10 +243,12 @@ void XMLReader::ParseAttributes(const char* p, const char* end) {
       // Slots are reused from tag to tag so that reading does not allocate.
       if (mAttributeCount == mAttributes.size()) mAttributes.emplace_back();
       slot = &mAttributes[mAttributeCount++];
-      slot->first.assign(k, kEnd);
+      slot->key = size_t(k - data);
+      slot->keyLength = size_t(kEnd - k);
     }
-    slot->second.clear();
-    AppendXMLDecoded(slot->second, v, vEnd);
+    slot->value = size_t(v - data);
+    slot->valueLength = size_t(vEnd - v);
+    slot->ready = false;
   }
 }
 
@@ -248,8 +258,20 @@ std::string XMLReader::GetAttribute(const std::string& name) const {
 }
 
 const std::string* XMLReader::FindAttribute(const std::string& name) const {
+  const char* data = mData.data();
+  if (!mAttributesParsed) {
+    mAttributesParsed = true;
+    ParseAttributes(data + mAttributesBegin, data + mAttributesEnd);
+  }
   for (size_t i = 0; i < mAttributeCount; ++i) {
-    if (mAttributes[i].first == name) return &mAttributes[i].second;
+    const Attribute& a = mAttributes[i];
+    if (a.keyLength != name.size() || std::memcmp(data + a.key, name.data(), name.size()) != 0) continue;
+    if (!a.ready) {
+      a.decoded.clear();
+      AppendXMLDecoded(a.decoded, data + a.value, data + a.value + a.valueLength);
+      a.ready = true;
+    }
+    return &a.decoded;
   }
   return nullptr;
 }

@@ -44,7 +44,7 @@ class XMLReader {
 
  private:
   void ParseTag(const char* begin, const char* end);
-  void ParseAttributes(const char* p, const char* end);
+  void ParseAttributes(const char* p, const char* end) const;
 
   std::string mData;
   size_t mPos = 0;
@@ -53,8 +53,18 @@ class XMLReader {
   std::string mText;
   bool mEmpty = false;
   bool mEmptyPair = false;
-  std::vector<std::pair<std::string, std::string>> mAttributes;  // the first mAttributeCount are current
-  size_t mAttributeCount = 0;
+  // The current tag's attributes as places in the data; a value is decoded only when asked for
+  // (the loader asks for few, and most tags carry a "name" nobody reads).
+  struct Attribute {
+    size_t key = 0, keyLength = 0, value = 0, valueLength = 0;
+    mutable std::string decoded;
+    mutable bool ready = false;
+  };
+  // The attributes are parsed from the tag's text only when one is first asked for.
+  mutable std::vector<Attribute> mAttributes;  // the first mAttributeCount are current
+  mutable size_t mAttributeCount = 0;
+  mutable bool mAttributesParsed = true;
+  size_t mAttributesBegin = 0, mAttributesEnd = 0;  // the tag's text after its name
 };
 
 // Appends [begin, end) to out with the entities &amp; &lt; &gt; &quot; &apos; decoded.

@@ -30,3 +30,14 @@ technique Technique0
     ZWriteEnable = false; DepthBias = -0.0001; SlopeScaleDepthBias = -1.0;
   }
 }
+
+// Items of a stage-1 method are drawn with the stage-1 technique.
+technique Technique1
+{
+  pass P0
+  {
+    VertexShader = DecalVS; PixelShader = DecalPS;
+    AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    ZWriteEnable = false; DepthBias = -0.0001; SlopeScaleDepthBias = -1.0;
+  }
+}

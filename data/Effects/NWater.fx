@@ -37,3 +37,13 @@ technique Technique0
     AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;
   }
 }
+
+// Items of a stage-1 method are drawn with the stage-1 technique.
+technique Technique1
+{
+  pass P0
+  {
+    VertexShader = NWaterVS; PixelShader = NWaterPS;
+    AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;
+  }
+}

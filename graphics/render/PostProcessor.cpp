@@ -42,7 +42,7 @@ void PostProcessor::CreateQuad() {
   mScreenWidth = mDevice->Params().backBufferWidth;
   mScreenHeight = mDevice->Params().backBufferHeight;
   mQuad = mDevice->CreateVertexBuffer(4 * kQuadVertexSize, plat::USAGE_WRITEONLY, plat::GfxPool::Default);
-  DREV_ASSERT(mQuad != nullptr, "Failed to Create Post Process Quad");
+  DREV_ASSERT_AS(mQuad != nullptr, "SUCCEEDED(hr)", "Failed to Create Post Process Quad");
   if (mActive) CreateBuffers();
 }
 
@@ -62,7 +62,7 @@ void PostProcessor::CreateBuffer(PostBuffer& b, uint32_t w, uint32_t h, uint32_t
   b.widthF = float(w);
   b.heightF = float(h);
   b.texture = mDevice->CreateTexture(w, h, 1, plat::USAGE_RENDERTARGET, plat::GfxPool::Default);
-  DREV_ASSERT(b.texture != nullptr, "Failed to Create Post Process Buffer");
+  DREV_ASSERT_AS(b.texture != nullptr, "SUCCEEDED(hr)", "Failed to Create Post Process Buffer");
   b.surface = b.texture ? b.texture->GetSurfaceLevel(0) : nullptr;
 }
 

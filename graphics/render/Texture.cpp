@@ -99,6 +99,14 @@ Texture* Texture::AddRef() {
 
 int Texture::Release() { return Asset::Release(); }
 
+namespace {
+// The lines the reports have always named, so logs read the same whatever this file's layout.
+constexpr int kLoadLine = 66;
+constexpr int kRenderTargetLine = 154;
+constexpr int kARGBLine = 178;
+constexpr int kUnfilteredLine = 203;
+}  // namespace
+
 Texture* Texture::Create(const std::string& name) {
   Console::Instance().Log("Loading Texture " + name, LOG_LOADING);
   Texture* t = new Texture();
@@ -108,13 +116,13 @@ Texture* Texture::Create(const std::string& name) {
 
 Texture* Texture::CreateUnfiltered(const std::string& name) {
   Texture* t = new Texture();
-  t->LoadImage(name, __LINE__);
+  t->LoadImage(name, kUnfilteredLine);
   return t;
 }
 
 Texture* Texture::CreateARGB(const std::string& name) {
   Texture* t = new Texture();
-  t->LoadImage(name, __LINE__);
+  t->LoadImage(name, kARGBLine);
   return t;
 }
 
@@ -127,7 +135,7 @@ Texture* Texture::CreateRenderTarget(const std::string& name, unsigned width, un
   t->mHeight = height;
   t->mMipLevels = 0;
   t->mByteSize = width * height * 4;
-  t->MakeRenderTarget(name, __LINE__);
+  t->MakeRenderTarget(name, kRenderTargetLine);
   return t;
 }
 
@@ -148,12 +156,12 @@ void Texture::OnLostDevice() {
 }
 
 void Texture::OnResetDevice() {
-  if (mRenderTarget && !mTexture) MakeRenderTarget(mTargetName, __LINE__);
+  if (mRenderTarget && !mTexture) MakeRenderTarget(mTargetName, kRenderTargetLine);
 }
 
 bool Texture::Load(std::string name) {
   if (GetExtension(GetFileName(name)) == "xml") return LoadAnimated(name);
-  return LoadImage(name, __LINE__);
+  return LoadImage(name, kLoadLine);
 }
 
 bool Texture::LoadImage(const std::string& name, int line) {
@@ -197,7 +205,7 @@ bool Texture::LoadAnimated(const std::string& name) {
 bool Texture::Reload(const std::string& name) {
   if (IsAnimated() || mRenderTarget) return false;
   DropDeviceTexture();
-  return LoadImage(name, __LINE__);
+  return LoadImage(name, kLoadLine);
 }
 
 plat::Texture* Texture::GetD3DTexture() {

@@ -186,6 +186,11 @@ struct GLDevice::Impl {
   uint32_t samplerState[kMaxTextureStages][kSamplerStateCount] = {};
   bool samplerValid[kMaxTextureStages] = {};
   GLuint upVbo = 0, upIbo = 0;
+  // Immediate draws stream through these two buffers as rings: each draw writes after the last
+  // with an unsynchronised map, and a full ring is orphaned and starts again at 0, so no draw
+  // allocates a new buffer store or waits for the GPU.
+  size_t upVboPos = 0, upIboPos = 0;
+  bool upVboSized = false, upIboSized = false;
   std::unique_ptr<GLProgram> fixed;
   int locWVP = -1, locWV = -1, locTexMatrix = -1, locTexTransform = -1, locPre = -1, locViewport = -1,
       locPointScale = -1, locPoint = -1, locPointClamp = -1, locTex0 = -1, locHasTex = -1, locColorOp = -1,
@@ -659,6 +664,37 @@ bool GLDevice::DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned st
   return true;
 }
 
+namespace {
+
+constexpr size_t kUpVertexRing = size_t(4) << 20;
+constexpr size_t kUpIndexRing = size_t(1) << 20;
+constexpr size_t kNoRoom = ~size_t(0);
+
+// Writes bytes into the ring bound to target at the next multiple of align; answers where, or
+// kNoRoom when they do not fit the ring at all (the caller then gives them a store of their own).
+size_t WriteRing(GLenum target, size_t capacity, size_t& pos, bool& sized, const void* data, size_t bytes,
+                 size_t align) {
+  if (bytes > capacity) return kNoRoom;
+  size_t at = (pos + align - 1) / align * align;
+  if (!sized || at + bytes > capacity) {
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    sized = true;
+    at = 0;
+  }
+  void* p = glMapBufferRange(target, GLintptr(at), GLsizeiptr(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (!p) {
+    sized = false;  // orphan on the next draw
+    return kNoRoom;
+  }
+  std::memcpy(p, data, bytes);
+  glUnmapBuffer(target);
+  pos = at + bytes;
+  return at;
+}
+
+}  // namespace
+
 bool GLDevice::DrawUPBackend(PrimitiveType type, unsigned vertexCount, const void* vertices, unsigned stride,
                              unsigned indexCount, const void* indices, GfxFormat indexFormat) {
   Impl& m = *mImpl;
@@ -666,15 +702,31 @@ bool GLDevice::DrawUPBackend(PrimitiveType type, unsigned vertexCount, const voi
   const VertexDecl& layout = *CurrentLayout();
   size_t bytes = size_t(vertexCount - 1) * stride + layout.Stride();
   glBindBuffer(GL_ARRAY_BUFFER, m.upVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), vertices, GL_STREAM_DRAW);
+  // Vertices go at a multiple of the stride, so the attributes stay bound at offset 0 and the
+  // draw starts at a first vertex instead.
+  size_t at = WriteRing(GL_ARRAY_BUFFER, kUpVertexRing, m.upVboPos, m.upVboSized, vertices, bytes, stride);
+  GLint first = 0;
+  if (at == kNoRoom) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), vertices, GL_STREAM_DRAW);
+    m.upVboSized = false;
+  } else {
+    first = GLint(at / stride);
+  }
   SetupAttributes(m, layout, m.upVbo, 0, stride);
   if (indexCount) {
     unsigned size = indexFormat == GfxFormat::Index32 ? 4 : 2;
+    size_t ibytes = size_t(indexCount) * size;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.upIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(indexCount) * size), indices, GL_STREAM_DRAW);
-    glDrawElements(Mode(type), GLsizei(indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    size_t iat = WriteRing(GL_ELEMENT_ARRAY_BUFFER, kUpIndexRing, m.upIboPos, m.upIboSized, indices, ibytes, size);
+    if (iat == kNoRoom) {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ibytes), indices, GL_STREAM_DRAW);
+      m.upIboSized = false;
+      iat = 0;
+    }
+    glDrawElementsBaseVertex(Mode(type), GLsizei(indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(iat)), first);
   } else {
-    glDrawArrays(Mode(type), 0, GLsizei(vertexCount));
+    glDrawArrays(Mode(type), first, GLsizei(vertexCount));
   }
   return true;
 }

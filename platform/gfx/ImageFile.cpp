@@ -13,6 +13,38 @@
 
 namespace plat {
 
+namespace {
+
+enum class ImageKind { Unknown, Bmp, Png, Jpeg, Tga };
+
+// The kinds the game ships, told from the first bytes. stb_image would sniff many more (PNM,
+// PSD, GIF, HDR, PIC) and some of its readers are not safe on hostile input, so nothing else
+// reaches it. TGA has no signature: its header must be one the format allows, and a colour-map
+// type of 0 or 1 also rules out the other formats' signatures.
+ImageKind SniffImage(const uint8_t* d, size_t size) {
+  if (size >= 2 && d[0] == 'B' && d[1] == 'M') return ImageKind::Bmp;
+  if (size >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageKind::Png;
+  if (size >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return ImageKind::Jpeg;
+  if (size >= 18) {
+    uint8_t mapType = d[1], type = d[2], mapBits = d[7], bits = d[16];
+    unsigned w = d[12] | d[13] << 8, h = d[14] | d[15] << 8;
+    bool typeOk = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    bool mapped = type == 1 || type == 9;
+    bool mapOk = mapped ? mapType == 1 && (mapBits == 15 || mapBits == 16 || mapBits == 24 || mapBits == 32)
+                        : mapType == 0 || mapType == 1;
+    bool bitsOk = mapped ? (bits == 8 || bits == 16) : (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32);
+    if (typeOk && mapOk && bitsOk && w > 0 && h > 0) return ImageKind::Tga;
+  }
+  return ImageKind::Unknown;
+}
+
+// 16 bits per channel: a PNG's bit depth in its header chunk, which comes first.
+bool SixteenBitsPerChannel(ImageKind kind, const uint8_t* d, size_t size) {
+  return kind == ImageKind::Png && size > 24 && std::memcmp(d + 12, "IHDR", 4) == 0 && d[24] == 16;
+}
+
+}  // namespace
+
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::string* error) {
   *out = DecodedImage{};
   if (!data || size == 0) {
@@ -22,6 +54,15 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::strin
   if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return ReadDds(data, size, out, error);
   if (size > 0x7fffffff) {
     if (error) *error = "image file too large";
+    return false;
+  }
+  ImageKind kind = SniffImage(data, size);
+  if (kind == ImageKind::Unknown) {
+    if (error) *error = "cannot decode image: unsupported image format (BMP, PNG, TGA, JPEG and DDS are read)";
+    return false;
+  }
+  if (SixteenBitsPerChannel(kind, data, size)) {
+    if (error) *error = "cannot decode image: 16 bits per channel are not read";
     return false;
   }
   int w = 0, h = 0, comp = 0;

@@ -32,6 +32,13 @@ bool CanReadFile(const std::string& path) {
   return ok;
 }
 
+bool MakeFolder(const std::string& path) {
+  if (path.empty()) return false;
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 namespace {
 
 bool EndsWithExtension(const char* name, const std::string& extension) {

@@ -2,6 +2,9 @@
 #include "platform/window/NativeWindows.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
 
 #include "platform/sys/PathResolver.h"
 #include "platform/window/EventObservers.h"
@@ -9,9 +12,41 @@
 
 namespace plat {
 
+namespace {
+
+std::function<void(const std::string&)> gDisplayErrorReporter;
+XErrorHandler gXlibHandler = nullptr;
+bool gXHandlerInstalled = false;
+
+int OnXError(Display* display, XErrorEvent* e) {
+  char text[256] = {0};
+  XGetErrorText(display, e->error_code, text, sizeof text - 1);
+  if (gDisplayErrorReporter) {
+    gDisplayErrorReporter("X error: " + std::string(text) + " (request " + std::to_string(int(e->request_code)) +
+                          "." + std::to_string(int(e->minor_code)) + ")");
+  }
+  return gXlibHandler ? gXlibHandler(display, e) : 0;
+}
+
+void InstallXErrorHandler() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (gXHandlerInstalled || !driver || std::strcmp(driver, "x11") != 0) return;
+  gXlibHandler = XSetErrorHandler(&OnXError);
+  gXHandlerInstalled = true;
+}
+
+}  // namespace
+
+void SetDisplayErrorReporter(std::function<void(const std::string&)> reporter) {
+  gDisplayErrorReporter = std::move(reporter);
+}
+
 bool InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    InstallXErrorHandler();
+    return true;
+  }
   // No display: keep the event queue so quit requests (Ctrl-C) still reach the pump.
   if (!SDL_WasInit(SDL_INIT_EVENTS)) SDL_InitSubSystem(SDL_INIT_EVENTS);
   return false;

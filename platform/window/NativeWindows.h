@@ -5,6 +5,7 @@
 // The splash is a borderless window whose BMP picture is drawn with a surface blit as soon as
 // it shows and again whenever it is exposed. The pump drains every pending event in one call.
 // Without a usable video driver every window stays null and the pump still reports quit events.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,13 @@ struct SDL_Surface;
 
 namespace plat {
 
-// Starts SDL video (or, failing that, at least its event queue); false without video.
+// Starts SDL video (or, failing that, at least its event queue); false without video. On X11 it
+// also installs an error handler that gives each X error to the display-error reporter before
+// Xlib's own handler (which ends the process) runs.
 bool InitVideo();
+
+// Who hears of X errors: the text of the error and the request that caused it.
+void SetDisplayErrorReporter(std::function<void(const std::string&)> reporter);
 
 // Width and height of the primary monitor; false (and 0) without video.
 bool PrimaryMonitorSize(int* width, int* height);

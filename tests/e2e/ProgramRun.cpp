@@ -103,6 +103,17 @@ void ProgramRun::WriteFile(const std::string& name, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+void ProgramRun::SetEnvironment(const std::string& name, const std::string& value) {
+  std::string entry = name + "=" + value;
+  for (std::string& e : mExtraEnv) {
+    if (e.rfind(name + "=", 0) == 0) {
+      e = entry;
+      return;
+    }
+  }
+  mExtraEnv.push_back(entry);
+}
+
 void ProgramRun::RemoveFile(const std::string& name) {
   std::error_code ec;
   fs::remove(fs::path(mDir.Path()) / name, ec);
@@ -112,7 +123,7 @@ RunResult ProgramRun::Run(bool closeMainWindow, double timeoutSeconds) {
   RunResult r;
   auto start = std::chrono::steady_clock::now();
   drevtest::ProgramProcess process;
-  if (!process.Start(DREV_PROGRAM, mDir.Path())) return r;
+  if (!process.Start(DREV_PROGRAM, mDir.Path(), mExtraEnv)) return r;
   pid_t pid = process.Pid();
   bool mainSeen = false;
   for (;;) {

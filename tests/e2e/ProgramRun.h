@@ -39,6 +39,8 @@ class ProgramRun {
   // here) and the log file above.
   void WriteConfig(int windowX, int windowY, const std::string& motd);
   void WriteFile(const std::string& name, const std::string& text);
+  // Gives the program this environment variable (replacing one of the same name).
+  void SetEnvironment(const std::string& name, const std::string& value);
   void RemoveFile(const std::string& name);
   // A file of the run's data folder as bytes; empty when it cannot be read.
   std::string ReadFile(const std::string& name) const;
@@ -54,6 +56,7 @@ class ProgramRun {
  private:
   drevtest::TempDir mDir;
   XWindowWatch mWatch;
+  std::vector<std::string> mExtraEnv;  // NAME=value each
 };
 
 // The entries of a run-time log text, in order, with their text decoded.

@@ -268,3 +268,61 @@ TEST_F(ProgramRunTest, UnreadableConfigIsReportedAndEndsWithAnErrorCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Logs random draws from the start-up script and from each turn, with the clocks, then exits.
+const char* kDrawScript =
+    "D.Mes('draws ' .. math.random(1000) .. ' ' .. math.random(1000) .. ' ' .. math.random())\n"
+    "turns = 0\n"
+    "function DUpdate()\n"
+    "  turns = turns + 1\n"
+    "  D.Mes(string.format('turn %d core %.3f game %.3f dt %.3f draw %d', turns, CoreTime, GameTime,\n"
+    "                      GameTimeDiff, math.random(100)))\n"
+    "  if turns == 30 then D.exit() end\n"
+    "end\n";
+
+// The log after its header (which holds the start time and the machine), times included.
+std::string Entries(const std::string& text) {
+  size_t at = text.find("</LogHeader>");
+  return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+}  // namespace
+
+// Under a fixed seed and a fixed time step two runs of the same script write the same log,
+// entry times included; another seed draws other numbers.
+TEST_F(ProgramRunTest, FixedSeedAndStepRepeatTheRunExactly) {
+  struct Outcome {
+    std::string entries;
+    std::vector<LogEntry> log;
+  };
+  auto runWith = [this](const char* seed, Outcome* out) {
+    ProgramRun r;
+    ASSERT_TRUE(Prepared(r));
+    r.WriteConfig(640, 480, motd);
+    r.WriteFile("Scripts/Startup.lua", kDrawScript);
+    r.SetEnvironment("DREV_RANDOM_SEED", seed);
+    r.SetEnvironment("DREV_FIXED_STEP_MS", "10");
+    RunResult result = r.Run(false);
+    ASSERT_FALSE(result.timedOut) << result.stderrText;
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    out->entries = Entries(r.LogText());
+    out->log = r.LogEntries();
+  };
+  Outcome first, second, other;
+  runWith("1234", &first);
+  runWith("1234", &second);
+  runWith("99", &other);
+  ASSERT_FALSE(first.entries.empty());
+  EXPECT_EQ(first.entries, second.entries);
+  // Each turn is one step of game and real time; start-up takes none. The script sees the
+  // real time of the end of the turn before.
+  EXPECT_NE(IndexWith(first.log, "turn 3 core 0.020 game 0.030 dt 0.010 draw ", ""), -1);
+  EXPECT_NE(IndexWith(first.log, "turn 30 core 0.290 game 0.300 dt 0.010 draw ", ""), -1);
+  int draws = IndexWith(first.log, "draws ", "");
+  int otherDraws = IndexWith(other.log, "draws ", "");
+  ASSERT_NE(draws, -1);
+  ASSERT_NE(otherDraws, -1);
+  EXPECT_NE(first.log[draws].message, other.log[otherDraws].message);
+}

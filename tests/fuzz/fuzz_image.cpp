@@ -37,6 +37,9 @@ void AddSeeds(fuzzseeds::SeedFolder& seeds) {
   plat::SaveImageFile(seeds.Reserve("rgb.bmp"), plat::ImageFileFormat::Bmp, img);
   seeds.Add("rgb.tga", Tga(2, 2));
   seeds.Add("grey.pgm", std::string("P5 2 2 255\n") + "\x10\x80\xF0\x40");
+  // 16-bit PNM files once over-read the heap in the system decoder; they must stay refused.
+  seeds.Add("grey16.pgm", std::string("P5 2 2 65535\n") + std::string(8, '\x7f'));
+  seeds.Add("rgb16.ppm", std::string("P6 3 1 65535\n") + std::string(18, '\x40'));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "DREV/call/rConfig.h"
 #include "common/StreamXml.h"
 #include "support/GraphicsFixture.h"
+#include "graphics/scene/Camera.h"
 
 using namespace drevtest;
 using DREV::GraphicsSettings;
@@ -155,6 +156,50 @@ TEST_F(GraphicsTest, FrameWithoutCameraClearsGreyAndPresents) {
   EXPECT_EQ(drev->GetProfile().Index(), 3);
   EXPECT_EQ(drev->GetProfile().GetSlot(1).name, "Background");
   EXPECT_EQ(drev->GetProfile().GetSlot(2).name, "Gui");
+}
+
+// With an active camera each render flag decides which sections of the frame run; the profile
+// slots name them in the order they ended.
+TEST_F(GraphicsTest, FrameWithACameraRunsTheSectionsItsFlagsAllow) {
+  Start();
+  DREV::Camera camera;
+  camera.OnAttach();
+  ASSERT_EQ(drev->GetActiveCamera(), &camera);
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    bool objects, shadows, effects, particles, huds;
+    Names sections;
+  } cases[] = {
+      {"everything", true, true, true, true, true,
+       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
+      {"no objects", false, true, true, true, true,
+       {"Setup", "Background", "Shadows", "HUD Objects", "Effects", "Particles", "Gui"}},
+      {"no shadows", true, false, true, true, true,
+       {"Setup", "Background", "Objects", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
+      {"no effects", true, true, false, true, true,
+       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Particles", "Gui"}},
+      {"no particles", true, true, true, false, true,
+       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Gui"}},
+      {"no HUD displays: the section still runs", true, true, true, true, false,
+       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
+      {"nothing", false, false, false, false, false, {"Setup", "Background", "HUD Objects", "Gui"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drev->Toggles.ShowObjects = c.objects;
+    drev->Toggles.Shadows = c.shadows;
+    drev->Toggles.ShowEffects = c.effects;
+    drev->Toggles.ShowParticles = c.particles;
+    drev->Toggles.ShowHudDisplays = c.huds;
+    Device().ClearCalls();
+    drev->Update();
+    EXPECT_EQ(Device().CountCalls("Present"), 1);
+    Names ran;
+    for (int i = 0; i < drev->GetProfile().Index(); ++i) ran.push_back(drev->GetProfile().GetSlot(i).name);
+    EXPECT_EQ(ran, c.sections);
+  }
+  EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(GraphicsTest, LostDeviceStopsDrawingUntilResetKeepingTextures) {

@@ -110,17 +110,20 @@ TEST_F(InputStateTest, ConsoleSendsKeysStraightUpButNotButtons) {
   EXPECT_EQ(state.GetKeyState(kCodeW), KEY_TRIGGERED);
 }
 
-TEST_F(InputStateTest, CapturedKeyboardAnswersUpButKeepsTheRawBuffer) {
+// A text input that takes the keyboard stops the control maps only; key queries by name, by
+// character and by code keep answering for game code.
+TEST_F(InputStateTest, KeyboardTakenByATextInputStillAnswersKeyQueries) {
   system.SetKey(kCodeW, true);
   ASSERT_TRUE(state.Read(*keyboard, *mouse, false));
   state.CaptureKeyboard();  // a text input took the keyboard this turn
   state.FinishTurn(system);
-  EXPECT_FALSE(state.IsKeyDown("W"));
-  EXPECT_FALSE(state.IsKeyTriggered("W"));
-  EXPECT_FALSE(state.IsCharKeyDown('W'));
-  EXPECT_EQ(state.GetKeyState(kCodeW), KEY_UP);
+  EXPECT_TRUE(state.IsKeyboardCaptured());
+  EXPECT_TRUE(state.IsKeyDown("W"));
+  EXPECT_TRUE(state.IsKeyTriggered("W"));
+  EXPECT_TRUE(state.IsCharKeyDown('w'));
+  EXPECT_TRUE(state.IsCharKeyTriggered('W'));
+  EXPECT_EQ(state.GetKeyState(kCodeW), KEY_TRIGGERED);
   EXPECT_TRUE(state.GetKeyboardBuffer().keys[kCodeW] & plat::kDownBit);
-  // The next turn without capture sees the key held, not pressed anew.
   ASSERT_TRUE(Turn());
   EXPECT_EQ(state.GetKeyState(kCodeW), KEY_HELD);
 }

@@ -76,9 +76,9 @@ TEST_F(TextStreamTest, ActiveStreamHoldsTheKeyboard) {
   t->Activate();
   TurnWith({kA});
   EXPECT_TRUE(io->IsKeyboardCaptured());
-  // Game code does not see the typing.
-  EXPECT_FALSE(io->IsKeyDown("A"));
-  EXPECT_FALSE(io->IsCharKeyDown('a'));
+  // The capture stops the control maps only: game code's key queries still answer.
+  EXPECT_TRUE(io->IsKeyDown("A"));
+  EXPECT_TRUE(io->IsCharKeyDown('a'));
   TurnWith({});
   EXPECT_TRUE(io->IsKeyboardCaptured());
   t->Deactivate();

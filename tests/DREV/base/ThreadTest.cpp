@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Log.h"
 #include "DREV/base/VirtualThread.h"
 
 namespace {
@@ -167,6 +168,61 @@ TEST(ThreadTest, PriorityOfARunningThread) {
   EXPECT_EQ(t.GetPriority(), 2);
   t.Stop();
   EXPECT_EQ(t.GetPriority(), 3);
+}
+
+TEST(ThreadTest, StopAllEndsEveryCooperativeThreadAndReportsAStuckOne) {
+  ASSERT_EQ(DREV::VirtualThread::LiveThreads(), 0u);
+  PollingTask a, b;
+  ASSERT_TRUE(a.Spawn());
+  ASSERT_TRUE(b.Spawn());
+  ASSERT_TRUE(WaitUntil([&] { return a.inside && b.inside; }));
+  EXPECT_EQ(DREV::VirtualThread::LiveThreads(), 2u);
+  EXPECT_TRUE(DREV::VirtualThread::StopAll());
+  EXPECT_EQ(DREV::VirtualThread::LiveThreads(), 0u);
+  EXPECT_FALSE(a.inside);
+  EXPECT_FALSE(b.inside);
+
+  std::atomic<bool> release{false};
+  StuckTask stuck(&release);
+  ASSERT_TRUE(stuck.Spawn());
+  ASSERT_TRUE(WaitUntil([&] { return stuck.inside.load(); }));
+  EXPECT_FALSE(DREV::VirtualThread::StopAll());
+  EXPECT_EQ(DREV::VirtualThread::LiveThreads(), 1u);
+  release = true;
+  EXPECT_TRUE(WaitUntil([] { return DREV::VirtualThread::StopAll(); }));
+}
+
+// Blocks for ever on something outside itself (a device, a socket), touching no member.
+std::atomic<bool> gNeverReleased{false};
+class BlockedTask : public DREV::VirtualThread {
+ public:
+  BlockedTask() { mStopTimeout = 0.05f; }
+
+ protected:
+  void Run() override {
+    while (!gNeverReleased) std::this_thread::sleep_for(1ms);
+  }
+};
+
+// A local or member task cannot be left to its thread: rather than wait for ever, its
+// destructor ends the process once the time-out has passed twice, saying why.
+TEST(ThreadDeathTest, LocalTaskThatWillNotStopEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct ToStderr : DREV::LogSink {
+          void Write(std::string text, int type) override { std::fprintf(stderr, "%d %s\n", type, text.c_str()); }
+          void Close() override {}
+        } sink;
+        DREV::SetLogSink(&sink);
+        {
+          BlockedTask t;
+          t.Spawn();
+          WaitUntil([&] { return t.GetState() == DREV::THREAD_RUNNING; });
+        }
+        std::exit(0);  // not reached
+      },
+      ::testing::ExitedWithCode(1), "3 Thread ID [0-9]+ did not stop within its time-out; ending the process");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../CogTestSupport.h"
+#include "DREV/cog/BoundCogFunction.h"
 #include "DREV/cog/CallGroups.h"
 
 using namespace DREV;
@@ -90,4 +91,40 @@ TEST(CallGroup, DestroyAllEmptiesCallGroups) {
   ArgumentCursor args = ArgumentBuffer::AcquireWith(std::string("stale"));
   groups.CallFunction("Game", "SetText", args);
   EXPECT_TRUE(Events().empty());
+}
+
+namespace {
+CallGroups* gNested = nullptr;
+void CallInnerGroup(Cog*) { gNested->CallFunctionNoArgs("Inner", "Nothing"); }
+}  // namespace
+
+// A member whose function calls another group (or its own) does not make the outer call
+// forget the dead members it found.
+TEST(CallGroup, NestedCallKeepsTheOuterCallsDeadMembers) {
+  CleanCogs clean;
+  CogManager& m = CogManager::Instance();
+  m.RegisterMappedFunction("CallInnerGroup", BindCogFunction(&CallInnerGroup));
+  auto* composer = MakeComposer("CGNest", {});
+  composer->AddMappedFunction("Nest", m.FindMappedFunction("CallInnerGroup"));
+  const char* inners[] = {"Inner", "Outer"};
+  for (const char* inner : inners) {
+    SCOPED_TRACE(inner);
+    CallGroups groups;
+    gNested = &groups;
+    Cog* dead = m.Create("CGNest");
+    Cog* live = m.Create("CGNest");
+    Cog* other = m.Create("CGNest");
+    dead->JoinCallGroup(groups, "Outer");
+    live->JoinCallGroup(groups, "Outer");
+    other->JoinCallGroup(groups, inner);
+    uint32_t liveID = live->GetID(), otherID = other->GetID();
+    dead->Destroy();
+    m.DestroyQueued();
+    groups.CallFunctionNoArgs("Outer", "Nest");
+    std::set<uint32_t> expected{liveID};
+    if (std::string(inner) == "Outer") expected.insert(otherID);
+    EXPECT_EQ(*groups.Find("Outer"), expected);
+    gNested = nullptr;
+    m.DestroyAll();
+  }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../CogTestSupport.h"
 #include "DREV/cog/DocWriter.h"
@@ -68,4 +69,29 @@ TEST(CogManagerExport, ComposerDocumentListsFunctionsInNameOrder) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0], "Doc_&__Box_.._x.xml");
   EXPECT_EQ(drevtest::ReadFile("AutoDoc/" + files[0]), text);
+}
+
+// "Done" means the files were written: a missing folder is made, and a folder that cannot be
+// made (a file of that name is in the way) is reported, never followed by "Done".
+TEST(CogManagerExport, DoneOnlyWhenTheFilesWereWritten) {
+  struct Case {
+    const char* what;
+    bool fileInTheWay;
+    bool done;
+  } cases[] = {{"no Components folder", false, true}, {"a file named Components", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CleanCogs clean;
+    drevtest::TempDir dir;
+    drevtest::InFolder in(dir.Path());
+    if (c.fileInTheWay) std::ofstream("Components") << "not a folder";
+    CogManager& m = CogManager::Instance();
+    m.RegisterFactory(kProbeID, &Probes());
+    LogSpy log;
+    m.Export();
+    EXPECT_EQ(log.Has("Done", LOG_GENERAL), c.done);
+    EXPECT_EQ(std::filesystem::exists("Components/Probe.xml"), c.done);
+    EXPECT_EQ(log.Has("Export Failed: 1 files not written", LOG_ERROR), !c.done);
+    EXPECT_TRUE(std::filesystem::exists("FileFunctions.xml"));
+  }
 }

@@ -1,6 +1,8 @@
 // IDs, lookup, destroy queue and composition groups of the cog manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../CogTestSupport.h"
 #include "DREV/cog/CallGroups.h"
 #include "DREV/cog/BoundCogFunction.h"
@@ -256,4 +258,55 @@ TEST(GroupCogs, ListOfAGroupStaysInProportionToItsLivingCogs) {
   }
   EXPECT_LE(M().GetGroups().at("Churn").size(), 2 * kGroupCompactAt);
   EXPECT_EQ(M().GetGroupCogs("Churn"), std::vector<Cog*>{keep});
+}
+
+namespace {
+std::vector<uint32_t> gUpdated;
+void RecordUpdate(Cog* cog) { gUpdated.push_back(cog->GetID()); }
+}  // namespace
+
+// Cogs leave the update list in any order and number (the list closes up after many have
+// gone); the rest are updated in the order they were made, and new ones after them.
+TEST(CogManagerUpdate, RemovalsKeepTheOrderOfTheRest) {
+  struct Case {
+    const char* what;
+    int made;
+    std::vector<int> removed;  // positions in order of making
+  } cases[] = {
+      {"none", 5, {}},
+      {"the first", 5, {0}},
+      {"the last", 5, {4}},
+      {"every other", 10, {0, 2, 4, 6, 8}},
+      {"all but one, enough to close the list up", 300, {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CleanCogs clean;
+    auto* composer = new CogComposer;
+    composer->SetName("URec");
+    composer->AddUpdateFunction(BindCogFunction(&RecordUpdate));
+    M().RegisterArchetype("URec", composer);
+    std::vector<Cog*> cogs;
+    for (int i = 0; i < c.made; ++i) cogs.push_back(M().Create("URec"));
+    if (c.made == 300) {
+      for (int i = 0; i < 300; ++i) {
+        if (i != 150) c.removed.push_back(i);
+      }
+    }
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < c.made; ++i) {
+      if (std::find(c.removed.begin(), c.removed.end(), i) == c.removed.end()) expected.push_back(cogs[i]->GetID());
+    }
+    // Destroyed in reverse order of making, the hardest case for a list searched from the front.
+    for (auto r = c.removed.rbegin(); r != c.removed.rend(); ++r) cogs[size_t(*r)]->Destroy();
+    M().DestroyQueued();
+    gUpdated.clear();
+    M().UpdateCogs();
+    EXPECT_EQ(gUpdated, expected);
+    Cog* later = M().Create("URec");
+    expected.push_back(later->GetID());
+    gUpdated.clear();
+    M().UpdateCogs();
+    EXPECT_EQ(gUpdated, expected);
+  }
 }

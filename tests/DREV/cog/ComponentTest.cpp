@@ -1,6 +1,8 @@
 // Components on cogs: attach, lookup by CompID, the Positional component and cog serialization.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 
 #include "../CogTestSupport.h"
@@ -163,11 +165,36 @@ TEST(CogSerialize, BinaryImageOfAPositionalHasTheFixedLayout) {
   EXPECT_EQ(image.size(), 4 + 1 + kPositionalImage + 4);
 }
 
-TEST(ComponentIDs, TypeNamesOfTheCentralList) {
+// Every component number stored in files, with the type name its element carries, written out
+// as literals so that a renumbered or renamed entry fails here.
+TEST(ComponentIDs, EveryStoredNumberHasItsTypeName) {
   struct Case {
     uint32_t id;
     const char* name;
-  } cases[] = {{COMP_POSITIONAL, "Positional"}, {COMP_UDPSOCKET, "UDP Socket"}, {COMP_WALL, "wall"},
-               {COMP_BASETOWER, "BaseTower"}, {COMP_GAMECAMERA, "GameCamera"}, {9, ""}, {0, ""}};
-  for (const Case& c : cases) EXPECT_STREQ(CompTypeName(c.id), c.name) << c.id;
+  } cases[] = {
+      {1, "Positional"},     {2, "PathController"}, {3, "ParticleComp"},  {4, "Model"},
+      {5, "Camera"},         {6, "SkinModel"},      {7, "HeightMap"},     {8, "Terrain"},
+      {10, "Light"},         {11, "WidgetComp"},    {12, "Effect"},       {14, "HudDisplay"},
+      {21, "SoundPlayer3D"}, {22, "Listener"},      {30, "ControlMap"},   {31, "TextStream"},
+      {50, "PhysicsComp"},   {51, "CollisionComp"}, {55, "RegionComp"},   {56, "PhysicsExplosion"},
+      {57, "SpringCape"},    {58, "InertiaBall"},   {70, "UDP Socket"},   {71, "TCP Socket"},
+      {72, "NetUpdateComp"}, {100, "BaseZorblin"},  {101, "TrapData"},    {102, "TileMap"},
+      {103, "TileComp"},     {104, "wall"},         {115, "CursorComp"},  {120, "MenuComp"},
+      {121, "HUDComp"},      {123, "RegionExplosionDamage"},              {125, "TimedDeathComp"},
+      {126, "FollowerComp"}, {127, "PhraseComp"},   {128, "StatusRegion"}, {129, "BombComp"},
+      {130, "Spawner"},      {131, "Damagable"},    {132, "HomingBulletComp"},
+      {405, "BaseTower"},    {501, "GameCamera"},
+  };
+  static_assert(sizeof(cases) / sizeof(cases[0]) == 44, "every component number");
+  std::set<uint32_t> named;
+  for (const Case& c : cases) {
+    EXPECT_STREQ(CompTypeName(c.id), c.name) << c.id;
+    named.insert(c.id);
+  }
+  // The gaps name nothing.
+  for (uint32_t id = 0; id <= 600; ++id) {
+    if (!named.count(id)) {
+      EXPECT_STREQ(CompTypeName(id), "") << id;
+    }
+  }
 }

@@ -301,6 +301,9 @@ TEST(CompositionLoad, CogFileNamesByTheirLastExtension) {
   EXPECT_EQ(m.Allocate("thing.XML"), nullptr);
   EXPECT_EQ(m.Create("thing.XML"), nullptr);
   EXPECT_TRUE(log.Has("Failed to Create: thing.XML", LOG_ERROR));
+  // A name without a dot has no extension, even when the name itself is "xml".
+  std::filesystem::copy_file("a.b.xml", "xml");
+  EXPECT_EQ(m.Allocate("xml"), nullptr);
 }
 
 TEST(CompositionLoad, EveryTruncationAndByteFlipIsSurvived) {

@@ -105,14 +105,10 @@ TEST_F(ConsoleTest, BuiltInCommandsWork) {
   EXPECT_EQ(console.DebugValues(), (std::map<std::string, std::string>{{"speed", "fast"}}));
 }
 
-TEST_F(ConsoleTest, ScriptNeedsTheScriptSystem) {
+TEST_F(ConsoleTest, ScriptIsEchoedAndDoesNothingElse) {
   console.Execute("Script \"Scripts/a.lua");
-  EXPECT_EQ(console.DisplayLines(1).at(0).message, "Script Error: no script system to run Scripts/a.lua");
-  EXPECT_EQ(console.DisplayLines(1).at(0).type, LOG_ERROR);
-  std::string ran;
-  console.SetScriptHandler([&](const std::string& s) { ran = s; });
-  console.Execute("Script \"b.lua");
-  EXPECT_EQ(ran, "b.lua");
+  EXPECT_EQ(console.DisplayLines(1).at(0).message, "]Script \"Scripts/a.lua");
+  EXPECT_EQ(console.DisplayLines(1).at(0).type, LOG_COMMANDS);
 }
 
 TEST_F(ConsoleTest, ListWritesEveryCommandToCommandsTxt) {

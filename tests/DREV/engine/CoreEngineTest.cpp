@@ -7,12 +7,15 @@
 #include "../CogTestSupport.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
 #include "DREV/script/ScriptSystem.h"
 #include "DREV/stream/XMLWriter.h"
 #include "DREV/console/FreeCommand.h"
 #include "DREV/cog/BoundCogFunction.h"
 #include "common/TempDir.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Thread.h"
+#include "DREV/base/VirtualThread.h"
 
 using namespace DREV;
 
@@ -231,13 +234,17 @@ TEST_F(EngineFixture, TurnsRunUntilExitFromAScript) {
   delete engine;
 }
 
-TEST_F(EngineFixture, RestartsAskedForInATurnRunAtItsEnd) {
+void RegisterMarks() {
   static bool registered = false;
   if (!registered) {
     registered = true;
     Console::Instance().AddCommand("TestTurn", MakeCommand(&TestTurn), "");
     Console::Instance().AddCommand("TestMark", MakeCommand(&TestMark), "");
   }
+}
+
+TEST_F(EngineFixture, RestartsAskedForInATurnRunAtItsEnd) {
+  RegisterMarks();
   gTurn = 0;
   gMarks.clear();
   Write("Scripts/Start.lua",
@@ -340,4 +347,226 @@ TEST_F(EngineFixture, TimedMessagesFireByGameTime) {
   m.DestroyAll();
   EXPECT_EQ(engine->TimedMessageCount(), 0u);
   delete engine;
+}
+
+namespace {
+int gSelfCalls = 0;
+std::function<void(Cog*)> gSelfAction;
+void SelfAct(Cog* cog) {
+  ++gSelfCalls;
+  if (gSelfAction) gSelfAction(cog);
+}
+}  // namespace
+
+// A timed message's function may take its own entry (and others) out of the list while the
+// list is being walked; the walk goes on with what is left and reads no freed entry.
+TEST_F(EngineFixture, TimedMessageRemovedByItsOwnCallStopsCleanly) {
+  plat::SteppedTimeSource clock;
+  plat::ScopedTimeSource use(&clock);
+  cogtest::CleanCogs clean;
+  auto* engine = new CoreEngine(nullptr, {});
+  CogManager& m = CogManager::Instance();
+  m.RegisterMappedFunction("Ping", BindCogFunction(&Ping));
+  m.RegisterMappedFunction("SelfAct", BindCogFunction(&SelfAct));
+  auto* c = cogtest::MakeComposer("TMSelf", {{cogtest::kProbeID, &cogtest::Probes()}});
+  c->AddMappedFunction("Ping", m.FindMappedFunction("Ping"));
+  c->AddMappedFunction("SelfAct", m.FindMappedFunction("SelfAct"));
+
+  struct Case {
+    const char* what;
+    std::function<void(Cog*)> action;
+    int selfCalls;  // over three turns
+    int pings;      // of a second message queued after it
+    size_t left;
+  } cases[] = {
+      {"removes its own entry", [engine](Cog* cog) { engine->RemoveTimedMessage(cog->GetID()); }, 1, 3, 1},
+      {"clears the whole list", [engine](Cog*) { engine->ClearTimedMessages(); }, 1, 0, 0},
+      {"destroys every cog", [&m](Cog*) { m.DestroyAll(); }, 1, 0, 0},
+      {"removes its entry twice", [engine](Cog* cog) {
+         engine->RemoveTimedMessage(cog->GetID());
+         engine->RemoveTimedMessage(cog->GetID());
+       }, 1, 3, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gPings = gSelfCalls = 0;
+    gSelfAction = k.action;
+    engine->ClearTimedMessages();
+    Cog* self = m.Create("TMSelf");
+    Cog* other = m.Create("TMSelf");
+    engine->AddTimedMessage(self->GetID(), 0, "SelfAct", 0);
+    engine->AddTimedMessage(other->GetID(), 0, "Ping", 0);
+    for (int i = 0; i < 3; ++i) {
+      clock.StepSeconds(0.010);
+      engine->GetGameClock().Update();
+      engine->ProcessTimedMessages();
+    }
+    EXPECT_EQ(gSelfCalls, k.selfCalls);
+    EXPECT_EQ(gPings, k.pings);
+    EXPECT_EQ(engine->TimedMessageCount(), k.left);
+    gSelfAction = nullptr;
+    m.DestroyAll();
+  }
+  delete engine;
+}
+
+namespace {
+
+// A window without a display whose pump delivers the given keys on its first call.
+class KeyPumpWindow : public MainWindow {
+ public:
+  explicit KeyPumpWindow(std::vector<int> keys) : mKeys(std::move(keys)) {}
+  bool PumpMessage() override {
+    std::vector<int> keys;
+    keys.swap(mKeys);
+    for (int k : keys) DispatchKey(k);
+    return true;
+  }
+  void ShowMain() override {}
+  void ShowError(const std::string&, const std::string&) override {}
+
+ private:
+  std::vector<int> mKeys;
+};
+
+// Enter opens the line, the letters type it, Enter runs it.
+std::vector<int> TypedLine(const std::string& line) {
+  std::vector<int> keys{13};
+  for (char c : line) keys.push_back(c);
+  keys.push_back(13);
+  return keys;
+}
+
+}  // namespace
+
+// Keys are pumped at the start of a turn; a restart they ask for still waits for its end.
+TEST_F(EngineFixture, RestartsFromKeysRunAtTheEndOfTheTurn) {
+  RegisterMarks();
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    const char* logged;
+  } cases[] = {
+      {"F11", {211}, "Soft Restarting"},
+      {"typed SoftRestart", TypedLine("SoftRestart"), "Soft Restarting"},
+      {"typed restart", TypedLine("restart"), "Hard Restarting"},
+  };
+  Write("Scripts/Start.lua",
+        "D.TestMark('start')\n"
+        "function DUpdate() D.TestMark('update') end\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMarks.clear();
+    KeyPumpWindow window(c.keys);
+    auto* engine = new CoreEngine(&window, Recorders());
+    engine->Start();
+    EXPECT_EQ(RunTurns(*engine, 1), 1);
+    EXPECT_EQ(gMarks, (Names{"start", "update", "start"}));
+    EXPECT_TRUE(Logged(c.logged));
+    delete engine;
+    Console::Instance().CloseLog();
+  }
+}
+
+// A start-up script that asks for a restart gets one at the end of each turn, never a
+// restart inside the start-up that asked for it.
+TEST_F(EngineFixture, RestartsAskedForDuringStartUpWaitForTheFirstTurn) {
+  RegisterMarks();
+  const char* commands[] = {"SoftRestart", "restart"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    gMarks.clear();
+    Write("Scripts/Start.lua", std::string("D.TestMark('start')\nD.") + command + "()\n");
+    auto* engine = new CoreEngine(nullptr, Recorders());
+    engine->Start();
+    EXPECT_EQ(gMarks, (Names{"start"}));
+    EXPECT_EQ(RunTurns(*engine, 1), 1);
+    EXPECT_EQ(gMarks, (Names{"start", "start"}));
+    EXPECT_EQ(RunTurns(*engine, 2), 2);
+    EXPECT_EQ(gMarks.size(), 4u);
+    delete engine;
+    Console::Instance().CloseLog();
+  }
+}
+
+namespace {
+
+// Records the hook's call points.
+class RecordingHook : public GameHook {
+ public:
+  void SelectEditor(uint32_t cogID) override { calls.push_back("select " + std::to_string(cogID)); }
+  void EndOfTurn() override { calls.push_back("turn"); }
+  void EndOfLoop() override { calls.push_back("loop"); }
+  void DeletingQueuedCog(Cog& cog) override { calls.push_back("delete " + std::to_string(cog.GetID())); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+// The hook set before start-up reaches the cog manager, which tells it of each queued cog it
+// deletes at the end of the turn, but not of the cogs DestroyAll deletes.
+TEST_F(EngineFixture, GameHookIsToldOfQueuedCogsBeingDeleted) {
+  cogtest::CleanCogs clean;
+  RecordingHook hook;
+  auto* engine = new CoreEngine(nullptr, {});
+  engine->SetGameHook(&hook);
+  engine->Start();
+  EXPECT_EQ(CogManager::Instance().GetGameHook(), &hook);
+  cogtest::MakeComposer("HookProbe", {});
+  CogManager& m = CogManager::Instance();
+  Cog* a = m.Create("HookProbe");
+  Cog* b = m.Create("HookProbe");
+  uint32_t aID = a->GetID();
+  a->Destroy();
+  a->Destroy();
+  EXPECT_EQ(RunTurns(*engine, 1), 1);
+  EXPECT_EQ(hook.calls, (Names{"delete " + std::to_string(aID), "turn"}));
+  hook.calls.clear();
+  m.DestroyAll();
+  EXPECT_TRUE(hook.calls.empty());
+  (void)b;
+  delete engine;
+  EXPECT_EQ(CogManager::Instance().GetGameHook(), nullptr);
+}
+
+namespace {
+
+// A drev that starts a thread of its own in Init, as the network drev does.
+class ThreadedDrev : public RecordingDrev {
+ public:
+  ThreadedDrev() : RecordingDrev("Audio") {}
+  void Init() override {
+    RecordingDrev::Init();
+    mTask.Spawn();
+  }
+  class Task : public VirtualThread {
+   protected:
+    void Run() override {
+      while (mRun) plat::SleepMilliseconds(1);
+    }
+  } mTask;
+};
+
+}  // namespace
+
+// A drev that fails at start-up ends the program; the thread an earlier drev started is
+// stopped before RunEngine returns.
+TEST_F(EngineFixture, StartUpFailureStopsTheThreadsDrevsStarted) {
+  {
+    EngineConfig c;
+    c.LogFile = "log.xml";
+    c.StartupScript = "Scripts/Start.lua";
+    XMLWriter w(mDir.File("config.xml"));
+    if (w.StartElement("EngineConfig", nullptr, false, 1, &c)) {
+      c.Serialize(w);
+      w.EndElement("EngineConfig", false);
+    }
+  }
+  DrevCreators creators = Recorders("Graphics");
+  creators.audio = [] { return new ThreadedDrev(); };
+  int code = RunEngine(nullptr, creators);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(Of("init"), (Names{"Audio", "Network", "Physics", "IO", "Graphics"}));
+  EXPECT_EQ(VirtualThread::LiveThreads(), 0u);
+  delete CoreEngine::Instance();
 }

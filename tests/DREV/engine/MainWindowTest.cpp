@@ -5,6 +5,8 @@
 
 #include "DREV/base/KeyListener.h"
 #include "DREV/engine/MainWindow.h"
+#include "DREV/base/Log.h"
+#include "platform/window/NativeWindows.h"
 
 namespace {
 
@@ -92,6 +94,38 @@ TEST_F(WindowObject, ResizeClientKeepsTheSizeForNonPositiveValues) {
     EXPECT_EQ(w, c.w) << c.x << "x" << c.y;
     EXPECT_EQ(h, c.h) << c.x << "x" << c.y;
   }
+}
+
+// Sizes beyond the display are cut to it, each side on its own, and the cut is logged.
+TEST_F(WindowObject, ResizeClientKeepsTheWindowWithinTheDisplay) {
+  int mw = 0, mh = 0;
+  ASSERT_TRUE(plat::PrimaryMonitorSize(&mw, &mh));
+  struct Sink : DREV::LogSink {
+    std::vector<std::string> lines;
+    void Write(std::string text, int type) override { lines.push_back(std::to_string(type) + " " + text); }
+    void Close() override {}
+  } sink;
+  DREV::SetLogSink(&sink);
+  const struct {
+    int x, y, w, h;
+    bool logged;
+  } cases[] = {{32767, 32767, mw, mh, true}, {100000, 200, mw, 200, true}, {300, 100000, 300, mh, true},
+               {mw, mh, mw, mh, false}};
+  for (const auto& c : cases) {
+    sink.lines.clear();
+    window->ResizeClient(c.x, c.y);
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->GetClientSize(&w, &h));
+    EXPECT_EQ(w, c.w) << c.x << "x" << c.y;
+    EXPECT_EQ(h, c.h) << c.x << "x" << c.y;
+    std::vector<std::string> expected;
+    if (c.logged) {
+      expected.push_back("3 Window size " + std::to_string(c.x) + " x " + std::to_string(c.y) +
+                         " does not fit the display; using " + std::to_string(c.w) + " x " + std::to_string(c.h));
+    }
+    EXPECT_EQ(sink.lines, expected);
+  }
+  DREV::SetLogSink(nullptr);
 }
 
 TEST_F(WindowObject, SplashUntilTheMainWindowShows) {

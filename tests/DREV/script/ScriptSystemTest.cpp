@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "platform/sys/Random.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -243,10 +245,10 @@ TEST_F(ScriptSystemTest, ConsoleCommandsOfTheScriptSystem) {
   ASSERT_NE(coroutine, nullptr);
   EXPECT_EQ(coroutine->ParamHash(), uint32_t(TYPE_STRING) | uint32_t(TYPE_STRING) << 8);
 
+  // "Script" runs nothing, whatever file it names.
   std::string file = folder.Write("console.lua", "D.TestReport('from the console')");
   Console::Instance().Execute("Script \"" + file);
-  ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_EQ(Reports()[0], "from the console");
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(ScriptSystemTest, MesInAnyCaseLogsItsText) {
@@ -256,6 +258,32 @@ TEST_F(ScriptSystemTest, MesInAnyCaseLogsItsText) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "one");
   EXPECT_EQ(lines[2], "three");
+}
+
+// Scripts draw from the engine's generator, with Lua's arithmetic: a seed set by the engine
+// or by math.randomseed gives the same draws to both.
+TEST_F(ScriptSystemTest, MathRandomDrawsFromTheEngineGenerator) {
+  plat::SeedRandom(1);  // the classic generator's first draws are 41, 18467, 6334
+  ASSERT_TRUE(Run("D.TestReport(string.format('%.6f %d %d', math.random(), math.random(100), math.random(5, 7)))"));
+  // 41 / 32767; floor(18467 / 32767 * 100) + 1; floor(6334 / 32767 * 3) + 5
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0], "0.001251 57 5");
+  ASSERT_TRUE(Run("math.randomseed(1)"));
+  EXPECT_EQ(plat::Random15(), 41);
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {{"math.random(0)", "interval is empty"}, {"math.random(3, 2)", "interval is empty"},
+               {"math.random(1, 2, 3)", "wrong number of arguments"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    Reports().clear();
+    ASSERT_TRUE(Run(std::string("local ok, e = pcall(function() return ") + c.call +
+                    " end) D.TestReport(tostring(ok) .. ' ' .. tostring(e))"));
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].rfind("false ", 0), 0u) << Reports()[0];
+    EXPECT_NE(Reports()[0].find(c.error), std::string::npos) << Reports()[0];
+  }
 }
 
 TEST_F(ScriptSystemTest, NoWayToStartProgramsOrLoadNativeCode) {

@@ -329,6 +329,82 @@ TEST(XMLText, EmptyElementsKeepDefaultsAndEmptyPairReadsEmptyString) {
   }
 }
 
+// A container written as a start tag directly followed by its end tag is skipped whole, and
+// the elements around it still read in step, wherever it stands.
+TEST(XMLText, EmptyContainerPairIsSkippedWhereverItStands) {
+  struct Entry {
+    int32_t uses = 9;
+  };
+  struct Holder : DREV::Serializable {
+    bool listLast = false;
+    std::vector<uint32_t> v{5, 6};
+    int32_t a = 0;
+    std::vector<Entry> entries;
+    std::string after = "x";
+    void Serialize(DREV::Stream& s) override {
+      if (s.StartElement("serializable", "inner", false, 1, this)) {
+        if (!listLast) SerializeV(s);
+        DREV::SerializeLeaf(s, "a", a);
+        if (listLast) SerializeV(s);
+        s.EndElement("serializable", false);
+      }
+      if (s.StartElement("list", "entries", false, 1, &entries)) {
+        DREV::SerializeContainer(s, entries, "serializable", false, 4, [](DREV::Stream& st, Entry& e) {
+          DREV::SerializeLeaf(st, "uses", e.uses);
+        });
+        s.EndElement("list", false);
+      }
+      DREV::SerializeLeaf(s, "after", after);
+    }
+    void SerializeV(DREV::Stream& s) {
+      if (s.StartElement("list", "v", false, 1, &v)) {
+        DREV::SerializeList(s, v);
+        s.EndElement("list", false);
+      }
+    }
+  };
+  struct Case {
+    const char* what;
+    bool listLast;
+    const char* body;
+    std::vector<uint32_t> v;
+    std::vector<int32_t> uses;
+  };
+  const Case cases[] = {
+      {"last child", true,
+       "<serializable name=\"inner\"><int name=\"a\">1</int>\n<list name=\"v\" size=\"0\" type=\"uint\"></list>\n"
+       "</serializable>\n<list name=\"entries\" size=\"1\" type=\"serializable\">\n<serializable>"
+       "<int name=\"uses\">3</int>\n</serializable>\n</list>",
+       {5, 6}, {3}},
+      {"middle child", false,
+       "<serializable name=\"inner\"><list name=\"v\" size=\"0\" type=\"uint\"></list>\n<int name=\"a\">1</int>\n"
+       "</serializable>\n<list name=\"entries\" size=\"1\" type=\"serializable\">\n<serializable>"
+       "<int name=\"uses\">3</int>\n</serializable>\n</list>",
+       {5, 6}, {3}},
+      {"container entry", false,
+       "<serializable name=\"inner\"><list name=\"v\" size=\"1\" type=\"uint\">\n<uint>7</uint>\n</list>\n"
+       "<int name=\"a\">1</int>\n</serializable>\n<list name=\"entries\" size=\"2\" type=\"serializable\">\n"
+       "<serializable></serializable>\n<serializable><int name=\"uses\">3</int>\n</serializable>\n</list>",
+       {7}, {9, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AssertRecorder rec;
+    Holder h;
+    h.listLast = c.listLast;
+    ReadXMLText(std::string("<Stream><serializable>") + c.body +
+                    "\n<string name=\"after\">y</string>\n</serializable></Stream>",
+                h, 1);
+    EXPECT_EQ(h.v, c.v);
+    EXPECT_EQ(h.a, 1);
+    std::vector<int32_t> uses;
+    for (const Entry& e : h.entries) uses.push_back(e.uses);
+    EXPECT_EQ(uses, c.uses);
+    EXPECT_EQ(h.after, "y");
+    EXPECT_EQ(rec.Messages(), std::vector<std::string>{});
+  }
+}
+
 TEST(XMLReaderTokens, HandWrittenFilesRead) {
   // Comments, no declaration, tags back to back and single quotes.
   const char* text =
@@ -407,4 +483,19 @@ TEST(XMLWriterFile, UncreatableFileIsNotValidAndWritesNothing) {
   QTreeSettings q;
   SerializeRoot(w, q, 8);
   w.Close();
+}
+
+// Attributes are read from the current tag only: after the next token or a close, none is found.
+TEST(XMLReaderTokens, AttributesBelongToTheCurrentTagOnly) {
+  DREV::XMLReader r;
+  r.OpenText("<Stream><list name=\"L\" size=\"2\"><uint>1</uint></list></Stream>");
+  ASSERT_TRUE(r.ReadNext());
+  ASSERT_TRUE(r.ReadNext());
+  EXPECT_EQ(r.GetAttribute("size"), "2");
+  ASSERT_TRUE(r.ReadNext());  // <uint>
+  EXPECT_EQ(r.FindAttribute("size"), nullptr);
+  ASSERT_TRUE(r.ReadNext());  // the text
+  r.Close();
+  EXPECT_EQ(r.FindAttribute("size"), nullptr);
+  EXPECT_EQ(r.GetAttribute("name"), "");
 }

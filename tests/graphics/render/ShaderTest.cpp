@@ -1,6 +1,10 @@
 // The effect library: "Methods.xml" loading, its reported problems and the x2 technique choice.
 #include "../support/GraphicsFixture.h"
 
+#include <cstdio>
+
+#include "DREV/engine/CoreEngine.h"
+
 using namespace drevtest;
 using DREV::ShaderControl;
 
@@ -92,9 +96,25 @@ TEST_F(GraphicsTest, SetVectorSendsAZeroW) {
   EXPECT_EQ(v->data, (std::vector<float>{1, 2, 3, 0}));
 }
 
-TEST_F(GraphicsTest, EffectThatDoesNotCompileEndsTheProcess) {
+// A drev that says on stderr when it is shut down.
+struct SaysWhenStopped : DREV::Drev {
+  void Init() override {}
+  void Shutdown() override { std::fprintf(stderr, "audio drev stopped\n"); }
+  void RegisterTypes() override {}
+  void Update() override {}
+  void Reset() override {}
+  std::string GetDescription() override { return ""; }
+  std::string GetName() override { return ""; }
+};
+
+// The compile error is shown, then the engine is shut down, then the process ends with 1.
+TEST_F(GraphicsTest, EffectThatDoesNotCompileShutsTheEngineDownAndEndsTheProcess) {
   EXPECT_EXIT(
       {
+        DREV::DrevCreators creators;
+        creators.audio = [] { return new SaysWhenStopped(); };
+        auto* engine = new DREV::CoreEngine(nullptr, creators);
+        engine->CreateDrevs();
         drev = std::make_unique<DREV::GraphicsDrev>();
         drev->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
           auto d = std::make_unique<plat::RecordingDevice>(p);
@@ -103,5 +123,45 @@ TEST_F(GraphicsTest, EffectThatDoesNotCompileEndsTheProcess) {
         });
         drev->Init();
       },
-      ::testing::ExitedWithCode(1), "Fx Compile Error");
+      ::testing::ExitedWithCode(1), "Fx Compile Error.*audio drev stopped");
+}
+
+// What the engine's callers bind on each shipped method resolves to a handle: a name an effect
+// does not declare would be set, silently, to nothing. Items of a method are drawn with the
+// technique of the method's stage, shadows with technique 0.
+TEST_F(GraphicsTest, NamesTheCallersBindResolveInTheShippedMethods) {
+  Start();
+  struct Case {
+    const char* method;
+    std::vector<std::string> parameters;
+    std::vector<std::string> techniques;
+  };
+  const Case cases[] = {
+      {"Basic", {"View", "Projection", "ViewProjection", "Time", "ViewInverse", "WorldEyePosition", "World",
+                 "WorldViewProjection"}, {}},
+      {"Quad", {"World", "WorldViewProjection", "DiffuseMap", "Scale", "Effect", "Diffuse"}, {"TechniqueHUD"}},
+      {"Post", {"FrameTime", "QuadScreenSize", "DestScreenSize", "vOffset01", "vOffset02", "Source0", "Source1",
+                "Source2", "Source3"},
+       {"Display", "GlareBlur", "RenderShadow"}},
+      {"Shadow", {"World", "WorldViewProjection"}, {"Technique0"}},
+      {"SkinShadow", {"World", "WorldViewProjection", "Bones"}, {"Technique0", "Skin"}},
+  };
+  ShaderControl& fx = drev->GetShaderControl();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    DREV::ShaderMethod* m = fx.GetMethod(c.method);
+    ASSERT_NE(m, nullptr);
+    for (const std::string& p : c.parameters) EXPECT_NE(m->GetEffect()->GetParameterByName(p), nullptr) << p;
+    for (const std::string& t : c.techniques) EXPECT_NE(m->GetEffect()->GetTechniqueByName(t), nullptr) << t;
+  }
+  // Every method the render queue may draw has the technique of its own stage.
+  int methods = 0;
+  for (int i = 0; i < ShaderControl::kMaxMethods; ++i) {
+    DREV::ShaderMethod* m = fx.GetMethod(i);
+    if (!m || m->GetName() == "Post") continue;
+    ++methods;
+    EXPECT_NE(m->GetTechniqueHandle(m->GetStage()), nullptr) << m->GetName() << " stage " << int(m->GetStage());
+  }
+  EXPECT_EQ(methods + 1, int(fx.GetRecords().size()));  // every shipped method but "Post"
+  EXPECT_TRUE(reports.empty()) << reports.front();
 }

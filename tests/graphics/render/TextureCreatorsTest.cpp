@@ -1,6 +1,8 @@
 // The texture creators the manager's get-or-load takes, render targets across device loss,
 // reloading, locking through a handle, and animations whose frames lead back to themselves.
 #include "../support/GraphicsFixture.h"
+#include <functional>
+
 #include "graphics/render/Texture.h"
 #include "graphics/render/TextureHandle.h"
 
@@ -61,19 +63,51 @@ TEST_F(TextureCreatorsTest, ImageCreatorsLoadTheFileWithAFullChain) {
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
-TEST_F(TextureCreatorsTest, ImageCreatorsReportAMissingFile) {
-  Texture* (*creators[])(const std::string&) = {&Texture::Create, &Texture::CreateUnfiltered, &Texture::CreateARGB};
-  int n = 0;
-  for (auto create : creators) {
-    std::string file = config.File("missing" + std::to_string(n++) + ".png");
+// Each creator's failure names the expression, unit and line that logs have always shown.
+TEST_F(TextureCreatorsTest, CreatorsReportFailuresWithTheirOwnLines) {
+  struct Case {
+    const char* name;
+    std::function<Texture*(const std::string&)> create;
+    const char* report;  // before the file name
+    const char* location;
+  } cases[] = {
+      {"Create", &Texture::Create, "!FAILED( HR ): Failed to Load Texture ", "Texture.cpp Line Number 66"},
+      {"CreateUnfiltered", &Texture::CreateUnfiltered, "!FAILED( HR ): Failed to Load Texture ",
+       "Texture.cpp Line Number 203"},
+      {"CreateARGB", &Texture::CreateARGB, "!FAILED( HR ): Failed to Load Texture ", "Texture.cpp Line Number 178"},
+      {"CreateRenderTarget", [](const std::string& n) { return Texture::CreateRenderTarget(n, 0, 16); },
+       "!FAILED( HR ): Failed to Create Render Target ", "Texture.cpp Line Number 154"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = config.File(std::string("missing-") + c.name + ".png");
     reports.clear();
-    Texture* t = drev->GetTextures().Get(file, create);
+    locations.clear();
+    Texture* t = drev->GetTextures().Get(file, c.create);
     ASSERT_NE(t, nullptr);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "!FAILED( HR ): Failed to Load Texture " + file);
+    EXPECT_EQ(reports, std::vector<std::string>{c.report + file});
+    EXPECT_EQ(locations, std::vector<std::string>{c.location});
     EXPECT_EQ(t->GetD3DTexture(), nullptr);
     t->Release();
   }
+  // A plain texture that fails to reload reports as a load does.
+  WriteImage(config.File("gone.png"), 4, 4, {1, 2, 3, 4});
+  Texture* t = drev->GetTextures().Get(config.File("gone.png"));
+  std::filesystem::remove(config.File("gone.png"));
+  reports.clear();
+  locations.clear();
+  EXPECT_FALSE(t->Reload(config.File("gone.png")));
+  EXPECT_EQ(locations, std::vector<std::string>{"Texture.cpp Line Number 66"});
+  t->Release();
+  reports.clear();
+}
+
+// The device refusing a render target is reported with the expression logs have always shown.
+TEST_F(TextureCreatorsTest, RefusedRenderTargetIsReportedAsAFailedCall) {
+  reports.clear();
+  EXPECT_FALSE(drev->SetRenderTarget(nullptr));
+  EXPECT_EQ(reports, std::vector<std::string>{"SUCCEEDED(hr): Failed to Set Render Target Level"});
+  drev->RestoreRenderTarget();
   reports.clear();
 }
 
@@ -126,16 +160,6 @@ TEST_F(TextureCreatorsTest, RenderTargetLeavesTheDeviceFreeToResetAndComesBack) 
   EXPECT_EQ(plain.GetD3DTexture(), kept);
   t->Release();
   EXPECT_TRUE(reports.empty()) << reports.front();
-}
-
-TEST_F(TextureCreatorsTest, RenderTargetThatCannotBeMadeIsReported) {
-  Texture* t = Target("Nothing", 0, 16);
-  ASSERT_NE(t, nullptr);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "!FAILED( HR ): Failed to Create Render Target Nothing");
-  EXPECT_EQ(t->GetD3DTexture(), nullptr);
-  t->Release();
-  reports.clear();
 }
 
 TEST_F(TextureCreatorsTest, ReloadLeavesNoMethodOrStageOnTheOldImage) {
@@ -208,7 +232,9 @@ TEST_F(TextureCreatorsTest, OnlyALowerCaseXmlExtensionAfterTheLastDotAnimates) {
   struct Case {
     const char* file;
     bool animated;
-  } cases[] = {{"plain.xml", true}, {"two.dots.xml", true}, {"upper.XML", false}, {"xml.png", false}};
+    bool reported;  // an animation file taken as an image does not decode
+  } cases[] = {{"plain.xml", true, false}, {"two.dots.xml", true, false}, {"upper.XML", false, true},
+               {"xml.png", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string file = config.File(c.file);
@@ -219,8 +245,7 @@ TEST_F(TextureCreatorsTest, OnlyALowerCaseXmlExtensionAfterTheLastDotAnimates) {
     h.SetTexture(file);
     ASSERT_NE(h.GetTexture(), nullptr);
     EXPECT_EQ(h.GetTexture()->IsAnimated(), c.animated);
-    // An XML file taken as an image does not decode.
-    EXPECT_EQ(reports.empty(), std::string(c.file) != "upper.XML");
+    EXPECT_EQ(!reports.empty(), c.reported);
   }
   reports.clear();
 }

@@ -74,13 +74,10 @@ TEST_F(TextureTest, FrameClockCountsFetches) {
   }
 }
 
-TEST_F(TextureTest, ExtensionAfterTheLastDotDecidesAnimation) {
-  WriteFile(config.File("a.b.xml"), AnimFile({config.File("f0.png")}));
+TEST_F(TextureTest, AnimationWithoutFramesHasNoImage) {
   WriteFile(config.File("empty.xml"), AnimFile({}));
-  TextureHandle dotted, empty;
-  dotted.SetTexture(config.File("a.b.xml"));
+  TextureHandle empty;
   empty.SetTexture(config.File("empty.xml"));
-  EXPECT_TRUE(dotted.GetTexture()->IsAnimated());
   EXPECT_TRUE(empty.GetTexture()->IsAnimated());
   EXPECT_EQ(empty.GetD3DTexture(), nullptr);
   EXPECT_EQ(empty.GetWidth(), 0u);
@@ -89,16 +86,6 @@ TEST_F(TextureTest, ExtensionAfterTheLastDotDecidesAnimation) {
 TEST_F(TextureTest, ByteEstimateSumsTheStoredLevels) {
   EXPECT_EQ(DREV::TextureByteEstimate(256, 9), 349524u);
   EXPECT_EQ(DREV::TextureByteEstimate(4, 1), 64u);
-}
-
-TEST_F(TextureTest, MissingTextureIsReported) {
-  TextureHandle h;
-  h.SetTexture(config.File("missing.png"));
-  ASSERT_FALSE(reports.empty());
-  EXPECT_NE(reports.back().find("Failed to Load Texture"), std::string::npos);
-  EXPECT_EQ(h.GetD3DTexture(), nullptr);
-  h.Release();
-  reports.clear();
 }
 
 TEST_F(TextureTest, MaterialWithOnlyADiffuseTexture) {

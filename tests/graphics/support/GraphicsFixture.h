@@ -53,8 +53,9 @@ inline std::string AnimFile(const std::vector<std::string>& frames) {
 class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DREV::SetAssertHandler([this](const std::string& e, const std::string&, const std::string& m) {
+    DREV::SetAssertHandler([this](const std::string& e, const std::string& l, const std::string& m) {
       reports.push_back(e + ": " + m);
+      locations.push_back(l);
       return false;
     });
     folder = std::make_unique<InFolder>(DREV_DATA_DIR);
@@ -88,6 +89,7 @@ class GraphicsTest : public ::testing::Test {
   std::unique_ptr<DREV::GraphicsDrev> drev;
   std::vector<plat::PresentParams> attempts;
   std::vector<std::string> reports;
+  std::vector<std::string> locations;  // of each report, in the same order
 };
 
 }  // namespace drevtest

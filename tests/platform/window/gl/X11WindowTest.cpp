@@ -3,6 +3,12 @@
 #include <stdlib.h>
 
 #include "DREV/engine/MainWindow.h"
+#include "DREV/base/Log.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -67,3 +73,24 @@ TEST_F(WindowOnDisplay, SplashIsCentredOnTheMonitor) {
 }
 
 }  // namespace
+
+// Xlib ends the process on an X error; the log hears of the error first.
+TEST(WindowOnDisplayDeathTest, XErrorIsLoggedBeforeTheProcessEnds) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct ToStderr : DREV::LogSink {
+          void Write(std::string text, int type) override { std::fprintf(stderr, "%d %s\n", type, text.c_str()); }
+          void Close() override { std::fprintf(stderr, "log closed\n"); }
+        } sink;
+        DREV::SetLogSink(&sink);
+        unsetenv("SDL_VIDEODRIVER");
+        DREV::MainWindow::Create();
+        Display* display = XOpenDisplay(nullptr);
+        XFreePixmap(display, 0x1fffffff);  // no such pixmap
+        XSync(display, False);
+        std::exit(0);  // not reached: Xlib's own handler ends the process
+      },
+      ::testing::ExitedWithCode(1), "3 X error: BadPixmap.*log closed");
+}
