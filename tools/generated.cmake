@@ -69,10 +69,9 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
   DEPENDS MakeSounds
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
-# The small test level, written by the game's own level save.
-target_link_libraries(MakeTestLevel PRIVATE drev_game)
-add_custom_command(OUTPUT ${DREV_DATA_DIR}/Data/Maps/TestLevel.xml ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin
+# The small test level's tile flags; its level cog file is text data.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin
   COMMAND MakeTestLevel ${DREV_DATA_DIR}
   DEPENDS MakeTestLevel
   VERBATIM)
-list(APPEND generated ${DREV_DATA_DIR}/Data/Maps/TestLevel.xml ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin)
+list(APPEND generated ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin)
