@@ -76,6 +76,18 @@ TEST_F(LogicDrevTest, AfterInitTheGameIsNotPlayingAndEachTurnPublishesTheCounter
   EXPECT_EQ(dc->trapInfoMap.size(), 16u);  // read from the logic data file
 }
 
+TEST_F(LogicDrevTest, ScriptsReachTheRuleCommands) {
+  ASSERT_TRUE(Lua("D.SetPoints(10) D.EarnPoints(12) D.SetMaxKills(30) D.SetZorSpeed(2.5) D.SetCursorActive(true) "
+                  "D.GameTestReport(tostring(D.IsCursorActive()))"));
+  DataController* dc = drev.GetDataController();
+  EXPECT_EQ(dc->GetCredits(), 22);
+  EXPECT_EQ(dc->pointsEarned, 12);
+  EXPECT_EQ(dc->GetKillTarget(), 30);
+  EXPECT_FLOAT_EQ(dc->GetBaseSpeed(), 2.5f);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0], "true");
+}
+
 TEST_F(LogicDrevTest, GameTimeIsWrittenAsHoursMinutesSeconds) {
   std::pair<double, const char*> cases[] = {
       {0, "0:00:00"}, {59, "0:00:59"}, {3725.9, "1:02:05"}, {36000, "10:00:00"}, {-4, "0:00:00"}, {NAN, "0:00:00"}};
