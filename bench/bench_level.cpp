@@ -1,7 +1,6 @@
 // Level files and tile queries: loading a 128 x 128-tile level with 2 000 objects (each made
 // from its archetype and placed on its tile) against reading the same file's bytes raw; and
 // world-to-tile conversion and area checks per call against the bare arithmetic of a lookup.
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +10,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
@@ -155,7 +156,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto get = [&](const char* n) { auto it = reporter.ns.find(n); return it == reporter.ns.end() ? 0.0 : it->second; };
+  auto get = [&](const char* n) {
+    auto it = reporter.ns.find(n);
+    return it == reporter.ns.end() ? 0.0 : it->second;
+  };
   const double load = get("LoadLevel"), raw = get("ReadBytesRaw");
   if (load > 0 && raw > 0) {
     std::printf("\nReference: reading the %d x %d level's bytes raw %.3f ms\n", kSide, kSide, raw);

@@ -13,7 +13,8 @@ struct Entry {
   ComponentFactory* factory;
 };
 std::vector<Entry> Entries() {
-  return {{COMP_TILEMAP, &TileMapFactory::Instance()}, {COMP_TILECOMP, &TileCompFactory::Instance()},
+  return {{COMP_TILEMAP, &TileMapFactory::Instance()},
+          {COMP_TILECOMP, &TileCompFactory::Instance()},
           {COMP_GAMECAMERA, &GameCameraFactory::Instance()}};
 }
 }  // namespace

@@ -45,8 +45,8 @@ class BehaviorRegistry {
 constexpr std::array<int, 10> kKindBehaviorKeys{1, 0, 10, 3, 7, 9, 4, 2, 6, 5};
 constexpr std::array<int, 13> kPathBehaviorKeys{1, 12, 11, 0, 8, 3, 10, 9, 4, 5, 7, 2, 6};
 constexpr std::array<const char*, 16> kTrapBehaviorNames{
-    "Fan", "Axe", "Pit", "Hammer", "Spring", "Satellite", "Missile", "PoisonMist",
-    "BugZapper", "LaserTurret", "LightBulb", "Flame", "Vortex", "Basic", "StatusEffect", "None"};
+    "Fan",       "Axe",         "Pit",       "Hammer", "Spring", "Satellite", "Missile",      "PoisonMist",
+    "BugZapper", "LaserTurret", "LightBulb", "Flame",  "Vortex", "Basic",     "StatusEffect", "None"};
 // The four neighbour steps of the path walk, (dx, dz).
 constexpr std::array<std::pair<int, int>, 4> kNeighbourOffsets{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
 

@@ -28,8 +28,8 @@ void DataController::SetCurrent(DataController* controller) { gCurrent = control
 
 DataController::DataController() {
   Reset();
-  mKindNames = {"Basic", "Basic",  "Driller", "Kamikaze", "Psychic", "Bomber",
-                "Squad", "Ninja",  "Miner",   "Spiker",   "Stacker", "Random"};
+  mKindNames = {"Basic", "Basic", "Driller", "Kamikaze", "Psychic", "Bomber",
+                "Squad", "Ninja", "Miner",   "Spiker",   "Stacker", "Random"};
 }
 
 DataController::~DataController() {
@@ -73,8 +73,7 @@ void DataController::Serialize(Stream& s) {
     s.EndElement("list", false);
   }
   if (s.StartElement("list", "zorblinInfoMap", false, 1, &zorblinInfoMap)) {
-    SerializeMap(s, zorblinInfoMap, kZorblinInfoSize,
-                 [](Stream& st, ZorblinInfo& z) { SerializeZorblinInfo(st, z); });
+    SerializeMap(s, zorblinInfoMap, kZorblinInfoSize, [](Stream& st, ZorblinInfo& z) { SerializeZorblinInfo(st, z); });
     s.EndElement("list", false);
   }
 }

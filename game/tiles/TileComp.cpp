@@ -115,8 +115,8 @@ bool TileComp::MoveTo(const Vector3& p) {
   const Vector3 before = mPositional ? mPositional->Position : Vector3{};
   const bool passable = IsPassable;
   // The old position is the centre tile's world point, so placing there again takes the same tiles.
-  const Vector3 oldAt = map->TileToWorld(mCornerX + widthSize / 2, mCornerZ + depthSize / 2, widthSize % 2 != 0,
-                                         depthSize % 2 != 0);
+  const Vector3 oldAt =
+      map->TileToWorld(mCornerX + widthSize / 2, mCornerZ + depthSize / 2, widthSize % 2 != 0, depthSize % 2 != 0);
   Release();
   if (Place(p)) return true;
   IsPassable = passable;

@@ -79,9 +79,7 @@ bool TileMap::IsInside(int x, int z) const {
   return x >= 0 && z >= 0 && uint32_t(x) < width && uint32_t(z) < depth && !mTiles.empty();
 }
 
-Tile* TileMap::GetTile(int x, int z) {
-  return IsInside(x, z) ? &mTiles[size_t(x) + size_t(z) * width] : nullptr;
-}
+Tile* TileMap::GetTile(int x, int z) { return IsInside(x, z) ? &mTiles[size_t(x) + size_t(z) * width] : nullptr; }
 
 const Tile* TileMap::GetTile(int x, int z) const {
   return IsInside(x, z) ? &mTiles[size_t(x) + size_t(z) * width] : nullptr;
@@ -112,8 +110,7 @@ TileCoord TileMap::WorldToTile(const Vector3& p, bool floorX, bool floorZ) const
 
 Vector3 TileMap::TileToWorld(int x, int z, bool oddX, bool oddZ) const {
   if (!IsInside(x, z)) return {0, 0, 0};
-  return {WorldOffset.x + WorldTileScale.x * (float(x) + (oddX ? 0.5f : 0.0f)),
-          WorldOffset.y + WorldTileScale.y / 2,
+  return {WorldOffset.x + WorldTileScale.x * (float(x) + (oddX ? 0.5f : 0.0f)), WorldOffset.y + WorldTileScale.y / 2,
           WorldOffset.z + WorldTileScale.z * (float(z) + (oddZ ? 0.5f : 0.0f))};
 }
 

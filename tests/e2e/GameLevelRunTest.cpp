@@ -1,10 +1,10 @@
 // The whole program with the game: the start-up script starts the test level through its
 // scripts, lets it run for some turns, saves it under another name and ends; the saved level
 // cog and binary list equal the shipped ones (but for the name of the list file).
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ProgramRun.h"
 
@@ -46,9 +46,7 @@ TEST(GameLevelRunTest, TheTestLevelLoadsThroughItsScriptsAndSavesToTheSameFiles)
     if (e.message == "Done Loading") done = true;
     // The sun's clock comes with the sky; until then the default level config's call to it is
     // the one error a level start logs.
-    if (e.message.find("SetLightTime") == std::string::npos) {
-      EXPECT_NE(e.type, "Error") << e.message;
-    }
+    if (e.message.find("SetLightTime") == std::string::npos) { EXPECT_NE(e.type, "Error") << e.message; }
   }
   EXPECT_TRUE(started);
   EXPECT_TRUE(done);

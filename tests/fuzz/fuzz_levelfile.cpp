@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   DREV::LevelData level;
   level.version = 1;
   level.width = level.depth = 3;
-  level.objects = {{"tower", {5, 1, 5}, {}, 1.0f}, {"", {0, 0, 0}, {0, 1, 0, 0}, 1.25f}, {"tree3", {1, 2, 3}, {}, 0.9f}};
+  level.objects = {
+      {"tower", {5, 1, 5}, {}, 1.0f}, {"", {0, 0, 0}, {0, 1, 0, 0}, 1.25f}, {"tree3", {1, 2, 3}, {}, 0.9f}};
   level.flags.assign(9, 3);
   level.flags[4] = 1;
   fuzzseeds::Folder().Add("v1.bin", Image(level));

@@ -56,10 +56,9 @@ TEST_F(DataControllerTest, KillsCountByCause) {
     EXPECT_EQ(fresh.GetCredits(), c.credits) << c.cause;
     EXPECT_EQ(fresh.pointsEarned, c.earned);
     EXPECT_EQ(fresh.killsByKind.count(3) ? fresh.killsByKind[3] : 0, c.kindKills);
-    if (c.counter) {
-      EXPECT_EQ(fresh.*c.counter, 1) << c.cause;
-    }
-    int causeTotal = fresh.physicsKills + fresh.trapKills + fresh.statusKills + fresh.explosionKills + fresh.suicideKills;
+    if (c.counter) { EXPECT_EQ(fresh.*c.counter, 1) << c.cause; }
+    int causeTotal =
+        fresh.physicsKills + fresh.trapKills + fresh.statusKills + fresh.explosionKills + fresh.suicideKills;
     EXPECT_EQ(causeTotal, c.counter ? 1 : 0);
   }
 }
@@ -93,9 +92,9 @@ TEST_F(DataControllerTest, FavouriteTargetIsTheMostKilledKindAndTiesKeepTheLower
 }
 
 TEST_F(DataControllerTest, StateTextsCoverEveryStateAndOthers) {
-  std::pair<int, const char*> cases[] = {{0, "YOU ARE STILL PLAYING!"}, {1, "YOU QUIT!"}, {2, "YOU WON!"},
-                                         {3, "YOU LOST!"}, {4, "YOU WERE DISCONNECTED!"}, {5, "ERROR Invalid Exit"},
-                                         {-1, "ERROR Invalid Exit"}};
+  std::pair<int, const char*> cases[] = {
+      {0, "YOU ARE STILL PLAYING!"}, {1, "YOU QUIT!"},          {2, "YOU WON!"},           {3, "YOU LOST!"},
+      {4, "YOU WERE DISCONNECTED!"}, {5, "ERROR Invalid Exit"}, {-1, "ERROR Invalid Exit"}};
   for (auto [state, text] : cases) {
     dc.SetGameState(state);
     EXPECT_EQ(dc.GetGameStateText(), text);

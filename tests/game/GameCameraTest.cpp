@@ -62,8 +62,7 @@ TEST_F(GameCameraTest, KeysAndScreenEdgesMakeTheMoveInput) {
   cases[1].in.S = true, cases[1].f = -1;
   cases[2].in.A = cases[2].in.D = true;
   cases[3].in.MouseX = 0, cases[3].in.MouseY = 0, cases[3].s = 0.5f, cases[3].f = 0.5f;
-  cases[4].in.MouseX = 800, cases[4].in.MouseY = 600, cases[4].in.Left = true, cases[4].s = 0.5f,
-  cases[4].f = -0.5f;
+  cases[4].in.MouseX = 800, cases[4].in.MouseY = 600, cases[4].in.Left = true, cases[4].s = 0.5f, cases[4].f = -0.5f;
   for (const Case& c : cases) {
     float s = 9, f = 9;
     cam->ReadMove(c.in, s, f);

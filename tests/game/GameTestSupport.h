@@ -2,12 +2,12 @@
 // Fixtures of the game tests: a clean cog manager with the game's factories, stand-ins for the
 // Zorblin, trap, wall and doodad components that the level save reads, a ground with a slope,
 // and spies on the log and the assertion report.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "DREV/base/Assert.h"
 #include "DREV/cog/Cog.h"

@@ -124,7 +124,7 @@ TEST_F(LevelFileTest, EveryObjectKindSurvivesASaveAndLoad) {
   MakeComposer("", {COMP_TRAPDATA}, "traps");
   EXPECT_TRUE(map2->LoadLevelFile(dir.File("every.bin")));
   EXPECT_FALSE(map2->GetTile(9, 0)->buildable);
-  EXPECT_FALSE(map2->GetTile(0, 9)->passable);  // kept by a version-1 load
+  EXPECT_FALSE(map2->GetTile(0, 9)->passable);            // kept by a version-1 load
   EXPECT_TRUE(map2->GetTile(5, 5)->occupant != nullptr);  // the tower took its tiles
   for (const char* group : {"tower", "zorblins", "traps", "doodads", "walls"}) {
     EXPECT_FALSE(CogManager::Instance().GetGroupCogs(group).empty()) << group;
@@ -155,10 +155,14 @@ TEST_F(LevelFileTest, VersionZeroAndOneFilesApplyTheirFlags) {
     std::vector<std::pair<TileCoord, uint32_t>> expect;  // tile, flags
   } cases[] = {
       // Version 0: no sizes; flags by index, both bits.
-      {Bytes().Magic().U32(0).U32(0).U32(4).U32(0).U32(1).U32(2).U32(3).Magic().s, 2, 2,
+      {Bytes().Magic().U32(0).U32(0).U32(4).U32(0).U32(1).U32(2).U32(3).Magic().s,
+       2,
+       2,
        {{{0, 0}, 0}, {{1, 0}, 1}, {{0, 1}, 2}, {{1, 1}, 3}}},
       // Version 1 from a 3 x 2 file onto a 2 x 2 map: only columns 0-1 of each row.
-      {Bytes().Magic().U32(1).U32(3).U32(2).U32(0).U32(6).U32(1).U32(2).U32(0).U32(0).U32(3).U32(1).Magic().s, 2, 2,
+      {Bytes().Magic().U32(1).U32(3).U32(2).U32(0).U32(6).U32(1).U32(2).U32(0).U32(0).U32(3).U32(1).Magic().s,
+       2,
+       2,
        {{{0, 0}, 1}, {{1, 0}, 2}, {{0, 1}, 0}, {{1, 1}, 3}}},
   };
   int n = 0;
@@ -193,9 +197,21 @@ TEST_F(LevelFileTest, LoadingOverALiveLevelFreesItsTilesFirst) {
 }
 
 TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
-  const std::string good =
-      Bytes().Magic().U32(1).U32(2).U32(2).U32(2).Record("wall", {50.5f, 0, 50.5f}, {}, 1).Record("nothing", {}, {}, 1)
-          .U32(4).U32(3).U32(3).U32(3).U32(0).Magic().s;
+  const std::string good = Bytes()
+                               .Magic()
+                               .U32(1)
+                               .U32(2)
+                               .U32(2)
+                               .U32(2)
+                               .Record("wall", {50.5f, 0, 50.5f}, {}, 1)
+                               .Record("nothing", {}, {}, 1)
+                               .U32(4)
+                               .U32(3)
+                               .U32(3)
+                               .U32(3)
+                               .U32(0)
+                               .Magic()
+                               .s;
   struct Case {
     std::string name, bytes;
     bool ok;
@@ -218,9 +234,7 @@ TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
     AssertSpy asserts;  // a wrong magic goes to the report as well
     EXPECT_EQ(MapOf(level)->LoadLevelFile(file), c.ok) << c.name;
     EXPECT_EQ(CogManager::Instance().GetGroupCogs("walls").size(), c.walls) << c.name;
-    if (c.message) {
-      EXPECT_GE(log.CountContaining(c.message), 1) << c.name;
-    }
+    if (c.message) { EXPECT_GE(log.CountContaining(c.message), 1) << c.name; }
   }
 }
 

@@ -58,8 +58,9 @@ class LogicDrevTest : public GameFixture {
 
 TEST_F(LogicDrevTest, AfterInitTheGameIsNotPlayingAndEachTurnPublishesTheCounters) {
   drev.Update();
-  ASSERT_TRUE(Lua("D.GameTestReport(string.format('%d %s %d %d %d %d %d %d %d', GameState, tostring(LevelActive), "
-                  "NumZorblins, Kills, Points, InLevel, QuitLevel, Victory, Defeat))"));
+  ASSERT_TRUE(
+      Lua("D.GameTestReport(string.format('%d %s %d %d %d %d %d %d %d', GameState, tostring(LevelActive), "
+          "NumZorblins, Kills, Points, InLevel, QuitLevel, Victory, Defeat))"));
   DataController* dc = drev.GetDataController();
   ASSERT_NE(dc, nullptr);
   dc->ZorblinBorn();
@@ -68,17 +69,19 @@ TEST_F(LogicDrevTest, AfterInitTheGameIsNotPlayingAndEachTurnPublishesTheCounter
   Console::Instance().Execute("SetGameState 0");
   Console::Instance().Execute("SetPoints 40");
   drev.Update();
-  ASSERT_TRUE(Lua("D.GameTestReport(string.format('%d %s %d %d %d', GameState, tostring(LevelActive), NumZorblins, "
-                  "Kills, Points))"));
+  ASSERT_TRUE(
+      Lua("D.GameTestReport(string.format('%d %s %d %d %d', GameState, tostring(LevelActive), NumZorblins, "
+          "Kills, Points))"));
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[0], "1 false 0 0 0 0 1 2 3");
   EXPECT_EQ(Reports()[1], "0 true 1 1 40");  // SetPoints replaces the 5 the kill earned
-  EXPECT_EQ(dc->trapInfoMap.size(), 16u);  // read from the logic data file
+  EXPECT_EQ(dc->trapInfoMap.size(), 16u);    // read from the logic data file
 }
 
 TEST_F(LogicDrevTest, ScriptsReachTheRuleCommands) {
-  ASSERT_TRUE(Lua("D.SetPoints(10) D.EarnPoints(12) D.SetMaxKills(30) D.SetZorSpeed(2.5) D.SetCursorActive(true) "
-                  "D.GameTestReport(tostring(D.IsCursorActive()))"));
+  ASSERT_TRUE(
+      Lua("D.SetPoints(10) D.EarnPoints(12) D.SetMaxKills(30) D.SetZorSpeed(2.5) D.SetCursorActive(true) "
+          "D.GameTestReport(tostring(D.IsCursorActive()))"));
   DataController* dc = drev.GetDataController();
   EXPECT_EQ(dc->GetCredits(), 22);
   EXPECT_EQ(dc->pointsEarned, 12);
@@ -89,8 +92,8 @@ TEST_F(LogicDrevTest, ScriptsReachTheRuleCommands) {
 }
 
 TEST_F(LogicDrevTest, GameTimeIsWrittenAsHoursMinutesSeconds) {
-  std::pair<double, const char*> cases[] = {
-      {0, "0:00:00"}, {59, "0:00:59"}, {3725.9, "1:02:05"}, {36000, "10:00:00"}, {-4, "0:00:00"}, {NAN, "0:00:00"}};
+  std::pair<double, const char*> cases[] = {{0, "0:00:00"},      {59, "0:00:59"}, {3725.9, "1:02:05"},
+                                            {36000, "10:00:00"}, {-4, "0:00:00"}, {NAN, "0:00:00"}};
   for (auto [seconds, text] : cases) EXPECT_EQ(LogicDrev::FormatGameTime(seconds), text) << seconds;
   clock.mGameSeconds = 61.5;
   EXPECT_EQ(drev.GetGameTimeString(), "0:01:01");

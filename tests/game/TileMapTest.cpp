@@ -110,12 +110,12 @@ TEST_F(TileMapTest, OccupancyRefusesOverlapsUnbuildableTilesAndTheMapEdge) {
     int w, d;
     bool placed;
   } cases[] = {
-      {{55, 0, 56}, 2, 2, false},     // overlaps (4, 5)
-      {{56, 0, 55}, 2, 2, true},      // touches only
+      {{55, 0, 56}, 2, 2, false},        // overlaps (4, 5)
+      {{56, 0, 55}, 2, 2, true},         // touches only
       {{58.5f, 0, 58.5f}, 1, 1, false},  // not buildable
       {{59.5f, 0, 59.5f}, 1, 1, true},   // last row and column are inside
-      {{60, 0, 60}, 2, 2, false},     // would reach column 10
-      {{49, 0, 55}, 1, 1, false},     // off the map
+      {{60, 0, 60}, 2, 2, false},        // would reach column 10
+      {{49, 0, 55}, 1, 1, false},        // off the map
   };
   for (const Case& c : cases) {
     Cog* obj = MakeObject(c.p, c.w, c.d);
@@ -164,10 +164,10 @@ TEST_F(TileMapTest, MoveToTakesNewTilesOrLeavesTheObjectWhereItWas) {
     bool moved;
     TileCoord corner;
   } cases[] = {
-      {{55, 0, 55}, true, {4, 4}},     // overlaps only its own tiles
-      {{58, 0, 55}, false, {4, 4}},    // the blocker's tiles
-      {{40, 0, 40}, false, {4, 4}},    // off the map
-      {{52, 0, 52}, false, {4, 4}},    // tile (1, 1) is not buildable
+      {{55, 0, 55}, true, {4, 4}},   // overlaps only its own tiles
+      {{58, 0, 55}, false, {4, 4}},  // the blocker's tiles
+      {{40, 0, 40}, false, {4, 4}},  // off the map
+      {{52, 0, 52}, false, {4, 4}},  // tile (1, 1) is not buildable
       {{52, 0, 57}, true, {1, 6}},
   };
   for (const Case& c : cases) {
@@ -175,9 +175,7 @@ TEST_F(TileMapTest, MoveToTakesNewTilesOrLeavesTheObjectWhereItWas) {
     EXPECT_EQ(TilesOf(obj)->MoveTo(c.to), c.moved) << c.to.x << "," << c.to.z;
     EXPECT_TRUE(TilesOf(obj)->IsPlaced());
     EXPECT_EQ(TilesOf(obj)->GetCornerTile(), c.corner);
-    if (!c.moved) {
-      EXPECT_EQ(PosOf(obj)->Position, before);
-    }
+    if (!c.moved) { EXPECT_EQ(PosOf(obj)->Position, before); }
     for (auto [x, z] : TilesOf(obj)->GetOccupiedTiles()) EXPECT_EQ(map->GetTile(x, z)->occupant, TilesOf(obj));
   }
   // The release before a move makes an impassable object passable from then on.
