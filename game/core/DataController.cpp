@@ -9,12 +9,15 @@
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
+#include "DREV/cog/CompID.h"
+#include "DREV/cog/Component.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/ForwardCommand.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLWriter.h"
+#include "game/core/TrapCursor.h"
 
 namespace DREV {
 
@@ -136,9 +139,21 @@ std::string DataController::GetKindName(int kind) const {
   return mKindNames[size_t(kind)];
 }
 
+namespace {
+TrapCursor* HandOnCursor() {
+  Cog* cursor = CogManager::Instance().FindCogByName("Cursor");
+  return cursor ? dynamic_cast<TrapCursor*>(cursor->GetComponent(COMP_CURSORCOMP)) : nullptr;
+}
+}  // namespace
+
 void DataController::EarnPoints(uint32_t n) {
   mCredits += int(n);
   pointsEarned += int(n);
+  if (TrapCursor* hand = HandOnCursor()) hand->ShowEarnedCredits(n);
+}
+
+void DataController::SelectTrapOnCursor(const std::string& trapName) {
+  if (TrapCursor* hand = HandOnCursor()) hand->SelectTrap(trapName);
 }
 
 void DataController::SpendCredits(int n) {

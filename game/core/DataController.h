@@ -50,7 +50,10 @@ class DataController {
   // The display name of a kind number; "" outside the list.
   std::string GetKindName(int kind) const;
 
+  // Also shows the amount at the hand, when the cog "Cursor" has one.
   void EarnPoints(uint32_t n);
+  // The hand takes up the trap to place, when the cog "Cursor" has one.
+  void SelectTrapOnCursor(const std::string& trapName);
   // Takes what the credits cover (never below 0) and counts only that as used.
   void SpendCredits(int n);
   void SetCredits(int n);

@@ -8,6 +8,7 @@
 #include "GameTestSupport.h"
 #include "common/TempDir.h"
 #include "game/core/DataController.h"
+#include "game/core/TrapCursor.h"
 
 using namespace DREV;
 using namespace gametest;
@@ -262,6 +263,39 @@ TEST_F(DataControllerTest, CommandsReachTheLiveControllerByName) {
   DataController::SetCurrent(nullptr);
   c.Execute("SetMaxKills 3");
   EXPECT_EQ(dc.GetKillTarget(), 25);
+}
+
+// A hand that records what the rules tell it.
+class Hand : public Component, public TrapCursor {
+ public:
+  std::string GetTypeName() const override { return "CursorComp"; }
+  int GetCompID() const override { return COMP_CURSORCOMP; }
+  void ShowEarnedCredits(uint32_t amount) override { shown.push_back(amount); }
+  void SelectTrap(const std::string& name) override { selected.push_back(name); }
+  std::vector<uint32_t> shown;
+  std::vector<std::string> selected;
+};
+
+TEST_F(DataControllerTest, TheHandShowsEarnedCreditsAndTakesUpSelectedTraps) {
+  dc.EarnPoints(4);  // no hand yet: only the credits change
+  dc.SelectTrapOnCursor("Pit");
+  auto* c = new CogComposer;
+  c->SetName("HandBase");
+  c->AddComponent(COMP_POSITIONAL, &PositionalFactory::Instance());
+  c->AddComponent(COMP_CURSORCOMP, &TypedComponentFactoryOf<Hand>());
+  CogManager::Instance().RegisterArchetype("HandBase", c);
+  Cog* cog = CogManager::Instance().Allocate("HandBase");
+  cog->SetName("Cursor");
+  cog->Init();
+  CogManager::Instance().RegisterName(cog);
+  Hand* hand = static_cast<Hand*>(cog->GetComponent(COMP_CURSORCOMP));
+  dc.EarnPoints(5);
+  dc.ZorblinKilled(0, 3, 2);
+  dc.ZorblinKilled(0, 9, 5);  // a suicide earns nothing and shows nothing
+  dc.SelectTrapOnCursor("Axe");
+  EXPECT_EQ(hand->shown, (std::vector<uint32_t>{5, 3}));
+  EXPECT_EQ(hand->selected, (std::vector<std::string>{"Axe"}));
+  EXPECT_EQ(dc.GetCredits(), 12);
 }
 
 TEST_F(DataControllerTest, DisablingTheHeldTrapCancelsItsPlacement) {

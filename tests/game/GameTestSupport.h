@@ -59,6 +59,13 @@ inline DREV::ComponentFactory* FactoryFor(uint32_t id) {
   }
 }
 
+// One factory per component class, for the stand-ins of a single test.
+template <class T>
+DREV::ComponentFactory& TypedComponentFactoryOf() {
+  static DREV::TypedComponentFactory<T> f;
+  return f;
+}
+
 // Registers a composer of a Positional and the given components under name, in a group.
 inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t> ids, const std::string& group = "") {
   auto* c = new DREV::CogComposer;
