@@ -5,6 +5,7 @@
 #include "audio/AudioDrev.h"
 #include "game/LogicDrev.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/effects/Sun.h"
 #include "gui/GuiSystem.h"
 #include "input/IODrev.h"
 #include "network/NetworkDrev.h"
@@ -26,6 +27,13 @@ int main() {
     // The input maps the mouse with the back-buffer size the graphics sets up.
     graphics->SetScreenSizeListener([](int width, int height, bool fullScreen) {
       if (DREV::IODrev* io = DREV::IODrev::Instance()) io->SetScreen(width, height, fullScreen);
+    });
+    // The sun's keys; the input reports every key up while a text box or the console has them.
+    graphics->GetSun()->SetKeySource([](char key) {
+      DREV::IODrev* io = DREV::IODrev::Instance();
+      if (!io || io->IsKeyboardCaptured()) return int(DREV::KEY_UP);
+      if (io->IsCharKeyTriggered(key)) return int(DREV::KEY_TRIGGERED);
+      return int(io->IsCharKeyDown(key) ? DREV::KEY_HELD : DREV::KEY_UP);
     });
     return graphics;
   };

@@ -23,6 +23,13 @@
 #include "graphics/model/IKConstraints.h"
 #include "graphics/model/Model.h"
 #include "graphics/model/SkinModel.h"
+#include "graphics/effects/Beam.h"
+#include "graphics/effects/Effect.h"
+#include "graphics/effects/SkyDome.h"
+#include "graphics/effects/Sun.h"
+#include "graphics/effects/Water.h"
+#include "graphics/particles/ParticleComp.h"
+#include "graphics/particles/ParticlePool.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/GraphicsGui.h"
@@ -114,6 +121,24 @@ class OverlayObjects : public DeviceObject {
   plat::GfxDevice& mDevice;
 };
 
+// The particles' point buffer and the water's render target.
+class EffectObjects : public DeviceObject {
+ public:
+  EffectObjects(plat::GfxDevice& device, Water& water) : mDevice(device), mWater(water) {}
+  void OnLostDevice() override {
+    ParticlePool::ReleaseBuffer();
+    mWater.OnLostDevice();
+  }
+  void OnResetDevice() override {
+    ParticlePool::CreateBuffer(mDevice);
+    mWater.OnResetDevice();
+  }
+
+ private:
+  plat::GfxDevice& mDevice;
+  Water& mWater;
+};
+
 void ReportInvalidReset(plat::GfxResult r, int line) {
   if (r == plat::GfxResult::InvalidCall) {
     if (ReportAssert("hr != D3DERR_INVALIDCALL", "GraphicsDrev.cpp", line, "Invalid Call to reset device")) DebugBreak();
@@ -127,7 +152,13 @@ struct LineVertex {
 
 }  // namespace
 
-GraphicsDrev::GraphicsDrev() : mDeviceFactory(CreateWindowDevice), mScene(std::make_unique<SceneManager>()) {
+GraphicsDrev::GraphicsDrev()
+    : mDeviceFactory(CreateWindowDevice),
+      mScene(std::make_unique<SceneManager>()),
+      mSun(std::make_unique<Sun>()),
+      mSkyDome(std::make_unique<SkyDome>()),
+      mWater(std::make_unique<Water>()),
+      mBeams(std::make_unique<BeamList>()) {
   gInstance = this;
   mShaders.SetCompileFailureHandler(&CompileFailureEndsTheEngine);
   RegisterCommandsOnce();
@@ -174,6 +205,8 @@ void GraphicsDrev::RegisterTypes() {
   cm.RegisterFactory(COMP_HUDDISPLAY, &HudDisplayFactory::Instance());
   cm.RegisterFactory(COMP_MODEL, &ModelFactory::Instance());
   cm.RegisterFactory(COMP_SKINMODEL, &SkinModelFactory::Instance());
+  cm.RegisterFactory(COMP_PARTICLECOMP, &ParticleCompFactory::Instance());
+  cm.RegisterFactory(COMP_EFFECT, &EffectFactory::Instance());
   if (mGui) mGui->RegisterTypes();
 }
 
@@ -203,6 +236,9 @@ void GraphicsDrev::Init() {
   if (!mShaders.Load(*mDevice, EngineConfig::Instance().ConfigFilePath("Methods.xml"), PixelShader20)) return;
   CreateResources();
   CreateVertexFormats();
+  mSun->Setup();
+  mSkyDome->Setup();
+  mWater->RegisterCommands();
   mPostProcessor->FillQuad();
   TellScreenSize();
   StyleWindow();
@@ -254,6 +290,9 @@ void GraphicsDrev::CreateResources() {
   DeviceObjects.Add(&mShaders);
   DeviceObjects.Add(mPostProcessor.get());
   DeviceObjects.Add(mOverlayObjects.get());
+  mEffectObjects = std::make_unique<EffectObjects>(*mDevice, *mWater);
+  DeviceObjects.Add(mEffectObjects.get());
+  ParticlePool::CreateBuffer(*mDevice);
   mPostProcessor->SetDevice(mDevice.get());
   mPostProcessor->CreateQuad();
   if (mGui) mGui->Init(*mDevice);
@@ -267,6 +306,21 @@ void GraphicsDrev::CreateResources() {
   }
   BitmapFont::CreateDeviceObjects();
   mScene->Init();
+  // The particle stages and the test beams of the scene.
+  plat::GfxDevice& device = *mDevice;
+  SceneStageHooks hooks;
+  hooks.beginPointSprites = [&device] { ParticleSystem::BeginPoints(device); };
+  hooks.beginQuads = [&device] { ParticleSystem::BeginQuads(device); };
+  hooks.prepareEffectQuad = [] { Effect::PrepareQuad(); };
+  hooks.endStage = [&device](bool afterQuads) {
+    if (afterQuads) ParticleSystem::EndQuads(device);
+    else ParticleSystem::EndPoints(device);
+  };
+  mScene->SetStageHooks(std::move(hooks));
+  mScene->SetBeamMaker([this](const BeamRequest& b) {
+    Beam::Create(*mBeams, b.owner, b.lifetime, b.start.x, b.start.y, b.start.z, b.end.x, b.end.y, b.end.z, b.width,
+                 b.amplitude, b.segments, b.frequency, b.kind);
+  });
 }
 
 void GraphicsDrev::CreateVertexFormats() {
@@ -284,6 +338,12 @@ void GraphicsDrev::Shutdown() {
   DeviceObjects.Remove(&mShaders);
   DeviceObjects.Remove(mPostProcessor.get());
   DeviceObjects.Remove(mOverlayObjects.get());
+  DeviceObjects.Remove(mEffectObjects.get());
+  mEffectObjects.reset();
+  ParticlePool::ReleaseBuffer();
+  mBeams->DeleteAll();
+  mWater->Release();
+  mSkyDome->Release();
   mTextureObjects.reset();
   mOverlayObjects.reset();
   if (mPostProcessor) mPostProcessor->Release();
@@ -341,6 +401,7 @@ void GraphicsDrev::Update() {
     if (mSceneUpdate) mSceneUpdate(Stats.FrameTime, *mRenderQueue);
     mScene->Update(Stats.FrameTime, *mRenderQueue);
   }
+  mSun->Update(Stats.FrameTime);
   SetShaderGlobals();
   EndProfileSection("Setup");
   RenderFrame();
@@ -370,6 +431,7 @@ void GraphicsDrev::SetShaderGlobals() {
   ViewProjection = View * Projection;
   ShaderMethod* basic = mShaders.GetMethod("Basic");
   if (!basic) return;
+  mSun->SetShaderConstants(*basic, View);
   basic->SetMatrix("View", View);
   basic->SetMatrix("Projection", Projection);
   basic->SetMatrix("ViewProjection", ViewProjection);
@@ -389,6 +451,7 @@ void GraphicsDrev::RenderFrame() {
   mDevice->BeginScene();
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
+  mSkyDome->Draw(*mDevice, *mSun);
   EndProfileSection("Background");
   if (camera && Toggles.ShowObjects) {
     BeginProfileSection("Objects");
@@ -453,6 +516,7 @@ void GraphicsDrev::AddDebugLine(const Vector3& start, const Vector3& end) {
 }
 
 void GraphicsDrev::DrawBeamsAndLines() {
+  DrawBeams(*mBeams, mRealTime ? float(mRealTime->DeltaSeconds()) : 0.0f);
   if (mDebugLines.size() < 2) return;
   mDevice->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
   const uint32_t color = plat::PackARGB(255, 50, 50, 255);

@@ -35,7 +35,11 @@ namespace DREV {
 
 class Camera;
 class GameClock;
+class BeamList;
 class Model;
+class SkyDome;
+class Sun;
+class Water;
 class SkinModel;
 class GraphicsGui;
 class Timer;
@@ -118,9 +122,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   bool IsFullscreen() const { return !mParams.windowed; }
   const plat::PresentParams& GetPresentParams() const { return mParams; }
   plat::GfxFormat GetTextureFormat() const { return mTextureFormat; }
-  void ApplyFillMode();
-  bool SetRenderTarget(plat::Surface* surface);
-  void RestoreRenderTarget();
+  void ApplyFillMode() override;
+  bool SetRenderTarget(plat::Surface* surface) override;
+  void RestoreRenderTarget() override;
   void SetHudDisplaysShown(bool shown) { Toggles.ShowHudDisplays = shown; }
   // Saves render target 0 as the first free "screenshot<n>.png", n from the run's counter up to
   // kLastScreenshot; false when nothing was written.
@@ -149,11 +153,18 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   AssetManager<AnimationSet>& GetAnimations() override { return mAnimations; }
   AssetManager<Material>& GetMaterials() override { return mMaterials; }
   AssetManager<PathSpline>& GetPaths() { return mPaths; }
-  AssetManager<DistanceMap>& GetDistanceMaps() { return mDistanceMaps; }
+  AssetManager<DistanceMap>& GetDistanceMaps() override { return mDistanceMaps; }
   ShaderControl& GetShaderControl() override { return mShaders; }
   RenderQueue* GetRenderQueue() const { return mRenderQueue.get(); }
   PostProcessor* GetPostProcessor() const override { return mPostProcessor.get(); }
   const std::string& GetConsoleBackground() const { return mConsoleBackground; }
+  // The time of day, the sky, the water object and the beams of the frame.
+  Sun* GetSun() const { return mSun.get(); }
+  SkyDome* GetSkyDome() const { return mSkyDome.get(); }
+  Water* GetWater() const { return mWater.get(); }
+  BeamList& GetBeams() { return *mBeams; }
+  // The frame's shared effect parameters from the device's view and projection.
+  void SetShaderGlobals() override;
   // The overlay's fonts and 2-D drawing; null before the device exists.
   GuiDrawing* GetGuiDrawing() const override;
   // Flips whether the GUI it carries is updated and drawn.
@@ -168,7 +179,6 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   void CheckCapabilities(const GraphicsSettings& settings);
   void CreateResources();
   void CreateVertexFormats();
-  void SetShaderGlobals();
   void RenderFrame();
   void DrawBeamsAndLines();
   // Every HUD display, after the "Quad" method's HUD technique has set its matrices.
@@ -226,6 +236,12 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   // The device objects the drev itself holds: the texture store and the overlay's buffers.
   std::unique_ptr<DeviceObject> mTextureObjects;
   std::unique_ptr<DeviceObject> mOverlayObjects;
+  std::unique_ptr<Sun> mSun;
+  std::unique_ptr<SkyDome> mSkyDome;
+  std::unique_ptr<Water> mWater;
+  std::unique_ptr<BeamList> mBeams;
+  // The particles' point buffer and the water's target.
+  std::unique_ptr<DeviceObject> mEffectObjects;
   bool mStarted = false;
   int mScreenCapCounter = 0;
 };

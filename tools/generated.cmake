@@ -33,6 +33,24 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Mod
   DEPENDS MakeModels ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ThreeDsWriter.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Plane.dmf ${DREV_DATA_DIR}/Models/SevenTex.3ds)
+# The sky, beams and particles: the dome mesh, a point cloud, the star cube map, the
+# clouds, the beam strips and the particle textures.
+target_link_libraries(MakeSkyData PRIVATE drev_platform_gfx)
+set(sky_outputs ${DREV_DATA_DIR}/Models/skydome.dmf
+  ${DREV_DATA_DIR}/Models/Effects/SpherePoints.dmf
+  ${DREV_DATA_DIR}/Textures/stars.dds ${DREV_DATA_DIR}/Textures/cloudsbump.dds ${DREV_DATA_DIR}/Textures/stars.bmp
+  ${DREV_DATA_DIR}/Textures/BlueGlow.dds ${DREV_DATA_DIR}/Textures/LaserBlast.dds
+  ${DREV_DATA_DIR}/Textures/RedBeam.dds ${DREV_DATA_DIR}/Textures/spike.dds
+  ${DREV_DATA_DIR}/Textures/Particles/Spark.png ${DREV_DATA_DIR}/Textures/Particles/Star.png
+  ${DREV_DATA_DIR}/Textures/Particles/Smoke.png ${DREV_DATA_DIR}/Textures/Particles/Fire.png
+  ${DREV_DATA_DIR}/Textures/Particles/Dust.png ${DREV_DATA_DIR}/Textures/Particles/Glow.png
+  ${DREV_DATA_DIR}/Textures/Particles/Mist.png)
+add_custom_command(OUTPUT ${sky_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DREV_DATA_DIR}/Models/Effects ${DREV_DATA_DIR}/Textures/Particles
+  COMMAND MakeSkyData ${DREV_DATA_DIR}
+  DEPENDS MakeSkyData ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h
+  VERBATIM)
+list(APPEND generated ${sky_outputs})
 # The GUI's pictures, and a second font (bold, for in-scene text) from the bold face.
 target_link_libraries(MakeGuiData PRIVATE drev_platform_gfx)
 set(gui_pictures Frame256 Frame128 ToolBar Button Check Slider Progress Combo Sweep MapIcons Icons Cursor MenuBack)

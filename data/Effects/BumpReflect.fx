@@ -1,6 +1,10 @@
-// Shiny bumped surfaces: the environment cube reflected about the normal map's normal.
+// Shiny bumped surfaces: the environment cube reflected about the normal map's normal, the
+// base colour lit by the sun.
 shared float4x4 ViewProjection;
 shared float4 WorldEyePosition;
+shared float4 LightPos = {0, 2000, 0, 1};
+shared float4 LightColor = {0.9, 0.9, 0.9, 1};
+shared float4 Ambient = {0.5, 0.5, 0.5, 0};
 float4x4 World;
 float4x4 WorldViewProjection;
 float4 Diffuse = {1, 1, 1, 1};
@@ -39,6 +43,8 @@ void main() {
   vec3 n = normalize(b.x * vTangent + b.y * vBinormal + b.z * vNormal + vec3(0.0, 1e-5, 0.0));
   vec3 r = reflect(normalize(vView + vec3(0.0, 0.0, 1e-5)), n);
   vec4 base = texture(DiffuseMap, vTex) * Diffuse;
+  float d = max(dot(n, normalize(LightPos.xyz + vec3(0.0, 1e-5, 0.0))), 0.0);
+  base.rgb *= min(Ambient.rgb + LightColor.rgb * d, vec3(1.0));
   outColor = vec4(mix(base.rgb, texture(Environment, r).rgb, clamp(Power, 0.0, 1.0)), base.a);
 }
 %}

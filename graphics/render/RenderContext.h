@@ -14,6 +14,7 @@ namespace DREV {
 
 class AnimationSet;
 class Camera;
+class DistanceMap;
 class GuiDrawing;
 class PostProcessor;
 
@@ -50,6 +51,7 @@ class RenderContext {
   virtual plat::GfxDevice* GetDevice() const = 0;
   virtual AssetManager<Texture>& GetTextures() = 0;
   virtual AssetManager<AnimationSet>& GetAnimations() = 0;
+  virtual AssetManager<DistanceMap>& GetDistanceMaps() = 0;
   virtual ShaderControl& GetShaderControl() = 0;
   virtual PostProcessor* GetPostProcessor() const = 0;
   // The overlay's fonts and 2-D drawing; null before the device exists.
@@ -61,6 +63,12 @@ class RenderContext {
   virtual bool GetPickRay(int x, int y, Ray& ray) = 0;
   // Game time in seconds, 0 without a game clock.
   virtual float GetGameSeconds() const = 0;
+  // The frame's shared effect parameters from the device's view and projection.
+  virtual void SetShaderGlobals() = 0;
+  // Render target 0 for a pass of its own, and back; the fill mode the switches ask for.
+  virtual bool SetRenderTarget(plat::Surface* surface) = 0;
+  virtual void RestoreRenderTarget() = 0;
+  virtual void ApplyFillMode() = 0;
 
   Matrix4 View;
   Matrix4 Projection;

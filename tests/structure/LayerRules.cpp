@@ -21,7 +21,7 @@ const std::map<std::string, std::map<std::string, int>> kAreas = {
     {"network", {{"message", 0}, {"socket", 1}, {"", 2}, {"session", 3}}},
     {"graphics",
      {{"render", 0}, {"scene", 1}, {"model", 2}, {"overlay", 3}, {"terrain", 4}, {"particles", 4},
-      {"effects", 4}, {"", 5}}},
+      {"effects", 5}, {"", 6}}},
 };
 
 int AreaRank(const Place& p) {

@@ -50,6 +50,9 @@ TEST(LayerRules, TableOfIncludes) {
       {"graphics/GraphicsDrev.cpp", "gui/GuiSystem.h", false},
       {"physics/PhysicsDrev.cpp", "audio/AudioDrev.h", false},
       {"app/Main.cpp", "game/LogicDrev.h", true},
+      {"graphics/effects/Effect.cpp", "graphics/particles/ParticleSystem.h", true},  // effects own particles
+      {"graphics/particles/ParticleComp.cpp", "graphics/effects/Sun.h", false},
+      {"graphics/effects/Sun.cpp", "graphics/GraphicsDrev.h", false},
   };
   for (const Case& c : cases) {
     auto from = layers::PlaceOf(c.from);

@@ -485,6 +485,31 @@ TEST(XMLWriterFile, UncreatableFileIsNotValidAndWritesNothing) {
   w.Close();
 }
 
+// A structured element written as an empty pair is skipped; the end tag of the element around
+// it is still read, also when the skipped one comes last.
+TEST(XMLEmptyPair, SkippedLastChildLeavesItsParentsEndTagToRead) {
+  DREV::XMLLoader l;
+  l.OpenText("<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><comp><int name=\"A\">3</int>"
+             "<list name=\"Files\" size=\"0\" type=\"file\"></list></comp><int name=\"B\">4</int></Stream>",
+             "empty.xml");
+  std::vector<std::string> reported;
+  DREV::SetAssertHandler([&](const std::string&, const std::string&, const std::string& m) {
+    reported.push_back(m);
+    return false;
+  });
+  int32_t a = 0, b = 0;
+  ASSERT_TRUE(l.StartElement("comp", nullptr, false, 1, nullptr));
+  DREV::SerializeLeaf(l, "A", a);
+  EXPECT_FALSE(l.StartElement("list", "Files", false, 1, nullptr));
+  l.EndElement("comp", false);
+  DREV::SerializeLeaf(l, "B", b);
+  DREV::SetAssertHandler(nullptr);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+  EXPECT_TRUE(l.IsValid());
+  EXPECT_TRUE(reported.empty()) << reported.front();
+}
+
 // Attributes are read from the current tag only: after the next token or a close, none is found.
 TEST(XMLReaderTokens, AttributesBelongToTheCurrentTagOnly) {
   DREV::XMLReader r;

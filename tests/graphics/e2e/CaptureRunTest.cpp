@@ -65,6 +65,8 @@ void Write(const fs::path& path, const std::string& text) {
 fs::path PrepareData(const TempDir& dir, const std::string& scriptFile, const std::string& script) {
   fs::path data = fs::path(dir.Path()) / "data";
   fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
+  // These runs check the cleared background: without its dome the sky draws nothing.
+  fs::remove(data / "Models" / "skydome.dmf");
   std::string config = drevtest::ReadFile((data / "config.xml").string());
   const std::string shipped = "Scripts\\Startup.lua";
   size_t at = config.find(shipped);

@@ -15,6 +15,7 @@
 #include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/effects/SkyDome.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -59,6 +60,8 @@ class GraphicsGLFixture : public ::testing::Test {
     drev = std::make_unique<DREV::GraphicsDrev>();
     drev->Init();
     ASSERT_NE(drev->GetDevice(), nullptr);
+    // Frames show the cleared background unless a test turns the sky's layers on.
+    SetSkyShown(false);
   }
   void TearDown() override {
     drev.reset();
@@ -69,6 +72,13 @@ class GraphicsGLFixture : public ::testing::Test {
     folder.reset();
     DREV::EngineConfig::Instance().ConfigFolder.clear();
     DREV::SetAssertHandler(nullptr);
+  }
+
+  void SetSkyShown(bool shown) {
+    DREV::SkyDome* sky = drev->GetSkyDome();
+    sky->SetCube(shown);
+    sky->SetSky(shown);
+    sky->SetClouds(shown);
   }
 
   TempDir config;

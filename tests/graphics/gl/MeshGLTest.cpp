@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "GraphicsGLFixture.h"
+#include "graphics/effects/Sun.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/model/Mesh.h"
@@ -70,14 +71,16 @@ TEST_F(MeshGLTest, PlaneModelDrawsLitByItsFileNormals) {
     item->renderable = &quad;
     q.AddItem(item);
   });
+  // The dark night's sun: light (0.4, 0.4, 0.7) from straight above, ambient (0.2, 0.2, 0.3).
+  drev->GetSun()->SetDayMode(DREV::Sun::DARK_NIGHT);
   drev->Update();
   EXPECT_TRUE(quad.drawn);
-  // Light from above on a normal tilted 45 degrees: 0.4 + 0.6 cos 45 of white.
-  const int lit = int(std::lround(255 * (0.4 + 0.6 * std::sqrt(0.5))));
+  // On a normal tilted 45 degrees: ambient + light x cos 45 of white.
+  auto lit = [](double ambient, double light) { return int(std::lround(255 * (ambient + light * std::sqrt(0.5)))); };
   std::array<int, 4> c = Pixel(kW / 2, kH / 2);
-  EXPECT_NEAR(c[0], lit, 4);
-  EXPECT_NEAR(c[1], lit, 4);
-  EXPECT_NEAR(c[2], lit, 4);
+  EXPECT_NEAR(c[0], lit(0.2, 0.4), 4);
+  EXPECT_NEAR(c[1], lit(0.2, 0.4), 4);
+  EXPECT_NEAR(c[2], lit(0.3, 0.7), 4);
   EXPECT_EQ(Pixel(1, 1), (std::array<int, 4>{128, 128, 128, 255}));  // outside the quad
   EXPECT_TRUE(reports.empty()) << reports.front();
   drev->SetSceneUpdate(nullptr);

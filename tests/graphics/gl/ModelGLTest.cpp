@@ -10,6 +10,7 @@
 #include "../support/SceneFixture.h"
 #include "DREV/math/Quat.h"
 #include "GraphicsGLFixture.h"
+#include "graphics/effects/Sun.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/RenderQueue.h"
@@ -212,8 +213,10 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
   LookAt(Vector3{0, 8, -4}, Vector3{0, 0, -12});
   AddModel("Models/Plane.dmf", {kGreen}, Vector3{0, 0, -12}, 40);
   AddModel("Models/UnitCube.dmf", {kRed}, Vector3{0, 1, -12}, 2, DREV::Model::SHADOW_VOLUME);
-  // Light from above +x at 45 degrees: the shadow reaches two units to the -x side of the box.
-  drev->GetShaderControl().GetMethod("Basic")->SetVector("LightPos", Vector3{2000, 2000, 0});
+  // The sun at midnight (its stream mode lets the time stand): light from -x, 36 degrees off the
+  // vertical, so the shadow of the 2-high box reaches about 1.45 units to its +x side.
+  drev->GetSun()->SetDayMode(DREV::Sun::STREAM);
+  drev->GetSun()->SetTimeOfDay(3.14159265f);
   drev->Toggles.Shadows = false;
   const std::vector<uint8_t> lit = Capture();
   drev->Toggles.Shadows = true;
@@ -223,12 +226,12 @@ TEST_F(ModelGLTest, ShadowVolumeDarkensTheGroundBesideTheBoxAndNowhereElse) {
     Vector3 ground;
     bool shadowed;
   } points[] = {
-      {"-x of the box", {-2.0f, 0, -12}, true},
-      {"-x of the box, nearer", {-2.5f, 0, -11.5f}, true},
-      {"+x of the box, towards the light", {2.0f, 0, -12}, false},
+      {"+x of the box", {2.0f, 0, -12}, true},
+      {"+x of the box, nearer", {2.2f, 0, -11.5f}, true},
+      {"-x of the box, towards the light", {-2.0f, 0, -12}, false},
       {"in front of the box", {0, 0, -9}, false},
-      {"far out on -x", {-6, 0, -12}, false},
-      {"behind", {-2, 0, -16}, false},
+      {"far out on +x", {6, 0, -12}, false},
+      {"behind", {2, 0, -16}, false},
       {"the box's lit top", {0, 2, -12}, false},
   };
   for (const auto& p : points) {
@@ -253,15 +256,18 @@ TEST_F(ModelGLTest, SkinnedShadowVolumeFollowsThePose) {
   walker->SetModel(kWalker);
   walker->SetAnimation("Wave", false);
   ASSERT_TRUE(walker->GetMesh()->GetShadowGeometry());
-  drev->GetShaderControl().GetMethod("Basic")->SetVector("LightPos", Vector3{0, 2000, -2000});
-  // Light from above -z at 45 degrees: each point's shadow lies its height towards the camera;
+  // The sun before noon at its lowest light, 36 degrees off the vertical towards -z (its stream
+  // mode lets the time stand): each point's shadow lies tan 36 of its height towards the camera;
   // the raised hand's, out to the side of the head's, only appears while the arm is up.
+  drev->GetSun()->SetDayMode(DREV::Sun::STREAM);
+  drev->GetSun()->SetTimeOfDay(-0.62831855f);
+  const float slant = std::tan(0.62831855f);
   const Vector3 shoulder{0.4f, 1.9f, 0}, hanging{0.4f, 1.225f, 0};
   const float a = -0.8f * 3.14159265f;
   const Vector3 raised =
       shoulder + DREV::Quat::RotateVector(DREV::Quat{std::cos(a / 2), 0, 0, std::sin(a / 2)}, hanging - shoulder);
   // Where a point's shadow falls on the ground, the walker standing at (0, 0, -12).
-  auto shadowOf = [](const Vector3& p) { return Vector3{p.x, 0, p.z + p.y - 12}; };
+  auto shadowOf = [slant](const Vector3& p) { return Vector3{p.x, 0, p.z + p.y * slant - 12}; };
   ASSERT_GT(std::fabs(raised.x), 0.5f) << "the hand is raised out to the side";
   const struct {
     float time;

@@ -46,9 +46,11 @@ TEST_P(OverlayTest, DrawsWhatIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverlayTest,
+                         // The sun publishes its time and colours as debug values every frame, so
+                         // the statistics always come with a batch of values.
                          ::testing::Values(OverlayCase{"nothing", false, false, true, 0, 0, 0},
                                            OverlayCase{"console", true, false, false, 1, 1, 1},
-                                           OverlayCase{"statistics", false, true, false, 0, 1, 2},
+                                           OverlayCase{"statistics", false, true, false, 0, 2, 2},
                                            OverlayCase{"statistics and values", false, true, true, 0, 2, 2},
                                            OverlayCase{"everything", true, true, true, 1, 3, 3}),
                          [](const auto& info) {

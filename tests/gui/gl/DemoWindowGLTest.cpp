@@ -16,6 +16,7 @@
 #include "DREV/engine/MainWindow.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/effects/SkyDome.h"
 #include "gui/GuiSystem.h"
 #include "gui/WidgetComp.h"
 
@@ -63,6 +64,11 @@ class DemoWindowGLTest : public ::testing::Test {
     drev->RegisterTypes();
     drev->Init();
     ASSERT_NE(drev->GetDevice(), nullptr);
+    // The frame around the window is the cleared background: the sky's layers stay off.
+    DREV::SkyDome* sky = drev->GetSkyDome();
+    sky->SetCube(false);
+    sky->SetSky(false);
+    sky->SetClouds(false);
     gui->SetInputSource([this] { return input; });
     gui->SetTimeSource([] { return DREV::GuiTimes{0.05f, 0.05f, 0, false}; });
     DREV::CogManager& cm = DREV::CogManager::Instance();

@@ -1,0 +1,176 @@
+// The real program in a copy of the built data folder, under a sky at a set time of day: a
+// start-up script spawns the explosion and smoke effect cogs and a strike beam in front of a
+// camera, captures a frame while they show and one after their lifetimes, and lists the cogs
+// both times. The first capture shows them where they stand; afterwards their cogs are gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/ProgramProcess.h"
+#include "common/TempDir.h"
+#include "platform/gfx/ImageFile.h"
+
+namespace fs = std::filesystem;
+using drevtest::TempDir;
+
+namespace {
+
+constexpr double kTimeoutSeconds = 90.0;
+
+const char* kCameraComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Stream version="2.0">
+	<FileComposition>
+		<string name="CogName">EffectCamera</string>
+		<string name="GroupName">Cameras</string>
+		<list name="Components" size="2" type="CompID"><CompID>1</CompID><CompID>5</CompID></list>
+		<list name="Functions" size="0" type="Funcmapping"></list>
+		<list name="UpdateList" size="0" type="func"></list>
+		<list name="Archetypes" size="0" type="Archetype"></list>
+	</FileComposition>
+</Stream>
+)";
+
+// A camera at the origin looking down -z with y up.
+const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Stream version="2.0">
+	<cog CogID="EffectCamera">
+		<string name="cogname"></string>
+		<comp name="Positional" CompID="1">
+			<vector name="Position"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
+			<vector name="Velocity"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
+			<quat name="Orientation"><real name="x">0</real><real name="y">0</real><real name="z">0</real><real name="w">1</real></quat>
+			<uint name="BoundingType" type="BoundingType">0</uint>
+			<bool name="Visible">true</bool>
+		</comp>
+		<comp name="Camera" CompID="5">
+			<vector name="UpVector"><real name="x">0</real><real name="y">1</real><real name="z">0</real></vector>
+			<real name="NearPlane">1</real>
+			<real name="FarPlane">1000</real>
+			<real name="AspectRatio">1.33333337</real>
+			<real name="FOV">0.785398185</real>
+			<real name="ZoomLevel">0</real>
+		</comp>
+	</cog>
+</Stream>
+)";
+
+// The explosion 30 ahead, 6 down and 6 to the camera's right (-x), the smoke 6 to its left:
+// about 24 pixels a unit on the 600-row screen, so they stand near (544, 444) and (256, 444).
+// The smoke thickens over its first second, so the explosion and the strike beam (which lives
+// half a second of real time) are made a second later, just before the first capture.
+const char* kScript = R"(-- Effects run: a camera, the afternoon sun, two effect cogs and a beam; two captures.
+local camera = D.Create("Cogs\\EffectCamera.xml")
+D.SetLightTime(6)
+D.SetTimeOfDay(1.0)
+local smoke = D.CreateAt("Smoke", Vector3(6, -6, -30))
+local frames = 0
+local shownAt = nil
+function DUpdate()
+  frames = frames + 1
+  if not shownAt and GameTime >= 1 and frames >= 30 then
+    local boom = D.CreateAt("Explosion", Vector3(-6, -6, -30))
+    D.ZapStrike(Vector3(0, -5, -40))
+    if camera and boom and smoke then D.Mes("effects run: made") end
+    shownAt = frames
+  end
+  if shownAt and frames == shownAt + 1 then
+    D.ScreenCap()
+    D.Mes("effects run: listing while shown")
+    D.dis()
+  end
+  if shownAt and frames >= shownAt + 360 and GameTime > 11 and not done then
+    done = true
+    D.Mes("effects run: listing after")
+    D.dis()
+    D.ScreenCap()
+  end
+  if done and frames > shownAt + 362 then D.exit() end
+end
+)";
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Picture {
+  plat::DecodedImage img;
+  // Mean of r + g + b over a square of half-size h about (x, y).
+  double Mean(int x, int y, int h) const {
+    double sum = 0;
+    int n = 0;
+    for (int j = y - h; j <= y + h; ++j)
+      for (int i = x - h; i <= x + h; ++i) {
+        const uint8_t* p = &img.faces[0].rgba[(size_t(j) * img.info.width + size_t(i)) * 4];
+        sum += p[0] + p[1] + p[2];
+        ++n;
+      }
+    return sum / n;
+  }
+  // The largest brightness gain over another capture along a row between two columns.
+  double MaxGain(const Picture& other, int y, int x0, int x1) const {
+    double best = 0;
+    for (int x = x0; x <= x1; ++x) best = std::max(best, Mean(x, y, 0) - other.Mean(x, y, 0));
+    return best;
+  }
+};
+
+}  // namespace
+
+TEST(EffectsRun, EffectCogsAndABeamShowAndTheCogsEndOnTime) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir dir;
+  fs::path data = fs::path(dir.Path()) / "data";
+  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
+  std::string config = drevtest::ReadFile((data / "config.xml").string());
+  const std::string shipped = "Scripts\\Startup.lua";
+  const size_t at = config.find(shipped);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, shipped.size(), "Scripts\\EffectsRun.lua");
+  Write(data / "config.xml", config);
+  Write(data / "Scripts" / "EffectsRun.lua", kScript);
+  Write(data / "Compositions" / "EffectCamera.xml", kCameraComposition);
+  Write(data / "Cogs" / "EffectCamera.xml", kCameraCog);
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().filename().string().rfind("screenshot", 0) == 0) fs::remove(e.path());
+  fs::remove(data / "RunTimeLog.xml");
+
+  drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
+  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+  ASSERT_NE(log.find("effects run: made"), std::string::npos) << log;
+  const size_t shown = log.find("effects run: listing while shown"), after = log.find("effects run: listing after");
+  ASSERT_NE(shown, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  const std::string during = log.substr(shown, after - shown), later = log.substr(after);
+  // Both effect cogs are listed while they show; afterwards only the camera is.
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(during, "Type: EffectCog"), 2) << during;
+  EXPECT_EQ(count(later, "Type: EffectCog"), 0) << later;
+  EXPECT_EQ(count(later, "Type: EffectCamera"), 1) << later;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << "a data file is missing";
+
+  Picture first, last;
+  std::string error;
+  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &first.img, &error)) << error;
+  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot1.png").string(), &last.img, &error)) << error;
+  ASSERT_EQ(first.img.info.width, 800u);
+  // The explosion's fire brightens its place; once it is gone the sky shows there again.
+  EXPECT_GT(first.Mean(544, 444, 12), last.Mean(544, 444, 12) + 150);
+  // The smoke lies over the haze below the horizon.
+  EXPECT_GT(std::fabs(first.Mean(256, 444, 12) - last.Mean(256, 444, 12)), 15);
+  // The beam crosses the upper sky somewhere between the two.
+  EXPECT_GT(first.MaxGain(last, 120, 200, 600), 150);
+  // Far from every effect the two captures agree.
+  EXPECT_NEAR(first.Mean(60, 560, 10), last.Mean(60, 560, 10), 20);
+}
