@@ -106,3 +106,9 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Sounds/generated.txt
   DEPENDS MakeSounds
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Sounds/generated.txt)
+# The small test level's tile flags; its level cog file is text data.
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin
+  COMMAND MakeTestLevel ${DREV_DATA_DIR}
+  DEPENDS MakeTestLevel
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin)

@@ -55,7 +55,10 @@ class AssetManager : public AssetManagerBase {
     } while (mAssets.size() != before);
     for (auto& [name, asset] : mAssets) {
       int Refcount = static_cast<T*>(asset)->Release();
+      // The report shows the condition as written here; keep its spacing.
+      // clang-format off
       DREV_ASSERT(Refcount==0, "Resource leak not all references released.\nFileName: " + name);
+      // clang-format on
     }
     mAssets.clear();
   }

@@ -197,7 +197,10 @@ Cog* CogManager::Create(const std::string& name) {
 
 Cog* CogManager::CreateAt(const std::string& name, const Vector3& position) {
   Cog* cog = Allocate(name);
+  // The report shows the condition as written here; keep its spacing.
+  // clang-format off
   DREV_ASSERT(cog !=0, "Failed to Create Positional Cog");
+  // clang-format on
   if (!cog) return nullptr;
   if (auto* pos = static_cast<Positional*>(cog->GetComponent(COMP_POSITIONAL))) {
     pos->Position = position;

@@ -156,6 +156,8 @@ RunResult ProgramRun::Run(bool closeMainWindow, double timeoutSeconds) {
 
 bool ProgramRun::LogExists() const { return fs::exists(mDir.File(kLogFile)); }
 
+std::string ProgramRun::ReadFile(const std::string& name) const { return drevtest::ReadFile(mDir.File(name)); }
+
 std::string ProgramRun::LogText() const { return drevtest::ReadFile(mDir.File(kLogFile)); }
 
 std::vector<LogEntry> ProgramRun::LogEntries() const { return ParseLog(LogText()); }

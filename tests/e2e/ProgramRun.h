@@ -42,6 +42,8 @@ class ProgramRun {
   // Gives the program this environment variable (replacing one of the same name).
   void SetEnvironment(const std::string& name, const std::string& value);
   void RemoveFile(const std::string& name);
+  // A file of the run's data folder as bytes; empty when it cannot be read.
+  std::string ReadFile(const std::string& name) const;
   // Runs the program; when closeMainWindow, asks its main window to close as soon as it shows.
   // Kills it after timeoutSeconds.
   RunResult Run(bool closeMainWindow, double timeoutSeconds = 20.0);

@@ -1,0 +1,52 @@
+// Writes "Data/Maps/TestLevel.bin", the tile flags of the small test level, under the data folder
+// given, in the binary level form: version 1, width and depth, no objects, one flag word per tile
+// (bit 0 buildable, bit 1 passable). The level cog file beside it is text data. A 16 x 16 map: a
+// no-walk river across row 5 with a ford at column 8, and a rocky corner (columns and rows 12-15)
+// where nothing can be built. The whole-program level run checks that the game saves these bytes.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DREV/stream/BinaryWriter.h"
+#include "DREV/stream/Serialization.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: MakeTestLevel <data folder>\n");
+    return 2;
+  }
+  const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Data" / "Maps";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  constexpr uint32_t kSide = 16;
+  std::vector<uint32_t> flags(kSide * kSide, 3u);
+  for (uint32_t x = 0; x < kSide; ++x) {
+    if (x != 8) flags[x + 5 * kSide] &= ~2u;
+  }
+  for (uint32_t z = 12; z < kSide; ++z) {
+    for (uint32_t x = 12; x < kSide; ++x) flags[x + z * kSide] &= ~1u;
+  }
+  DREV::BinaryWriter writer;
+  writer.Open((folder / "TestLevel.bin").string());
+  int32_t version = 1;
+  uint32_t width = kSide, depth = kSide;
+  DREV::SerializeLeaf(writer, "version", version);
+  DREV::SerializeLeaf(writer, "width", width);
+  DREV::SerializeLeaf(writer, "depth", depth);
+  struct Record {};
+  std::vector<Record> objects;
+  if (writer.StartElement("list", "objects", false, 1, &objects)) {
+    DREV::SerializeRecordList(writer, objects, 60, [](DREV::Stream&, Record&) {});
+    writer.EndElement("list", false);
+  }
+  if (writer.StartElement("list", "flags", false, 1, &flags)) {
+    DREV::SerializeList(writer, flags);
+    writer.EndElement("list", false);
+  }
+  const bool ok = writer.IsValid();
+  writer.Close();
+  if (!ok) std::fprintf(stderr, "MakeTestLevel: cannot write %s\n", (folder / "TestLevel.bin").string().c_str());
+  return ok ? 0 : 1;
+}
