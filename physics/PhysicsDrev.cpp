@@ -9,6 +9,7 @@
 #include "DREV/console/Console.h"
 #include "DREV/console/ForwardCommand.h"
 #include "DREV/engine/CoreEngine.h"
+#include "physics/HeightMapPlanes.h"
 #include "graphics/GraphicsDrev.h"
 #include "physics/CollisionComp.h"
 #include "physics/InertiaBall.h"
@@ -41,7 +42,7 @@ void RegisterCommands() {
 
 PhysicsDrev* GetPhysicsDrev() { return gInstance; }
 
-PhysicsDrev::PhysicsDrev() {
+PhysicsDrev::PhysicsDrev() : mTerrain(&HeightMapPlanes::Instance()) {
   gInstance = this;
   RegisterCommands();
 }

@@ -58,6 +58,7 @@ class PhysicsDrev : public Drev {
   double GameSeconds() const;
 
   // The terrain collisions test against; none outside a level.
+  // The active height map unless a test sets its own; null turns map collision off.
   void SetTerrain(const TerrainPlanes* terrain) { mTerrain = terrain; }
   const TerrainPlanes* GetTerrain() const { return mTerrainChecksOff ? nullptr : mTerrain; }
   // The settings file Init reads ("Config/Physics.xml").

@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "PhysicsTestSupport.h"
+#include "common/HeightMapFixture.h"
+#include "physics/HeightMapPlanes.h"
 
 using namespace DREV;
 using namespace phystest;
@@ -393,6 +395,33 @@ TEST_F(CollisionTest, AnObstacleWithoutAFinitePositionIsNotTouched) {
     CogManager::Instance().DestroyAll();
     Hits().clear();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace DREV;
+
+// Without a terrain set by hand the physics collides with the active height map: a ball dropped
+// over a plateau 40 high comes to rest on it, not on the world floor, and one over the low
+// ground beside it rests lower; with no map at all, it falls to the floor.
+TEST_F(CollisionTest, TheActiveHeightMapIsTheDefaultTerrain) {
+  // 65 x 65 vertices 16 apart (1024 wide): height 40 west of x = 512, 10 east of it.
+  drevtest::ActiveHeightMap level(65, 65, 16.0f, [](int c, int) { return c < 32 ? 40 : 10; });
+  Cog* high = Body("Ball", {200, 60, 500});
+  Cog* low = Body("Ball", {800, 60, 500});
+  for (int i = 0; i < 600; ++i) drev->Step();
+  EXPECT_NEAR(PosOf(high)->Position.y, 41.0f, 0.2f);
+  EXPECT_NEAR(PosOf(low)->Position.y, 11.0f, 0.2f);
+  EXPECT_FALSE(HitsOf(high, false).empty()) << "the map contact reaches the cog";
+}
+
+TEST_F(CollisionTest, WithNoHeightMapTheDefaultTerrainHasNoPlanes) {
+  std::vector<Plane> planes;
+  HeightMapPlanes::Instance().GetCollisionPlanes({10, 0, 10}, planes, 5);
+  EXPECT_TRUE(planes.empty());
+  EXPECT_EQ(drev->GetTerrain(), &HeightMapPlanes::Instance());
 }
 
 }  // namespace
