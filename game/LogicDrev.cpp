@@ -17,6 +17,7 @@
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
+#include "graphics/terrain/HeightMap.h"
 #include "graphics/GraphicsDrev.h"
 
 namespace DREV {
@@ -143,7 +144,12 @@ rConfig LogicDrev::GetSettings() {
 }
 
 void LogicDrev::GenMap() {
-  // Map generation belongs to the terrain; with no height map current there is nothing to do.
+  HeightMap* map = HeightMap::Active;
+  if (!map) return;
+  map->GenerateTerrain();
+  map->ComputeAllNormals();
+  map->RefreshTerrain();
+  map->ExportBitmap("HMapOutput.bmp");
 }
 
 void LogicDrev::LogicCreateLevel(std::string script) {

@@ -8,6 +8,7 @@
 #include "DREV/console/FreeCommand.h"
 #include "DREV/script/ScriptSystem.h"
 #include "GameTestSupport.h"
+#include "common/HeightMapFixture.h"
 #include "common/TempDir.h"
 #include "game/LogicDrev.h"
 #include "game/core/DataController.h"
@@ -167,6 +168,15 @@ TEST_F(LogicDrevTest, SaveLevelWritesTheCurrentMap) {
   Console::Instance().Execute("SaveLevel saved");
   EXPECT_TRUE(FileExists("saved.xml"));
   EXPECT_TRUE(FileExists("saved.bin"));
+}
+
+// GenMap reshapes the active map and writes it out; with no map it does nothing.
+TEST_F(LogicDrevTest, GenMapWritesTheActiveMapAsABitmap) {
+  Console::Instance().Execute("GenMap");
+  EXPECT_FALSE(FileExists("HMapOutput.bmp"));
+  drevtest::ActiveHeightMap level(17, 17, 4.0f, [](int c, int r) { return c + r; });
+  Console::Instance().Execute("GenMap");
+  EXPECT_TRUE(FileExists("HMapOutput.bmp"));
 }
 
 }  // namespace
