@@ -27,8 +27,8 @@ AudioDrev* gInstance = nullptr;
 constexpr int kMixRate = 44100;
 constexpr int kChannelCount = 32;
 constexpr float kMaxDistance = 1000000.0f;
-constexpr unsigned kStreamMode = plat::k2D | plat::k16Bits;                              // 0x2010
-constexpr unsigned kSample3DMode = plat::k16Bits | plat::kMono;                          // 0x0030
+constexpr unsigned kStreamMode = plat::k2D | plat::k16Bits;                                  // 0x2010
+constexpr unsigned kSample3DMode = plat::k16Bits | plat::kMono;                              // 0x0030
 constexpr unsigned kSample2DMode = plat::k2D | plat::kSigned | plat::kMono | plat::k16Bits;  // 0x2130
 constexpr int kFrequencyVariation = 2000;
 
@@ -75,12 +75,15 @@ void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   c.AddCommand("OpenCDTray", MakeCommand(&CmdOpenCDTray), "Opens the CD Tray");
   c.AddCommand("SimpleLoadSoundVar", MakeCommand(&CmdSimpleLoadSoundVar), "Str Nickname, str filename, int numVars");
-  c.AddCommand("SimplePlaySound", MakeCommand(&CmdSimplePlaySound), "Str, Plays a sound in 2D BY NICKNAME (non-streamed)");
-  c.AddCommand("SimplePlaySoundDur", MakeCommand(&CmdSimplePlaySoundDur), "Str, int, Plays a sound in BY NICKNAME for dur");
+  c.AddCommand("SimplePlaySound", MakeCommand(&CmdSimplePlaySound),
+               "Str, Plays a sound in 2D BY NICKNAME (non-streamed)");
+  c.AddCommand("SimplePlaySoundDur", MakeCommand(&CmdSimplePlaySoundDur),
+               "Str, int, Plays a sound in BY NICKNAME for dur");
   c.AddCommand("SimpleStopSound", MakeCommand(&CmdSimpleStopSound), "Str, Stop a sound in BY NICKNAME");
   c.AddCommand("SetSoundVolume", MakeCommand(&CmdSetSoundVolume), "Set the Global Volume for Sounds (not music)");
   c.AddCommand("SetMusicVolume", MakeCommand(&CmdSetMusicVolume), "Set the Global Volume for Music (not sounds)");
-  c.AddCommand("ReloadSoundSettings", MakeCommand(&CmdReloadSoundSettings), "Reloads all settings from the AudioConfig file");
+  c.AddCommand("ReloadSoundSettings", MakeCommand(&CmdReloadSoundSettings),
+               "Reloads all settings from the AudioConfig file");
   c.AddCommand("GetSoundVolume", MakeCommand(&CmdGetSoundVolume), "Get the Global Volume for Sounds (not music)");
   c.AddCommand("GetMusicVolume", MakeCommand(&CmdGetMusicVolume), "Get the Global Volume for Music (not sounds)");
 }

@@ -61,8 +61,7 @@ bool ChannelRecord::Play() {
     return false;
   }
   channel = got;
-  if (mode != SOUND_MODE_STREAM && Loops() && (Duration() > 0 || def.numVariations > 1))
-    drev->AddTimedSound(*this);
+  if (mode != SOUND_MODE_STREAM && Loops() && (Duration() > 0 || def.numVariations > 1)) drev->AddTimedSound(*this);
   if (def.DefaultChannel == kMusicChannel) sound.SetVolumeAbsolute(kMusicChannel, drev->GetMusicVolume());
   return true;
 }

@@ -25,22 +25,54 @@ void WithPlayer(F f) {
   if (MusicPlayer* m = MusicPlayer::Instance()) f(*m);
 }
 
-void CmdChangeMusicFolder(std::string folder) { WithPlayer([&](MusicPlayer& m) { m.ChangeFolder(folder); }); }
-void CmdLoadSong(std::string path) { WithPlayer([&](MusicPlayer& m) { m.LoadSong(path); }); }
-void CmdPlayMusic() { WithPlayer([](MusicPlayer& m) { m.PlayMusic(); }); }
-void CmdPlayNextSong() { WithPlayer([](MusicPlayer& m) { m.PlayNext(); }); }
-void CmdPlayPrevSong() { WithPlayer([](MusicPlayer& m) { m.PlayPrevious(); }); }
-void CmdPlayRandomSong() { WithPlayer([](MusicPlayer& m) { m.PlayRandom(); }); }
-void CmdPauseMusic() { WithPlayer([](MusicPlayer& m) { m.Pause(); }); }
-void CmdStopMusic() { WithPlayer([](MusicPlayer& m) { m.Stop(); }); }
-void CmdShuffleMusic() { WithPlayer([](MusicPlayer& m) { m.ToggleShuffle(); }); }
-void CmdAutoAdvanceMusic() { WithPlayer([](MusicPlayer& m) { m.ToggleAutoAdvance(); }); }
-void CmdGetSongInfoCons() { WithPlayer([](MusicPlayer& m) { m.LogSongInfo(); }); }
-void CmdGetSongTimeCons() { WithPlayer([](MusicPlayer& m) { m.LogSongTime(); }); }
-void CmdSetLoopingMusic(std::string path) { WithPlayer([&](MusicPlayer& m) { m.SetLooping(path); }); }
-void CmdSetNextLoopingMusic(std::string path) { WithPlayer([&](MusicPlayer& m) { m.SetNextLooping(path); }); }
-void CmdSwapSong(std::string path) { WithPlayer([&](MusicPlayer& m) { m.SwapSong(path); }); }
-void CmdSwapFade(std::string path, float seconds) { WithPlayer([&](MusicPlayer& m) { m.SwapFade(path, seconds); }); }
+void CmdChangeMusicFolder(std::string folder) {
+  WithPlayer([&](MusicPlayer& m) { m.ChangeFolder(folder); });
+}
+void CmdLoadSong(std::string path) {
+  WithPlayer([&](MusicPlayer& m) { m.LoadSong(path); });
+}
+void CmdPlayMusic() {
+  WithPlayer([](MusicPlayer& m) { m.PlayMusic(); });
+}
+void CmdPlayNextSong() {
+  WithPlayer([](MusicPlayer& m) { m.PlayNext(); });
+}
+void CmdPlayPrevSong() {
+  WithPlayer([](MusicPlayer& m) { m.PlayPrevious(); });
+}
+void CmdPlayRandomSong() {
+  WithPlayer([](MusicPlayer& m) { m.PlayRandom(); });
+}
+void CmdPauseMusic() {
+  WithPlayer([](MusicPlayer& m) { m.Pause(); });
+}
+void CmdStopMusic() {
+  WithPlayer([](MusicPlayer& m) { m.Stop(); });
+}
+void CmdShuffleMusic() {
+  WithPlayer([](MusicPlayer& m) { m.ToggleShuffle(); });
+}
+void CmdAutoAdvanceMusic() {
+  WithPlayer([](MusicPlayer& m) { m.ToggleAutoAdvance(); });
+}
+void CmdGetSongInfoCons() {
+  WithPlayer([](MusicPlayer& m) { m.LogSongInfo(); });
+}
+void CmdGetSongTimeCons() {
+  WithPlayer([](MusicPlayer& m) { m.LogSongTime(); });
+}
+void CmdSetLoopingMusic(std::string path) {
+  WithPlayer([&](MusicPlayer& m) { m.SetLooping(path); });
+}
+void CmdSetNextLoopingMusic(std::string path) {
+  WithPlayer([&](MusicPlayer& m) { m.SetNextLooping(path); });
+}
+void CmdSwapSong(std::string path) {
+  WithPlayer([&](MusicPlayer& m) { m.SwapSong(path); });
+}
+void CmdSwapFade(std::string path, float seconds) {
+  WithPlayer([&](MusicPlayer& m) { m.SwapFade(path, seconds); });
+}
 
 void RegisterCommandsOnce() {
   static bool registered = false;
@@ -58,7 +90,8 @@ void RegisterCommandsOnce() {
   c.AddCommand("ShuffleMusic", MakeCommand(&CmdShuffleMusic), "Toggles Shuffle Mode");
   c.AddCommand("AutoAdvanceMusic", MakeCommand(&CmdAutoAdvanceMusic), "Toggles AutoAdvance Mode");
   c.AddCommand("GetSongInfoCons", MakeCommand(&CmdGetSongInfoCons), "Returns Info on current Song (Console)");
-  c.AddCommand("GetSongTimeCons", MakeCommand(&CmdGetSongTimeCons), "Returns Time played / Total for current Song (Console)");
+  c.AddCommand("GetSongTimeCons", MakeCommand(&CmdGetSongTimeCons),
+               "Returns Time played / Total for current Song (Console)");
   c.AddCommand("SetLoopingMusic", MakeCommand(&CmdSetLoopingMusic), "Plays song forever (til stopped)");
   c.AddCommand("SetNextLoopingMusic", MakeCommand(&CmdSetNextLoopingMusic), "After current song, Plays song forever");
   c.AddCommand("SwapSong", MakeCommand(&CmdSwapSong), "Swap to New Song at same point");
@@ -311,8 +344,7 @@ void MusicPlayer::Update() {
       factor = 1.0;
     }
   }
-  if (AudioDrev* drev = AudioDrev::Instance())
-    drev->ApplyMusicVolume(std::clamp(int(savedVolume * factor), 0, 255));
+  if (AudioDrev* drev = AudioDrev::Instance()) drev->ApplyMusicVolume(std::clamp(int(savedVolume * factor), 0, 255));
 }
 
 void MusicPlayer::LogSongInfo() { Log(GetSongInfo(), LOG_GENERAL); }

@@ -109,9 +109,7 @@ SoundDef* SoundSet::Find(const std::string& nickname) {
 
 SoundDef* SoundSet::Add(const SoundDef& definition, bool* added) {
   auto [it, inserted] = mDefinitions.emplace(definition.SoundNickname, definition);
-  if (inserted) {
-    it->second.loadedGeneration = 0;
-  }
+  if (inserted) { it->second.loadedGeneration = 0; }
   if (added) *added = inserted;
   return &it->second;
 }

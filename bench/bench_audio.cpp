@@ -2,8 +2,8 @@
 // looping positioned sound (every channel but the music channel), against the bare OpenAL
 // calls that set the same number of sources' positions and gains. Runs on OpenAL Soft's null
 // output in a temporary folder.
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -54,12 +54,14 @@ bool MakeScene(Scene& s) {
         "<real name=\"MinVolumeDist\">10</real><vector name=\"AudioScale\"><real name=\"x\">1</real>"
         "<real name=\"y\">1</real><real name=\"z\">1</real></vector><real name=\"MaxAudioDist\">400</real>"
         "<real name=\"MaxAudioDropoffDist\">200</real><bool name=\"musicPaused\">true</bool></serializable></Stream>");
-  Write("Sets/Bench.xml",
-        "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><soundset><list name=\"SoundNames\" size=\"1\" type=\"Sound\">"
-        "<Sound><string name=\"SoundNickname\">Hum</string><string name=\"SoundFilename\">Sounds/Hum.wav</string>"
-        "<int name=\"numVariations\">1</int><int name=\"DefaultPriority\">100</int><int name=\"DefaultChannel\">-1</int>"
-        "<bool name=\"Is3D\">true</bool><bool name=\"IsStream\">false</bool><bool name=\"IsLooping\">true</bool>"
-        "<real name=\"LoopDuration\">-1</real><real name=\"MinSoundDistance\">-1</real></Sound></list></soundset></Stream>");
+  Write(
+      "Sets/Bench.xml",
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><soundset><list name=\"SoundNames\" size=\"1\" type=\"Sound\">"
+      "<Sound><string name=\"SoundNickname\">Hum</string><string name=\"SoundFilename\">Sounds/Hum.wav</string>"
+      "<int name=\"numVariations\">1</int><int name=\"DefaultPriority\">100</int><int name=\"DefaultChannel\">-1</int>"
+      "<bool name=\"Is3D\">true</bool><bool name=\"IsStream\">false</bool><bool name=\"IsLooping\">true</bool>"
+      "<real name=\"LoopDuration\">-1</real><real "
+      "name=\"MinSoundDistance\">-1</real></Sound></list></soundset></Stream>");
   s.drev = std::make_unique<DREV::AudioDrev>();
   s.drev->RegisterTypes();
   s.drev->SetGameClock(&s.clock);
@@ -79,7 +81,8 @@ bool MakeScene(Scene& s) {
     DREV::Cog* cog = cogs.Allocate("Speaker");
     if (!cog) return false;
     static_cast<DREV::SoundPlayer3D*>(cog->GetComponent(DREV::COMP_SOUNDPLAYER3D))->SoundSetFile = "Sets/Bench.xml";
-    static_cast<DREV::Positional*>(cog->GetComponent(DREV::COMP_POSITIONAL))->Position = {float(i % 20) * 15, 0, float(i / 20) * 15};
+    static_cast<DREV::Positional*>(cog->GetComponent(DREV::COMP_POSITIONAL))->Position = {float(i % 20) * 15, 0,
+                                                                                          float(i / 20) * 15};
     cog->Init();
     s.cogs.push_back(cog);
   }
@@ -132,7 +135,8 @@ int main(int argc, char** argv) {
       auto turn = reporter.ns.find("AudioTurn");
       auto bare = reporter.ns.find("BareSourceCalls");
       if (turn != reporter.ns.end() && bare != reporter.ns.end() && bare->second > 0) {
-        std::printf("\nReference: bare OpenAL position and gain calls on %d sources %.0f ns a turn\n", kPlaying, bare->second);
+        std::printf("\nReference: bare OpenAL position and gain calls on %d sources %.0f ns a turn\n", kPlaying,
+                    bare->second);
         std::printf("Audio turn with %d sound players, %d playing %.0f ns: %.1fx the bare calls\n", kCogs, kPlaying,
                     turn->second, turn->second / bare->second);
       }

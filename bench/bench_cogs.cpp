@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "CallReference.h"
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/BoundComponentMethod.h"
 #include "DREV/cog/Cog.h"
@@ -17,7 +18,6 @@
 #include "DREV/cog/ComponentFactory.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
-#include "CallReference.h"
 #include "RatioReporter.h"
 
 namespace {

@@ -72,7 +72,6 @@ void ConsoleLineDispatch(benchmark::State& state) {
   benchmark::DoNotOptimize(gTarget.sum);
 }
 
-
 }  // namespace
 
 BENCHMARK(VirtualCall);
@@ -89,7 +88,8 @@ int main(int argc, char** argv) {
   if (ref != reporter.ns.end() && ref->second > 0) {
     std::printf("\nReference: plain virtual call %.2f ns\n", ref->second);
     for (const auto& [name, t] : reporter.ns) {
-      if (name != ref->first) std::printf("%-26s %9.2f ns  %8.1fx the virtual call\n", name.c_str(), t, t / ref->second);
+      if (name != ref->first)
+        std::printf("%-26s %9.2f ns  %8.1fx the virtual call\n", name.c_str(), t, t / ref->second);
     }
   }
   benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // Main-loop turns per second with 1 000 cogs that each run an update function, against turns of
 // the same engine (no drevs, no window) with no cogs; printed as a ratio.
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -93,7 +93,6 @@ void TurnWith1000UpdatingCogs(benchmark::State& state) {
   m.DestroyAll();
 }
 
-
 }  // namespace
 
 BENCHMARK(EmptyTurn);
@@ -122,10 +121,11 @@ int main(int argc, char** argv) {
   auto empty = reporter.ns.find("EmptyTurn");
   auto full = reporter.ns.find("TurnWith1000UpdatingCogs");
   if (empty != reporter.ns.end() && full != reporter.ns.end() && empty->second > 0 && full->second > 0) {
-    std::printf("\nturns/s: %.0f with %d updating cogs, %.0f empty; a turn with them costs %.1fx an empty one"
-                " (%.1f ns a cog)\n",
-                1e9 / full->second, kCogs, 1e9 / empty->second, full->second / empty->second,
-                (full->second - empty->second) / kCogs);
+    std::printf(
+        "\nturns/s: %.0f with %d updating cogs, %.0f empty; a turn with them costs %.1fx an empty one"
+        " (%.1f ns a cog)\n",
+        1e9 / full->second, kCogs, 1e9 / empty->second, full->second / empty->second,
+        (full->second - empty->second) / kCogs);
   }
   benchmark::Shutdown();
   delete gEngine;

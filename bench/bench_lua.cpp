@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <lua.hpp>
 #include <map>
 #include <string>
+#include <lua.hpp>
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/console/Console.h"
@@ -19,10 +19,8 @@ namespace {
 
 constexpr int kCallsPerIteration = 1000;
 
-const char* kLoop =
-    "function Loop(n) local s = 0 for i = 1, n do s = s + D.BenchAdd(i, 1) end return s end";
-const char* kBareLoop =
-    "function Loop(n) local s = 0 for i = 1, n do s = s + B.BenchAdd(i, 1) end return s end";
+const char* kLoop = "function Loop(n) local s = 0 for i = 1, n do s = s + D.BenchAdd(i, 1) end return s end";
+const char* kBareLoop = "function Loop(n) local s = 0 for i = 1, n do s = s + B.BenchAdd(i, 1) end return s end";
 
 int32_t BenchAdd(int32_t a, int32_t b) { return a + b; }
 
@@ -70,7 +68,6 @@ void BareLuaFunction(benchmark::State& state) {
 
 BENCHMARK(CommandThroughD);
 BENCHMARK(BareLuaFunction);
-
 
 }  // namespace
 

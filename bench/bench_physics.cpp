@@ -23,8 +23,8 @@ namespace {
 
 DREV::PhysicsDrev* gDrev = nullptr;
 
-constexpr int kHeap = 25;       // bodies of a heap, 5 x 5
-constexpr float kCell = 32;     // a deepest cell of the game's tree (1024 / 2^5)
+constexpr int kHeap = 25;    // bodies of a heap, 5 x 5
+constexpr float kCell = 32;  // a deepest cell of the game's tree (1024 / 2^5)
 
 // n bodies of radius 1 in heaps on a grid 1.9 apart, just above the floor, so neighbours overlap;
 // heaps sit in cells of their own, row by row.

@@ -77,7 +77,6 @@ void ScanEveryObject(benchmark::State& state) {
   state.counters["hits"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 
-
 }  // namespace
 
 BENCHMARK(TreeQuery);

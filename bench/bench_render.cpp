@@ -16,11 +16,11 @@
 #include "DREV/console/Console.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
-#include "graphics/scene/Camera.h"
+#include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/render/Renderable.h"
 #include "graphics/render/TextureHandle.h"
-#include "RatioReporter.h"
+#include "graphics/scene/Camera.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ struct Quad : DREV::Renderable {
   DREV::TextureHandle* texture = nullptr;
   void BindGeometry(plat::GfxDevice&, uint16_t, int, bool) override {}
   void Draw(plat::GfxDevice& device, float, DREV::ShaderMethod& m, DREV::RenderItem&) override {
-    static const Vertex v[4] = {{0, 0, 0, 0, 0, -1, 0, 1}, {0, 1, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 1},
-                                {1, 1, 0, 0, 0, -1, 1, 0}};
+    static const Vertex v[4] = {
+        {0, 0, 0, 0, 0, -1, 0, 1}, {0, 1, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 1}, {1, 1, 0, 0, 0, -1, 1, 0}};
     device.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
     DREV::GraphicsDrev::Instance()->SetVertexFormat(4);
     m.SetWorld(world);
@@ -122,7 +122,8 @@ bool StartScene(Scene& s, std::string* why) {
     const float p[4] = {qx * world.m[0][0] + world.m[3][0], qy * world.m[1][1] + world.m[3][1], world.m[3][2], 1};
     float c[4];
     for (int j = 0; j < 4; ++j) c[j] = p[0] * vp.m[0][j] + p[1] * vp.m[1][j] + p[2] * vp.m[2][j] + p[3] * vp.m[3][j];
-    return ScreenVertex{(c[0] / c[3] + 1) * 0.5f * kW, (1 - c[1] / c[3]) * 0.5f * kH, c[2] / c[3], 1, 0xFFFFFFFFu, u, v};
+    return ScreenVertex{
+        (c[0] / c[3] + 1) * 0.5f * kW, (1 - c[1] / c[3]) * 0.5f * kH, c[2] / c[3], 1, 0xFFFFFFFFu, u, v};
   };
   for (const Quad& q : s.quads) {
     ScreenVertex lb = toScreen(q.world, 0, 0, 0, 1), lt = toScreen(q.world, 0, 1, 0, 0),
@@ -177,7 +178,6 @@ void OneRawDrawCall(benchmark::State& state) {
   }
   state.counters["triangles"] = double(triangles);
 }
-
 
 }  // namespace
 

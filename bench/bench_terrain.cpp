@@ -202,7 +202,8 @@ int main(int argc, char** argv) {
     const unsigned levels = scene.terrain->TrianglesDrawn();
     scene.terrain->SetForceFullDetail(true);
     scene.drev->Update();
-    std::printf("Triangles drawn: %u with levels of detail, %u at full detail\n", levels, scene.terrain->TrianglesDrawn());
+    std::printf("Triangles drawn: %u with levels of detail, %u at full detail\n", levels,
+                scene.terrain->TrianglesDrawn());
     ratio("FrameWithLevels", "FrameFullDetail", "Frame (ms) with levels against full detail");
   }
   ratio("SampleHeight", "NearestVertex", "SampleHeight (ns) against a nearest-vertex read");

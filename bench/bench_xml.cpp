@@ -1,14 +1,14 @@
 // Read speed of the XML stream form: our loader against pugixml reading the same file into
 // the same records, and the binary form against the XML form of the same data.
-#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
+#include <pugixml.hpp>
 
 #include "DREV/stream/BinaryLoader.h"
 #include "DREV/stream/BinaryWriter.h"
@@ -166,7 +166,6 @@ BENCHMARK(BM_DrevXMLLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSameFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrevBinaryLoader)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,8 +183,8 @@ int main(int argc, char** argv) {
   std::printf("\nStream file: %d records, XML %zu bytes, binary %zu bytes\n", kRecords, gXmlBytes, gBinBytes);
   if (t.count("BM_DrevXMLLoader") && t.count("BM_PugixmlSameFile")) {
     double ours = t["BM_DrevXMLLoader"], pugi = t["BM_PugixmlSameFile"];
-    std::printf("XMLLoader %.1f MB/s, pugixml %.1f MB/s, XMLLoader time / pugixml time = %.2f\n",
-                mbps(gXmlBytes, ours), mbps(gXmlBytes, pugi), ours / pugi);
+    std::printf("XMLLoader %.1f MB/s, pugixml %.1f MB/s, XMLLoader time / pugixml time = %.2f\n", mbps(gXmlBytes, ours),
+                mbps(gXmlBytes, pugi), ours / pugi);
   }
   if (t.count("BM_DrevXMLLoader") && t.count("BM_DrevBinaryLoader")) {
     double xml = t["BM_DrevXMLLoader"], bin = t["BM_DrevBinaryLoader"];

@@ -17,8 +17,8 @@
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
-#include "graphics/terrain/HeightMap.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/terrain/HeightMap.h"
 
 namespace DREV {
 

@@ -9,37 +9,37 @@
 #include <thread>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Files.h"
+#include "DREV/base/GameClock.h"
+#include "DREV/base/Timer.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogCallArgs.h"
 #include "DREV/cog/CogManager.h"
+#include "DREV/cog/QTree.h"
 #include "DREV/console/Console.h"
+#include "DREV/console/ForwardCommand.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
-#include "DREV/base/Files.h"
-#include "DREV/console/ForwardCommand.h"
-#include "DREV/base/GameClock.h"
 #include "DREV/engine/MainWindow.h"
-#include "DREV/cog/QTree.h"
-#include "DREV/base/Timer.h"
-#include "DREV/cog/CogCallArgs.h"
-#include "graphics/model/IKConstraints.h"
-#include "graphics/model/Model.h"
-#include "graphics/model/SkinModel.h"
+#include "graphics/GraphicsGui.h"
 #include "graphics/effects/Beam.h"
 #include "graphics/effects/Effect.h"
 #include "graphics/effects/SkyDome.h"
 #include "graphics/effects/Sun.h"
 #include "graphics/effects/Water.h"
-#include "graphics/particles/ParticleComp.h"
-#include "graphics/particles/ParticlePool.h"
-#include "graphics/scene/Camera.h"
-#include "graphics/render/GfxMath.h"
-#include "graphics/GraphicsGui.h"
+#include "graphics/model/IKConstraints.h"
+#include "graphics/model/Model.h"
+#include "graphics/model/SkinModel.h"
 #include "graphics/overlay/HudDisplay.h"
 #include "graphics/overlay/HudDisplayList.h"
+#include "graphics/overlay/Sprite.h"
+#include "graphics/particles/ParticleComp.h"
+#include "graphics/particles/ParticlePool.h"
+#include "graphics/render/GfxMath.h"
+#include "graphics/scene/Camera.h"
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
-#include "graphics/overlay/Sprite.h"
-#include "DREV/cog/BoundCogFunction.h"
-#include "DREV/cog/Cog.h"
 #include "graphics/terrain/HeightMap.h"
 #include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
@@ -174,7 +174,8 @@ class EffectObjects : public DeviceObject {
 
 void ReportInvalidReset(plat::GfxResult r, int line) {
   if (r == plat::GfxResult::InvalidCall) {
-    if (ReportAssert("hr != D3DERR_INVALIDCALL", "GraphicsDrev.cpp", line, "Invalid Call to reset device")) DebugBreak();
+    if (ReportAssert("hr != D3DERR_INVALIDCALL", "GraphicsDrev.cpp", line, "Invalid Call to reset device"))
+      DebugBreak();
   }
 }
 
@@ -357,8 +358,10 @@ void GraphicsDrev::CreateResources() {
   hooks.beginQuads = [&device] { ParticleSystem::BeginQuads(device); };
   hooks.prepareEffectQuad = [] { Effect::PrepareQuad(); };
   hooks.endStage = [&device](bool afterQuads) {
-    if (afterQuads) ParticleSystem::EndQuads(device);
-    else ParticleSystem::EndPoints(device);
+    if (afterQuads)
+      ParticleSystem::EndQuads(device);
+    else
+      ParticleSystem::EndPoints(device);
   };
   mScene->SetStageHooks(std::move(hooks));
   mScene->SetBeamMaker([this](const BeamRequest& b) {
@@ -643,8 +646,10 @@ void GraphicsDrev::DrawOverlay() {
     const bool chosen = mScene->ConsoleBackground.GetTexture() != nullptr;
     if (!chosen && !mConsoleBackground.empty())
       backdrop = mTextures.Get(mConsoleBackground, [](const std::string& path) { return Texture::Create(path); });
-    if (chosen) gui.BindTexture(mScene->ConsoleBackground);
-    else gui.BindTexture(backdrop);
+    if (chosen)
+      gui.BindTexture(mScene->ConsoleBackground);
+    else
+      gui.BindTexture(backdrop);
     gui.DrawFullScreenQuad(int(p - float(height) + kConsoleHeight));
     gui.BindNoTexture();
     if (backdrop) backdrop->Release();
@@ -745,7 +750,8 @@ void GraphicsDrev::SetActiveCamera(Camera* camera) {
 }
 
 void GraphicsDrev::ApplyFillMode() {
-  if (mDevice) mDevice->SetRenderState(plat::RenderState::FillMode, Toggles.Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
+  if (mDevice)
+    mDevice->SetRenderState(plat::RenderState::FillMode, Toggles.Wireframe ? plat::FILL_WIREFRAME : plat::FILL_SOLID);
 }
 
 bool GraphicsDrev::SetRenderTarget(plat::Surface* surface) {
@@ -849,14 +855,14 @@ bool GraphicsDrev::SaveInfo(const std::string& file) {
   return terrain->SaveInfoMap(file);
 }
 
-
 void GraphicsDrev::Deform() {
   if (!LeftButtonPressed() || !mGui) return;
   Ray ray;
   if (!GetPickRay(int(mGui->GetMouseX()), int(mGui->GetMouseY()), ray)) return;
   HeightMap* map = HeightMap::Active;
   Vector3 hit;
-  if (map && map->IntersectRay(ray.origin, ray.direction, hit)) map->DeformTerrain(0, hit.x, hit.y, hit.z, 5.0f, 5.0f, 20.0f);
+  if (map && map->IntersectRay(ray.origin, ray.direction, hit))
+    map->DeformTerrain(0, hit.x, hit.y, hit.z, 5.0f, 5.0f, 20.0f);
 }
 
 void GraphicsDrev::CycleAnimations(Cog* cog) {
@@ -911,8 +917,7 @@ bool GraphicsDrev::ResetDevice(const RollBack* rollBack) {
   if (!rollBack) {
     ok = GuardedReset() == plat::GfxResult::Ok;
   } else {
-    ok = mParams.backBufferWidth > 0 && mParams.backBufferHeight > 0 &&
-         mDevice->Reset(mParams) == plat::GfxResult::Ok;
+    ok = mParams.backBufferWidth > 0 && mParams.backBufferHeight > 0 && mDevice->Reset(mParams) == plat::GfxResult::Ok;
     if (!ok) {
       Console::Instance().Log(rollBack->log, rollBack->logType);
       mParams = rollBack->params;

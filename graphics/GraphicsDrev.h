@@ -8,26 +8,26 @@
 #include <vector>
 
 #include "DREV/asset/AssetManager.h"
+#include "DREV/call/rConfig.h"
 #include "DREV/engine/Drev.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/Ray.h"
-#include "DREV/call/rConfig.h"
+#include "graphics/GraphicsSettings.h"
+#include "graphics/ProfileTable.h"
 #include "graphics/model/AnimationSet.h"
 #include "graphics/model/DistanceMap.h"
-#include "graphics/GraphicsSettings.h"
-#include "graphics/overlay/GuiDrawing.h"
-#include "graphics/render/Material.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/ModelContext.h"
-#include "graphics/scene/PathSpline.h"
-#include "graphics/scene/SceneManager.h"
+#include "graphics/model/Skeleton.h"
+#include "graphics/overlay/GuiDrawing.h"
+#include "graphics/render/Material.h"
 #include "graphics/render/PostProcessor.h"
-#include "graphics/ProfileTable.h"
 #include "graphics/render/RenderContext.h"
 #include "graphics/render/RenderQueue.h"
 #include "graphics/render/ShaderControl.h"
-#include "graphics/model/Skeleton.h"
 #include "graphics/render/Texture.h"
+#include "graphics/scene/PathSpline.h"
+#include "graphics/scene/SceneManager.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/VertexDecl.h"
 
@@ -92,7 +92,9 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   void RemoveFromScene(Model* model) override;
   void AddToScene(SkinModel* model) override;
   void RemoveFromScene(SkinModel* model) override;
-  void AddToScene(SceneParticles* particles, bool quads, bool points) { mScene->AddParticles(particles, quads, points); }
+  void AddToScene(SceneParticles* particles, bool quads, bool points) {
+    mScene->AddParticles(particles, quads, points);
+  }
   void RemoveFromScene(SceneParticles* particles) { mScene->RemoveParticles(particles); }
   void AddToScene(SceneEffect* effect) { mScene->AddEffect(effect); }
   void RemoveFromScene(SceneEffect* effect) { mScene->RemoveEffect(effect); }

@@ -1,10 +1,10 @@
 #include "input/ControlMap.h"
 
+#include "DREV/base/Files.h"
 #include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/console/Console.h"
-#include "DREV/base/Files.h"
 #include "DREV/stream/Serialization.h"
 #include "input/IODrev.h"
 #include "input/KeyNameTable.h"
@@ -56,8 +56,8 @@ void ControlMap::ResolveCodes() {
   const KeyNameTable& table = KeyNameTable::Instance();
   for (auto it = mData.Keys.begin(); it != mData.Keys.end();) {
     if (!IsKnownName(it->second.ButtonName)) {
-      Console::Instance().Log("Unknown Key Name: " + it->second.ButtonName + " for " + it->first +
-                                  " in " + ControlMapFile, LOG_ERROR);
+      Console::Instance().Log(
+          "Unknown Key Name: " + it->second.ButtonName + " for " + it->first + " in " + ControlMapFile, LOG_ERROR);
       it = mData.Keys.erase(it);
       continue;
     }
@@ -69,8 +69,7 @@ void ControlMap::ResolveCodes() {
     int code = table.GetCode(name);
     // The mouse state holds four buttons; a higher number would read past them.
     if (!IsKnownName(name) || code < 0 || code >= int(plat::kMouseButtonCount)) {
-      Console::Instance().Log("Bad Mouse Button: " + name + " for " + it->first + " in " +
-                                  ControlMapFile, LOG_ERROR);
+      Console::Instance().Log("Bad Mouse Button: " + name + " for " + it->first + " in " + ControlMapFile, LOG_ERROR);
       it = mData.MouseKeys.erase(it);
       continue;
     }
@@ -93,8 +92,8 @@ void ControlMap::Update() {
 
   const plat::KeyboardState& keyboard = io->GetKeyboardBuffer();
   for (auto& [name, binding] : mData.Keys) {
-    bool down = binding.code >= 0 && binding.code < int(plat::kKeyCount) &&
-                (keyboard.keys[binding.code] & plat::kDownBit);
+    bool down =
+        binding.code >= 0 && binding.code < int(plat::kKeyCount) && (keyboard.keys[binding.code] & plat::kDownBit);
     if (!Step(binding, down, true)) continue;
     if (SendKeyDown) {
       ArgumentCursor args = ArgumentBuffer::AcquireWith(KeyNameTable::Instance().GetName(binding.code));

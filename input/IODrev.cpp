@@ -73,9 +73,9 @@ void IODrev::Init() {
   ReleaseDevices();
   mConfig.Load(Console::Instance().ConfigFolder() + "IOConfig.xml");
   if (mConfig.PrimaryInput < 0 || mConfig.PrimaryInput >= int(plat::kMouseButtonCount)) {
-    Console::Instance().Log("Bad PrimaryInput " + std::to_string(mConfig.PrimaryInput) +
-                                " in IOConfig.xml: the left button is used",
-                            LOG_ERROR);
+    Console::Instance().Log(
+        "Bad PrimaryInput " + std::to_string(mConfig.PrimaryInput) + " in IOConfig.xml: the left button is used",
+        LOG_ERROR);
     mConfig.PrimaryInput = 0;
   }
 
@@ -100,8 +100,7 @@ void IODrev::Init() {
 
   mKeyboard = mSystem->CreateDevice(plat::InputDeviceKind::Keyboard);
   if (!mKeyboard) fail("Failed to Create Keyboard");
-  if (!mKeyboard->SetDataFormat(plat::InputDataFormat::KeyboardKeys))
-    fail("Failed to Set Keyboard Data Format");
+  if (!mKeyboard->SetDataFormat(plat::InputDataFormat::KeyboardKeys)) fail("Failed to Set Keyboard Data Format");
 
   if (!mKeyboard->SetCooperativeLevel(CooperativeFlags(mConfig.KeyboardForeground, mConfig.KeyboardExclusive)))
     fail("Failed to Set Keyboard Cooperative Level");

@@ -126,9 +126,7 @@ bool InputState::IsMouseDown(int button) const { return IsDownState(GetMouseButt
 
 bool InputState::IsMouseReleased(int button) const { return GetMouseButtonState(button) == KEY_RELEASED; }
 
-KeyState InputState::GetMouseButtonState(int button) const {
-  return ValidButton(button) ? mButtons[button] : KEY_UP;
-}
+KeyState InputState::GetMouseButtonState(int button) const { return ValidButton(button) ? mButtons[button] : KEY_UP; }
 
 void InputState::SetMouseBounds(int width, int height) { mBounds = {width, height}; }
 

@@ -2,8 +2,8 @@
 
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CompID.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
 #include "input/IODrev.h"
 
 namespace DREV {

@@ -64,8 +64,8 @@ void PhysicsComp::ApplyForce(float magnitude, Vector3 direction) {
     if (!mReported) {
       mReported = true;
       Log("PhysicsComp of cog " + std::to_string(mOwner ? mOwner->GetID() : 0) +
-                                  ": a force that is not a finite number was ignored",
-                              LOG_ERROR);
+              ": a force that is not a finite number was ignored",
+          LOG_ERROR);
     }
     return;
   }
@@ -109,8 +109,8 @@ bool PhysicsComp::Recover() {
   if (!mReported) {
     mReported = true;
     Log("PhysicsComp of cog " + std::to_string(mOwner ? mOwner->GetID() : 0) +
-                                ": position, velocity, force or mass not a finite number; the body is stopped",
-                            LOG_ERROR);
+            ": position, velocity, force or mass not a finite number; the body is stopped",
+        LOG_ERROR);
   }
   p.Position = mGoodPosition;
   p.Orientation = mGoodOrientation;

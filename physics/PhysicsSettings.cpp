@@ -45,16 +45,14 @@ bool PhysicsSettings::Load(const std::string& fileName) {
   bool ok = true;
   auto check = [&](float& value, float fallback, const char* key) {
     if (std::isfinite(value)) return;
-    Log(std::string("Physics setting ") + key + " is not a finite number in " + fileName +
-                    "; using the default",
-                LOG_ERROR);
+    Log(std::string("Physics setting ") + key + " is not a finite number in " + fileName + "; using the default",
+        LOG_ERROR);
     value = fallback;
     ok = false;
   };
   check(read.CollisionEp, defaults.CollisionEp, "CollisionEp");
   if (!std::isfinite(read.Gravity.x) || !std::isfinite(read.Gravity.y) || !std::isfinite(read.Gravity.z)) {
-    Log("Physics setting Gravity is not a finite vector in " + fileName + "; using the default",
-                LOG_ERROR);
+    Log("Physics setting Gravity is not a finite vector in " + fileName + "; using the default", LOG_ERROR);
     read.Gravity = defaults.Gravity;
     ok = false;
   }

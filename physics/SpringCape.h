@@ -16,7 +16,7 @@ struct CapeNode {
   Vector3 position;
   Vector3 previous;  // for a pinned node: its fixed offset in the cog's frame
   float mass = 0;
-  Vector3 rest;      // the position at creation, in the cog's frame
+  Vector3 rest;  // the position at creation, in the cog's frame
   bool pinned = false;
 };
 

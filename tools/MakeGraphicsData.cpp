@@ -95,24 +95,24 @@ bool WriteBarEdge(const std::string& path) {
 
 bool WriteShadowDot(const std::string& path) {
   std::vector<uint8_t> f;
-  Put32(f, 0x20534444);  // "DDS "
-  Put32(f, 124);                      // header size
+  Put32(f, 0x20534444);                      // "DDS "
+  Put32(f, 124);                             // header size
   Put32(f, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
-  Put32(f, kDotSize);                 // height
-  Put32(f, kDotSize);                 // width
-  Put32(f, kDotSize * 4);             // pitch
-  Put32(f, 0);                        // depth
-  Put32(f, 0);                        // mip levels
+  Put32(f, kDotSize);                        // height
+  Put32(f, kDotSize);                        // width
+  Put32(f, kDotSize * 4);                    // pitch
+  Put32(f, 0);                               // depth
+  Put32(f, 0);                               // mip levels
   for (int i = 0; i < 11; ++i) Put32(f, 0);
-  Put32(f, 32);                       // pixel format size
-  Put32(f, 0x40 | 0x1);               // RGB with alpha
-  Put32(f, 0);                        // no four-cc
-  Put32(f, 32);                       // bits per pixel
+  Put32(f, 32);          // pixel format size
+  Put32(f, 0x40 | 0x1);  // RGB with alpha
+  Put32(f, 0);           // no four-cc
+  Put32(f, 32);          // bits per pixel
   Put32(f, 0x00FF0000);
   Put32(f, 0x0000FF00);
   Put32(f, 0x000000FF);
   Put32(f, 0xFF000000);
-  Put32(f, 0x1000);                   // a texture
+  Put32(f, 0x1000);  // a texture
   for (int i = 0; i < 4; ++i) Put32(f, 0);
   const float c = (kDotSize - 1) * 0.5f;
   for (unsigned y = 0; y < kDotSize; ++y) {

@@ -15,7 +15,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 7) {
-    std::fprintf(stderr, "usage: MakeInfoMap <data folder> <settings file> [<map image> <width> <depth> <height scale>]\n");
+    std::fprintf(stderr,
+                 "usage: MakeInfoMap <data folder> <settings file> [<map image> <width> <depth> <height scale>]\n");
     return 2;
   }
   std::error_code ec;

@@ -42,9 +42,9 @@ bool WritePlane(const std::string& path) {
 bool WriteBox(const std::string& path) {
   using V = std::array<float, 3>;
   // Each side: its outward normal n and two edge directions u, v with u x v = n.
-  const V sides[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const V sides[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   const std::array<float, 2> uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   std::vector<V> positions;
@@ -54,7 +54,8 @@ bool WriteBox(const std::string& path) {
     const uint16_t base = uint16_t(positions.size());
     for (int c = 0; c < 4; ++c) {
       V p;
-      for (int i = 0; i < 3; ++i) p[size_t(i)] = s[0][size_t(i)] + corner[c][0] * s[1][size_t(i)] + corner[c][1] * s[2][size_t(i)];
+      for (int i = 0; i < 3; ++i)
+        p[size_t(i)] = s[0][size_t(i)] + corner[c][0] * s[1][size_t(i)] + corner[c][1] * s[2][size_t(i)];
       positions.push_back(p);
       uvs.push_back(uv[c]);
     }

@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
   auto png = [&](const std::string& path, const plat::Image& img) {
     return plat::SaveImageFile(path, ImageFileFormat::Png, img);
   };
-  bool ok = WriteSphere(models + "/skydome.dmf", 1.0f, 16, 32) && WritePointCloud(models + "/Effects/SpherePoints.dmf", 64);
+  bool ok =
+      WriteSphere(models + "/skydome.dmf", 1.0f, 16, 32) && WritePointCloud(models + "/Effects/SpherePoints.dmf", 64);
   ok = ok && WriteDds(tex + "/stars.dds", StarFaces(128));
   ok = ok && WriteDds(tex + "/cloudsbump.dds", {Paint(256, 256, [](float u, float v) {
                         const float n = Noise(u, v, 4);
@@ -226,34 +227,35 @@ int main(int argc, char** argv) {
                       })});
   const std::string p = tex + "/Particles";
   ok = ok && png(p + "/Spark.png", Paint(32, 32, [](float u, float v) {
-         const float s = Spot(u, v, 3);
-         return std::array<float, 4>{1, 0.9f, 0.5f + 0.5f * s, s};
-       }));
+                   const float s = Spot(u, v, 3);
+                   return std::array<float, 4>{1, 0.9f, 0.5f + 0.5f * s, s};
+                 }));
   ok = ok && png(p + "/Star.png", Paint(32, 32, [](float u, float v) {
-         const float x = std::fabs(u - 0.5f), y = std::fabs(v - 0.5f);
-         const float a = std::fmax(0.0f, 1 - 8 * std::fmin(x, y)) * std::fmax(0.0f, 1 - 2 * std::fmax(x, y));
-         return std::array<float, 4>{1, 1, 0.8f, std::fmax(a, Spot(u, v, 4))};
-       }));
+                   const float x = std::fabs(u - 0.5f), y = std::fabs(v - 0.5f);
+                   const float a = std::fmax(0.0f, 1 - 8 * std::fmin(x, y)) * std::fmax(0.0f, 1 - 2 * std::fmax(x, y));
+                   return std::array<float, 4>{1, 1, 0.8f, std::fmax(a, Spot(u, v, 4))};
+                 }));
   ok = ok && png(p + "/Smoke.png", Paint(64, 64, [](float u, float v) {
-         const float n = Noise(u, v, 3);
-         return std::array<float, 4>{0.5f + 0.2f * n, 0.5f + 0.2f * n, 0.5f + 0.2f * n, Spot(u, v, 1.2f) * (0.4f + 0.6f * n)};
-       }));
+                   const float n = Noise(u, v, 3);
+                   return std::array<float, 4>{0.5f + 0.2f * n, 0.5f + 0.2f * n, 0.5f + 0.2f * n,
+                                               Spot(u, v, 1.2f) * (0.4f + 0.6f * n)};
+                 }));
   ok = ok && png(p + "/Fire.png", Paint(64, 64, [](float u, float v) {
-         const float s = Spot(u, v, 1.5f), n = Noise(u, v, 4);
-         return std::array<float, 4>{1, 0.35f + 0.5f * s, 0.1f * s, s * (0.5f + 0.5f * n)};
-       }));
+                   const float s = Spot(u, v, 1.5f), n = Noise(u, v, 4);
+                   return std::array<float, 4>{1, 0.35f + 0.5f * s, 0.1f * s, s * (0.5f + 0.5f * n)};
+                 }));
   ok = ok && png(p + "/Dust.png", Paint(32, 32, [](float u, float v) {
-         const float n = Noise(u, v, 4);
-         return std::array<float, 4>{1, 1, 1, Spot(u, v, 1) * (0.3f + 0.7f * n)};
-       }));
+                   const float n = Noise(u, v, 4);
+                   return std::array<float, 4>{1, 1, 1, Spot(u, v, 1) * (0.3f + 0.7f * n)};
+                 }));
   ok = ok && png(p + "/Glow.png", Paint(64, 64, [](float u, float v) {
-         const float s = Spot(u, v, 2);
-         return std::array<float, 4>{1, 1, 1, s};
-       }));
+                   const float s = Spot(u, v, 2);
+                   return std::array<float, 4>{1, 1, 1, s};
+                 }));
   ok = ok && png(p + "/Mist.png", Paint(64, 64, [](float u, float v) {
-         const float n = Noise(u, v, 2);
-         return std::array<float, 4>{0.6f, 1, 0.5f, Spot(u, v, 0.8f) * n};
-       }));
+                   const float n = Noise(u, v, 2);
+                   return std::array<float, 4>{0.6f, 1, 0.5f, Spot(u, v, 0.8f) * n};
+                 }));
   if (!ok) {
     std::fprintf(stderr, "MakeSkyData: could not write the sky and particle data under %s\n", data.c_str());
     return 1;

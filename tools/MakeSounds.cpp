@@ -175,44 +175,94 @@ int main(int argc, char** argv) {
   auto flat = [](double) { return 3000.0; };
 
   // Interface.
-  ok &= Write(s, "Click.wav", Mix(Tone(0.06, 1800, 1200, 0.5, 60), ShapedNoise(0.02, 1, flat, [](double t, double) { return Decay(t, 200); })));
+  ok &= Write(
+      s, "Click.wav",
+      Mix(Tone(0.06, 1800, 1200, 0.5, 60), ShapedNoise(0.02, 1, flat, [](double t, double) { return Decay(t, 200); })));
   ok &= Write(s, "Blip.wav", Tone(0.12, 880, 1320, 0.45, 18));
 
   // Zorblins.
   const std::string z = "Zorblin/";
   for (int n = 1; n <= 3; ++n) {
-    ok &= Write(s, z + "Hit" + std::to_string(n) + ".ogg", Scream(0.35, 700 + 90 * n, 9 + n, 10 + n), plat::SoundFileKind::OGG);
-    ok &= Write(s, z + "Death" + std::to_string(n) + ".ogg", Scream(0.9, 560 + 70 * n, 5 + n, 20 + n), plat::SoundFileKind::OGG);
+    ok &= Write(s, z + "Hit" + std::to_string(n) + ".ogg", Scream(0.35, 700 + 90 * n, 9 + n, 10 + n),
+                plat::SoundFileKind::OGG);
+    ok &= Write(s, z + "Death" + std::to_string(n) + ".ogg", Scream(0.9, 560 + 70 * n, 5 + n, 20 + n),
+                plat::SoundFileKind::OGG);
   }
-  ok &= Write(s, z + "Attack.wav", Mix(Tone(0.25, 120, 50, 0.8, 14), ShapedNoise(0.25, 2, [](double u) { return 900 * (1 - u) + 100; }, [](double t, double) { return Decay(t, 20); })));
-  ok &= Write(s, z + "Throw.wav", ShapedNoise(0.45, 3, [](double u) { return 300 + 2500 * std::sin(kPi * u); }, [](double t, double u) { return Envelope(t, u, 0.15); }));
-  ok &= Write(s, z + "Parachute.wav", ShapedNoise(0.8, 4, [](double u) { return 1200 + 800 * std::sin(14 * kPi * u); }, [](double t, double u) { return Envelope(t, u, 0.1) * (0.6 + 0.4 * std::sin(2 * kPi * 11 * t)); }));
+  ok &= Write(s, z + "Attack.wav",
+              Mix(Tone(0.25, 120, 50, 0.8, 14), ShapedNoise(
+                                                    0.25, 2, [](double u) { return 900 * (1 - u) + 100; },
+                                                    [](double t, double) { return Decay(t, 20); })));
+  ok &= Write(s, z + "Throw.wav",
+              ShapedNoise(
+                  0.45, 3, [](double u) { return 300 + 2500 * std::sin(kPi * u); },
+                  [](double t, double u) { return Envelope(t, u, 0.15); }));
+  ok &= Write(s, z + "Parachute.wav",
+              ShapedNoise(
+                  0.8, 4, [](double u) { return 1200 + 800 * std::sin(14 * kPi * u); },
+                  [](double t, double u) { return Envelope(t, u, 0.1) * (0.6 + 0.4 * std::sin(2 * kPi * 11 * t)); }));
   ok &= Write(s, z + "Drill.wav", Drill(1.0));
-  ok &= Write(s, z + "Dig.wav", ShapedNoise(0.6, 5, [](double u) { return 600 - 400 * u; }, [](double t, double u) { return Envelope(t, u, 0.05); }, true));
-  ok &= Write(s, z + "Emerge.wav", Mix(ShapedNoise(0.6, 6, [](double u) { return 200 + 600 * u; }, [](double t, double u) { return Envelope(t, u, 0.05); }, true), Tone(0.3, 90, 160, 0.4, 6)));
-  ok &= Write(s, z + "Poof.wav", ShapedNoise(0.35, 7, [](double u) { return 5000 * (1 - u) + 300; }, [](double t, double) { return Decay(t, 12); }));
+  ok &= Write(s, z + "Dig.wav",
+              ShapedNoise(
+                  0.6, 5, [](double u) { return 600 - 400 * u; },
+                  [](double t, double u) { return Envelope(t, u, 0.05); }, true));
+  ok &= Write(s, z + "Emerge.wav",
+              Mix(ShapedNoise(
+                      0.6, 6, [](double u) { return 200 + 600 * u; },
+                      [](double t, double u) { return Envelope(t, u, 0.05); }, true),
+                  Tone(0.3, 90, 160, 0.4, 6)));
+  ok &=
+      Write(s, z + "Poof.wav",
+            ShapedNoise(
+                0.35, 7, [](double u) { return 5000 * (1 - u) + 300; }, [](double t, double) { return Decay(t, 12); }));
 
   // Explosions and dust.
-  ok &= Write(s, "Explosion.wav", Mix(ShapedNoise(1.4, 8, [](double u) { return 1500 * (1 - u) + 80; }, [](double t, double) { return Decay(t, 3.5); }, true), Tone(0.6, 70, 35, 0.7, 5)));
-  ok &= Write(s, "Dust.wav", ShapedNoise(0.4, 9, [](double u) { return 500 * (1 - u) + 100; }, [](double t, double) { return Decay(t, 10); }, true));
+  ok &= Write(s, "Explosion.wav",
+              Mix(ShapedNoise(
+                      1.4, 8, [](double u) { return 1500 * (1 - u) + 80; },
+                      [](double t, double) { return Decay(t, 3.5); }, true),
+                  Tone(0.6, 70, 35, 0.7, 5)));
+  ok &= Write(
+      s, "Dust.wav",
+      ShapedNoise(
+          0.4, 9, [](double u) { return 500 * (1 - u) + 100; }, [](double t, double) { return Decay(t, 10); }, true));
 
   // Traps: one activation sound each, and one shared power-down.
   const std::string t = "Traps/";
   auto hum = [](double f, double seconds) {
-    return Make(seconds, [f](double tt, double) { return (std::sin(2 * kPi * f * tt) * 0.3 + std::sin(2 * kPi * 2 * f * tt) * 0.1); });
+    return Make(seconds, [f](double tt, double) {
+      return (std::sin(2 * kPi * f * tt) * 0.3 + std::sin(2 * kPi * 2 * f * tt) * 0.1);
+    });
   };
-  ok &= Write(s, t + "Fan.wav", ShapedNoise(1.2, 30, [](double u) { return 700 + 300 * std::sin(2 * kPi * u); }, [](double tt, double u) { return Envelope(tt, u, 0.2); }));
-  ok &= Write(s, t + "Axe.wav", ShapedNoise(0.4, 31, [](double u) { return 400 + 4000 * u; }, [](double tt, double u) { return Envelope(tt, u, 0.2); }));
+  ok &= Write(s, t + "Fan.wav",
+              ShapedNoise(
+                  1.2, 30, [](double u) { return 700 + 300 * std::sin(2 * kPi * u); },
+                  [](double tt, double u) { return Envelope(tt, u, 0.2); }));
+  ok &= Write(
+      s, t + "Axe.wav",
+      ShapedNoise(
+          0.4, 31, [](double u) { return 400 + 4000 * u; }, [](double tt, double u) { return Envelope(tt, u, 0.2); }));
   ok &= Write(s, t + "Pit.wav", Tone(0.5, 200, 60, 0.7, 6));
-  ok &= Write(s, t + "Hammer.wav", Mix(Tone(0.3, 90, 45, 0.9, 12), ShapedNoise(0.1, 32, flat, [](double tt, double) { return Decay(tt, 40); })));
+  ok &= Write(
+      s, t + "Hammer.wav",
+      Mix(Tone(0.3, 90, 45, 0.9, 12), ShapedNoise(0.1, 32, flat, [](double tt, double) { return Decay(tt, 40); })));
   ok &= Write(s, t + "Spring.wav", Chirp(0.6, 220, 7, 6));
   ok &= Write(s, t + "Satellite.wav", hum(180, 2.0));
-  ok &= Write(s, t + "Missile.wav", Mix(ShapedNoise(1.0, 33, [](double u) { return 300 + 3000 * u; }, [](double tt, double u) { return Envelope(tt, u, 0.3); }), Tone(1.0, 300, 900, 0.2, 1)));
-  ok &= Write(s, t + "PoisonMist.wav", ShapedNoise(1.0, 34, [](double) { return 6000.0; }, [](double tt, double u) { return Envelope(tt, u, 0.2) * 0.6; }));
+  ok &= Write(s, t + "Missile.wav",
+              Mix(ShapedNoise(
+                      1.0, 33, [](double u) { return 300 + 3000 * u; },
+                      [](double tt, double u) { return Envelope(tt, u, 0.3); }),
+                  Tone(1.0, 300, 900, 0.2, 1)));
+  ok &= Write(
+      s, t + "PoisonMist.wav",
+      ShapedNoise(
+          1.0, 34, [](double) { return 6000.0; }, [](double tt, double u) { return Envelope(tt, u, 0.2) * 0.6; }));
   ok &= Write(s, t + "BugZapper.wav", Zap(0.4, 2000, 800, 35));
   ok &= Write(s, t + "LaserTurret.wav", Zap(0.3, 3000, 400, 36));
   ok &= Write(s, t + "LightBulb.wav", Tone(0.2, 1200, 1600, 0.4, 10));
-  ok &= Write(s, t + "Flame.wav", ShapedNoise(1.0, 37, [](double u) { return 800 + 400 * u; }, [](double tt, double u) { return Envelope(tt, u, 0.1); }, true));
+  ok &= Write(s, t + "Flame.wav",
+              ShapedNoise(
+                  1.0, 37, [](double u) { return 800 + 400 * u; },
+                  [](double tt, double u) { return Envelope(tt, u, 0.1); }, true));
   ok &= Write(s, t + "Vortex.wav", Chirp(1.2, 150, 3, 12));
   ok &= Write(s, t + "StatusEffect.wav", Chirp(0.5, 660, 12, 3));
   ok &= Write(s, t + "PowerDown.wav", Tone(0.4, 700, 150, 0.4, 4));
@@ -224,8 +274,10 @@ int main(int argc, char** argv) {
   const std::vector<int> themeBass = {48, 48, 53, 55, 48, 45, 53, 55};
   const std::vector<int> nightLead = {69, 72, 76, 72, 69, 0, 67, 69, 64, 0, 67, 69, 72, 71, 69, 0};
   const std::vector<int> nightBass = {45, 45, 41, 43, 45, 45, 40, 43};
-  ok &= plat::WriteSoundFile(m + "/Zorblin Theme.ogg", plat::SoundFileKind::OGG, 2, kMusicRate, Music(themeLead, themeBass, 132, 8, 40));
-  ok &= plat::WriteSoundFile(m + "/Night Patrol.ogg", plat::SoundFileKind::OGG, 2, kMusicRate, Music(nightLead, nightBass, 112, 8, 41));
+  ok &= plat::WriteSoundFile(m + "/Zorblin Theme.ogg", plat::SoundFileKind::OGG, 2, kMusicRate,
+                             Music(themeLead, themeBass, 132, 8, 40));
+  ok &= plat::WriteSoundFile(m + "/Night Patrol.ogg", plat::SoundFileKind::OGG, 2, kMusicRate,
+                             Music(nightLead, nightBass, 112, 8, 41));
 
   if (!ok) return 1;
   std::FILE* stamp = std::fopen((s + "/generated.txt").c_str(), "w");

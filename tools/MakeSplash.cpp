@@ -121,8 +121,7 @@ void DrawText(Picture& pic, const std::string& text, int cx, int y, int scale, R
           if (g->rows[row][col] != '#') continue;
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
-              pic.Set(x0 + static_cast<int>(i) * advance + col * scale + sx + off,
-                      y + row * scale + sy + off, c);
+              pic.Set(x0 + static_cast<int>(i) * advance + col * scale + sx + off, y + row * scale + sy + off, c);
             }
           }
         }
@@ -136,8 +135,7 @@ Picture DrawSplash() {
   // Night sky: deep blue at the top to violet at the horizon.
   for (int y = 0; y < kHeight; ++y) {
     double t = static_cast<double>(y) / (kHeight - 1);
-    Rgb c{static_cast<uint8_t>(20 + 70 * t), static_cast<uint8_t>(16 + 24 * t),
-          static_cast<uint8_t>(60 + 70 * t)};
+    Rgb c{static_cast<uint8_t>(20 + 70 * t), static_cast<uint8_t>(16 + 24 * t), static_cast<uint8_t>(60 + 70 * t)};
     for (int x = 0; x < kWidth; ++x) pic.Set(x, y, c);
   }
   // Stars on a fixed pattern.
@@ -159,9 +157,9 @@ Picture DrawSplash() {
   }
   // The Zorblin: a green body, two big eyes, an antenna.
   const double cx = 128, cy = 170;
-  pic.Disc(cx, cy + 26, 22, Rgb{40, 120, 40});    // feet shadow
-  pic.Disc(cx, cy, 34, Rgb{20, 90, 20});          // outline
-  pic.Disc(cx, cy, 31, Rgb{90, 200, 70});         // body
+  pic.Disc(cx, cy + 26, 22, Rgb{40, 120, 40});        // feet shadow
+  pic.Disc(cx, cy, 34, Rgb{20, 90, 20});              // outline
+  pic.Disc(cx, cy, 31, Rgb{90, 200, 70});             // body
   pic.Disc(cx - 8, cy - 10, 12, Rgb{130, 230, 100});  // sheen
   for (int side = -1; side <= 1; side += 2) {
     pic.Disc(cx + side * 12, cy - 4, 9, Rgb{250, 250, 240});

@@ -146,33 +146,33 @@ int main(int argc, char** argv) {
             WriteLayer(terrain + "/Grass.png", 23, grassLow, grassHigh, 16) &&
             WriteLayer(terrain + "/Rock.png", 37, rockLow, rockHigh, 4) && WriteHeight(terrain + "/Height1.png");
   ok = ok && WriteDds(textures + "/Blast0.dds", [](unsigned x, unsigned y, float* c) {
-    float d, a;
-    Polar(x, y, d, a);
-    const float n = Fractal(x, y, kDecalSize, 5, 4, 4);
-    const float alpha = d >= 1 ? 0.0f : std::pow(1 - d, 0.7f) * (0.7f + 0.3f * n);
-    c[0] = c[1] = c[2] = 0.06f + 0.1f * d;
-    c[3] = alpha;
-  });
+         float d, a;
+         Polar(x, y, d, a);
+         const float n = Fractal(x, y, kDecalSize, 5, 4, 4);
+         const float alpha = d >= 1 ? 0.0f : std::pow(1 - d, 0.7f) * (0.7f + 0.3f * n);
+         c[0] = c[1] = c[2] = 0.06f + 0.1f * d;
+         c[3] = alpha;
+       });
   ok = ok && WriteDds(textures + "/Blast2.dds", [](unsigned x, unsigned y, float* c) {
-    float d, a;
-    Polar(x, y, d, a);
-    const float ring = std::exp(-std::pow((d - 0.72f) / 0.14f, 2.0f));
-    const float inner = d < 0.72f ? 0.55f * (1 - d / 0.72f * 0.4f) : 0.0f;
-    c[0] = 0.18f;
-    c[1] = 0.13f;
-    c[2] = 0.09f;
-    c[3] = d >= 1 ? 0.0f : std::clamp(std::max(ring, inner), 0.0f, 1.0f);
-  });
+         float d, a;
+         Polar(x, y, d, a);
+         const float ring = std::exp(-std::pow((d - 0.72f) / 0.14f, 2.0f));
+         const float inner = d < 0.72f ? 0.55f * (1 - d / 0.72f * 0.4f) : 0.0f;
+         c[0] = 0.18f;
+         c[1] = 0.13f;
+         c[2] = 0.09f;
+         c[3] = d >= 1 ? 0.0f : std::clamp(std::max(ring, inner), 0.0f, 1.0f);
+       });
   ok = ok && WriteDds(textures + "/Cracked.dds", [](unsigned x, unsigned y, float* c) {
-    float d, a;
-    Polar(x, y, d, a);
-    // Seven jagged cracks running out from the centre.
-    const float wobble = 0.25f * (Fractal(x, y, kDecalSize, 9, 4, 3) - 0.5f);
-    const float spokes = std::fabs(std::sin((a + wobble) * 3.5f));
-    const float crack = std::clamp(1.0f - spokes / (0.08f + 0.1f * (1 - d)), 0.0f, 1.0f);
-    c[0] = c[1] = c[2] = 0.05f;
-    c[3] = d >= 1 ? 0.0f : crack * (1 - d) + std::max(0.0f, 0.5f - d * 2.0f);
-  });
+         float d, a;
+         Polar(x, y, d, a);
+         // Seven jagged cracks running out from the centre.
+         const float wobble = 0.25f * (Fractal(x, y, kDecalSize, 9, 4, 3) - 0.5f);
+         const float spokes = std::fabs(std::sin((a + wobble) * 3.5f));
+         const float crack = std::clamp(1.0f - spokes / (0.08f + 0.1f * (1 - d)), 0.0f, 1.0f);
+         c[0] = c[1] = c[2] = 0.05f;
+         c[3] = d >= 1 ? 0.0f : crack * (1 - d) + std::max(0.0f, 0.5f - d * 2.0f);
+       });
   if (!ok) {
     std::fprintf(stderr, "MakeTerrainData: cannot write into %s\n", textures.c_str());
     return 1;

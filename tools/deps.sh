@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libopenal-dev
       libsndfile1-dev liblua5.1-0-dev libstb-dev fonts-dejavu-core)
 if [ "${1:-}" = test ]; then
-  pkgs+=(libgtest-dev googletest libgmock-dev libbenchmark-dev libpugixml-dev xvfb xauth xdotool ccache clang libclang-rt-14-dev)
+  pkgs+=(libgtest-dev googletest libgmock-dev libbenchmark-dev libpugixml-dev xvfb xauth xdotool clang-format ccache clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

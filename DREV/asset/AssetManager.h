@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "DREV/base/Assert.h"
 #include "DREV/asset/AssetManagerBase.h"
+#include "DREV/base/Assert.h"
 #include "platform/sys/PathResolver.h"
 
 namespace DREV {

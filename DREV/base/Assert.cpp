@@ -18,10 +18,8 @@ std::atomic<AssertDialog> gDialog{nullptr};
 
 void SetAssertDialog(AssertDialog dialog) { gDialog = dialog; }
 
-std::string ErrorReportText(const std::string& expression, const std::string& location,
-                            const std::string& message) {
-  return "Error Information\nExpression: " + expression + "\nLocation: " + location +
-         "\n\nError Message\n" + message;
+std::string ErrorReportText(const std::string& expression, const std::string& location, const std::string& message) {
+  return "Error Information\nExpression: " + expression + "\nLocation: " + location + "\n\nError Message\n" + message;
 }
 
 void SetAssertHandler(AssertHandler handler) { gHandler = std::move(handler); }
@@ -52,8 +50,7 @@ bool ReportAssert(const char* expression, const char* file, int line, const std:
   std::exit(EXIT_FAILURE);
 }
 
-bool ReportAssertString(const char* expression, const char* file, int line,
-                        const std::string& message) {
+bool ReportAssertString(const char* expression, const char* file, int line, const std::string& message) {
   return ReportAssert(expression, file, line, message);
 }
 

@@ -46,8 +46,7 @@ std::string GetExtension(const std::string& path) {
   return path.substr(dot + 1);
 }
 
-void ListFiles(std::vector<std::string>& out, const std::string& folder,
-               const std::string& extension) {
+void ListFiles(std::vector<std::string>& out, const std::string& folder, const std::string& extension) {
   for (std::string& name : plat::ListDirectory(plat::ResolvePath(folder), extension)) {
     out.push_back(std::move(name));
   }

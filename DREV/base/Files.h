@@ -24,7 +24,6 @@ std::string GetExtension(const std::string& path);
 
 // Appends the names (without folder) of folder's entries with that extension (matched without
 // regard to case, folders included), sorted by name without regard to case.
-void ListFiles(std::vector<std::string>& out, const std::string& folder,
-               const std::string& extension);
+void ListFiles(std::vector<std::string>& out, const std::string& folder, const std::string& extension);
 
 }  // namespace DREV

@@ -6,8 +6,7 @@
 namespace DREV {
 
 GameClock::GameClock()
-    : mLastCount(plat::QueryCounter()),
-      mSecondsPerCount(1.0 / static_cast<double>(plat::QueryFrequency())) {}
+    : mLastCount(plat::QueryCounter()), mSecondsPerCount(1.0 / static_cast<double>(plat::QueryFrequency())) {}
 
 void GameClock::Update() {
   int64_t now = plat::QueryCounter();

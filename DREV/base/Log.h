@@ -5,8 +5,17 @@
 
 namespace DREV {
 
-enum LogType { LOG_GENERAL = 0, LOG_ENGINE = 1, LOG_LOADING = 2, LOG_ERROR = 3, LOG_FUNCTIONAL = 4,
-               LOG_SCRIPTING = 5, LOG_COMMANDS = 6, LOG_NONE = 7, LOG_INIT = 8 };
+enum LogType {
+  LOG_GENERAL = 0,
+  LOG_ENGINE = 1,
+  LOG_LOADING = 2,
+  LOG_ERROR = 3,
+  LOG_FUNCTIONAL = 4,
+  LOG_SCRIPTING = 5,
+  LOG_COMMANDS = 6,
+  LOG_NONE = 7,
+  LOG_INIT = 8
+};
 
 // Where entries go. Write may be called from any thread.
 class LogSink {

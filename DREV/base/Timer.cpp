@@ -15,8 +15,7 @@ int SecondsToMilliseconds(double seconds) {
 }
 
 Timer::Timer()
-    : mStartCount(plat::QueryCounter()),
-      mSecondsPerCount(1.0 / static_cast<double>(plat::QueryFrequency())) {}
+    : mStartCount(plat::QueryCounter()), mSecondsPerCount(1.0 / static_cast<double>(plat::QueryFrequency())) {}
 
 int Timer::Update() {
   double previousSeconds = mSecondsSinceStart;
@@ -29,9 +28,7 @@ int Timer::Update() {
   return mDeltaMilliseconds;
 }
 
-double Timer::Seconds() const {
-  return static_cast<double>(plat::QueryCounter() - mStartCount) * mSecondsPerCount;
-}
+double Timer::Seconds() const { return static_cast<double>(plat::QueryCounter() - mStartCount) * mSecondsPerCount; }
 
 int Timer::Milliseconds() const { return SecondsToMilliseconds(Seconds()); }
 

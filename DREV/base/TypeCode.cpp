@@ -5,7 +5,7 @@ namespace DREV {
 const char* TypeCodeDocName(uint32_t code) {
   switch (code) {
 #define DREV_TYPECODE(name, number, docName, mapped) \
-  case number:                                      \
+  case number:                                       \
     return docName;
 #include "DREV/base/TypeCodeList.h"
 #undef DREV_TYPECODE
@@ -16,7 +16,7 @@ const char* TypeCodeDocName(uint32_t code) {
 bool TypeCodeIsMapped(uint32_t code) {
   switch (code) {
 #define DREV_TYPECODE(name, number, docName, mapped) \
-  case number:                                      \
+  case number:                                       \
     return mapped;
 #include "DREV/base/TypeCodeList.h"
 #undef DREV_TYPECODE

@@ -73,7 +73,7 @@ class VirtualThread {
   std::condition_variable mChanged;
   unsigned mGeneration = 0;  // the current thread's; older ones leave the state alone
   int mLiveThreads = 0;
-  bool mOrphaned = false;    // deleted while a thread ran: the last thread out frees it
+  bool mOrphaned = false;  // deleted while a thread ran: the last thread out frees it
 };
 
 }  // namespace DREV

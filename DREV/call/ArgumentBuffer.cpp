@@ -45,8 +45,7 @@ ArgumentCursor ArgumentBuffer::Acquire() {
   return c;
 }
 
-ArgumentCursor::ArgumentCursor(ArgumentCursor&& other) noexcept
-    : mPosition(other.mPosition), mBuffer(other.mBuffer) {
+ArgumentCursor::ArgumentCursor(ArgumentCursor&& other) noexcept : mPosition(other.mPosition), mBuffer(other.mBuffer) {
   other.mBuffer = nullptr;
   other.mPosition = 0;
 }
@@ -93,8 +92,7 @@ bool ArgumentCursor::Refuse(int width) const {
   } else if (mBuffer->count >= uint32_t(kMaxArguments)) {
     Log("Argument Buffer: a fifth value was refused", LOG_ERROR);
   } else {
-    Log("Argument Buffer: a value of " + std::to_string(width) + " bytes does not fit",
-                            LOG_ERROR);
+    Log("Argument Buffer: a value of " + std::to_string(width) + " bytes does not fit", LOG_ERROR);
   }
   return false;
 }

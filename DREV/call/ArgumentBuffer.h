@@ -7,15 +7,15 @@
 #include <string>
 #include <type_traits>
 
+#include "DREV/base/TypeCode.h"
 #include "DREV/math/Color.h"
 #include "DREV/math/Quat.h"
-#include "DREV/base/TypeCode.h"
 #include "DREV/math/Vector3.h"
 
 namespace DREV {
 
-constexpr int kArgumentDataSize = 512;   // four string slots: any four values fit
-constexpr int kMaxArguments = 4;         // one type byte each in the type word
+constexpr int kArgumentDataSize = 512;  // four string slots: any four values fit
+constexpr int kMaxArguments = 4;        // one type byte each in the type word
 constexpr int kInitialArgumentBlocks = 8;
 constexpr int kMaxStringChars = kStringSlotSize - 1;
 constexpr int kCogIDSize = 4;  // a cog travels as its 32-bit ID, never as a pointer
@@ -103,8 +103,8 @@ class ArgumentCursor {
   // The four type bytes as one little-endian number, compared with a signature.
   uint32_t TypeWord() const {
     if (!mBuffer) return 0;
-    return uint32_t(mBuffer->types[0]) | uint32_t(mBuffer->types[1]) << 8 |
-           uint32_t(mBuffer->types[2]) << 16 | uint32_t(mBuffer->types[3]) << 24;
+    return uint32_t(mBuffer->types[0]) | uint32_t(mBuffer->types[1]) << 8 | uint32_t(mBuffer->types[2]) << 16 |
+           uint32_t(mBuffer->types[3]) << 24;
   }
   uint32_t Count() const { return mBuffer ? mBuffer->count : 0; }
   void SetCount(uint32_t n);
@@ -165,11 +165,16 @@ struct PlainArgument {
 };
 static_assert(sizeof(uint32_t) == 4 && sizeof(float) == 4 && sizeof(double) == 8);
 
-template <> struct ArgumentType<uint32_t> : PlainArgument<uint32_t, TYPE_UINT> {};
-template <> struct ArgumentType<int32_t> : PlainArgument<int32_t, TYPE_INT> {};
-template <> struct ArgumentType<float> : PlainArgument<float, TYPE_FLOAT> {};
-template <> struct ArgumentType<double> : PlainArgument<double, TYPE_DOUBLE> {};
-template <> struct ArgumentType<uint8_t> : PlainArgument<uint8_t, TYPE_BYTE> {};
+template <>
+struct ArgumentType<uint32_t> : PlainArgument<uint32_t, TYPE_UINT> {};
+template <>
+struct ArgumentType<int32_t> : PlainArgument<int32_t, TYPE_INT> {};
+template <>
+struct ArgumentType<float> : PlainArgument<float, TYPE_FLOAT> {};
+template <>
+struct ArgumentType<double> : PlainArgument<double, TYPE_DOUBLE> {};
+template <>
+struct ArgumentType<uint8_t> : PlainArgument<uint8_t, TYPE_BYTE> {};
 
 template <>
 struct ArgumentType<bool> {
@@ -222,9 +227,12 @@ struct FloatsArgument {
   static void FromFloats(const float* f, Color& c) { c.r = f[0], c.g = f[1], c.b = f[2], c.a = f[3]; }
 };
 
-template <> struct ArgumentType<Vector3> : FloatsArgument<Vector3, TYPE_VECTOR, 3> {};
-template <> struct ArgumentType<Quat> : FloatsArgument<Quat, TYPE_QUAT, 4> {};
-template <> struct ArgumentType<Color> : FloatsArgument<Color, TYPE_COLOR, 4> {};
+template <>
+struct ArgumentType<Vector3> : FloatsArgument<Vector3, TYPE_VECTOR, 3> {};
+template <>
+struct ArgumentType<Quat> : FloatsArgument<Quat, TYPE_QUAT, 4> {};
+template <>
+struct ArgumentType<Color> : FloatsArgument<Color, TYPE_COLOR, 4> {};
 
 template <class T>
 bool ArgumentCursor::Push(const T& value) {

@@ -16,7 +16,8 @@ class BoundMethod final : public BoundFunction {
  protected:
   void Call(void* target, ArgumentCursor& args) override {
     C* object = static_cast<C*>(target);
-    CallWithArguments<R, A...>(args, [&](auto&&... a) -> R { return (object->*mMethod)(std::forward<decltype(a)>(a)...); });
+    CallWithArguments<R, A...>(args,
+                               [&](auto&&... a) -> R { return (object->*mMethod)(std::forward<decltype(a)>(a)...); });
   }
 
  private:

@@ -14,7 +14,10 @@ class CallTarget {
   // The named call with an empty buffer from the pool.
   virtual void CallFunctionNoArgs(const std::string& name);
   // The binding under that exact name, or null.
-  virtual BoundFunction* FindFunction(const std::string& name) { (void)name; return nullptr; }
+  virtual BoundFunction* FindFunction(const std::string& name) {
+    (void)name;
+    return nullptr;
+  }
 
  protected:
   ~CallTarget() = default;

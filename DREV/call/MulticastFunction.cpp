@@ -14,9 +14,7 @@ void MulticastFunction::Add(BoundFunction* binding) {
   if (binding) mMembers.push_back(binding);
 }
 
-uint32_t MulticastFunction::ParamHash() const {
-  return mMembers.empty() ? 0 : mMembers.front()->ParamHash();
-}
+uint32_t MulticastFunction::ParamHash() const { return mMembers.empty() ? 0 : mMembers.front()->ParamHash(); }
 
 void MulticastFunction::Call(void* target, ArgumentCursor& args) {
   if (mMembers.size() == 1) {

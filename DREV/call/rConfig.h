@@ -3,8 +3,8 @@
 // and commands pass as TypeCode 200. Packed as 24 bytes in a fixed field layout.
 #include <cstdint>
 
-#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/base/TypeCode.h"
+#include "DREV/call/ArgumentBuffer.h"
 
 namespace DREV {
 

@@ -13,9 +13,15 @@ class Archetype {
   // A new cog with the given ID, or null.
   virtual Cog* CreateCog(uint32_t id) = 0;
   // A binding the archetype takes ownership of, under a name.
-  virtual void AddFunction(const std::string& name, BoundFunction* binding) { (void)name; (void)binding; }
+  virtual void AddFunction(const std::string& name, BoundFunction* binding) {
+    (void)name;
+    (void)binding;
+  }
   // One of the cog manager's mapped functions under a name; stays the manager's.
-  virtual void AddMappedFunction(const std::string& name, BoundFunction* binding) { (void)name; (void)binding; }
+  virtual void AddMappedFunction(const std::string& name, BoundFunction* binding) {
+    (void)name;
+    (void)binding;
+  }
   // A per-turn function the archetype owns.
   virtual void AddUpdateFunction(BoundFunction* binding) { (void)binding; }
   // A per-turn mapped function; stays the manager's.

@@ -29,7 +29,8 @@ class BoundComponentMethod final : public BoundFunction {
       args.Rewind();
       return;
     }
-    CallWithArguments<R, A...>(args, [&](auto&&... a) -> R { return (component->*mMethod)(std::forward<decltype(a)>(a)...); });
+    CallWithArguments<R, A...>(
+        args, [&](auto&&... a) -> R { return (component->*mMethod)(std::forward<decltype(a)>(a)...); });
   }
 
  private:

@@ -12,8 +12,7 @@ CallGroups::CallGroups() { CogManager::Instance().AddCallGroups(this); }
 
 CallGroups::~CallGroups() { CogManager::Instance().RemoveCallGroups(this); }
 
-void CallGroups::CallFunction(const std::string& group, const std::string& function,
-                              ArgumentCursor& cursor) {
+void CallGroups::CallFunction(const std::string& group, const std::string& function, ArgumentCursor& cursor) {
   auto g = mGroups.find(group);
   if (g == mGroups.end()) return;
   // A member's call rewinds the buffer; every member gets what the caller packed.

@@ -35,9 +35,13 @@ class CallGroups {
    public:
     Iterator(std::set<uint32_t>::const_iterator at) : mAt(at) {}
     Cog* operator*() const;
-    Iterator& operator++() { ++mAt; return *this; }
+    Iterator& operator++() {
+      ++mAt;
+      return *this;
+    }
     bool operator==(const Iterator& o) const { return mAt == o.mAt; }
     bool operator!=(const Iterator& o) const { return mAt != o.mAt; }
+
    private:
     std::set<uint32_t>::const_iterator mAt;
   };

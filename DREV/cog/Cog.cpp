@@ -32,11 +32,9 @@ Cog* Cog::Place(void* block, CogComposer* archetype, uint32_t id, uint32_t compo
   return new (block) Cog(archetype, id, componentCount);
 }
 
-
 void Cog::SetComponentAt(uint32_t index, Component* component) {
   if (index < mCount) Table()[index] = component;
 }
-
 
 Cog::~Cog() {
   CogManager& manager = CogManager::Instance();

@@ -7,13 +7,13 @@
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/call/BoundFunction.h"
+#include "DREV/call/MulticastFunction.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/DocWriter.h"
-#include "DREV/call/MulticastFunction.h"
+#include "DREV/console/Console.h"
 
 namespace DREV {
 
@@ -181,9 +181,7 @@ void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor
   f->Invoke(cog, cursor);
 }
 
-BoundFunction* CogComposer::FindFunction(const std::string& name) const {
-  return LookUp(name);
-}
+BoundFunction* CogComposer::FindFunction(const std::string& name) const { return LookUp(name); }
 
 void CogComposer::RunUpdateFunctions(Cog* cog) {
   if (mUpdateFunctions.empty()) return;

@@ -2,8 +2,8 @@
 // The archetype built from a composition file: its components, named functions, per-turn
 // functions and group. Shared by all its cogs.
 #include <cstddef>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,7 +90,7 @@ class CogComposer : public Archetype {
   std::vector<int16_t> mIndexByID;  // -1 where no component has the number
   std::unordered_map<uint32_t, int> mIndexFar;
   std::map<std::string, BoundFunction*> mFunctions;  // by name, in name order (documents)
-  std::vector<NameSlot> mSlots;  // the same bindings for the named call
+  std::vector<NameSlot> mSlots;                      // the same bindings for the named call
   size_t mSlotsUsed = 0;
 };
 

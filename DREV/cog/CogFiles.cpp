@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DREV/stream/BinaryLoader.h"
-#include "DREV/stream/BinaryWriter.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/Component.h"
 #include "DREV/console/Console.h"
+#include "DREV/stream/BinaryLoader.h"
+#include "DREV/stream/BinaryWriter.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLReader.h"
@@ -23,8 +23,8 @@ bool TooMany(size_t count, uint32_t limit, const std::string& what, const std::s
   return true;
 }
 
-void ReadPair(Stream& s, std::pair<std::string, std::string>& p, const char* firstTag,
-              const char* firstName, const char* secondName) {
+void ReadPair(Stream& s, std::pair<std::string, std::string>& p, const char* firstTag, const char* firstName,
+              const char* secondName) {
   SerializeTextLeaf(s, firstTag, 1, firstName, p.first);
   SerializeLeaf(s, secondName, p.second);
 }

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <new>
 
-#include "DREV/cog/Archetype.h"
 #include "DREV/base/Assert.h"
 #include "DREV/base/Files.h"
-#include "DREV/cog/BoundCogFunction.h"
 #include "DREV/call/BoundFunction.h"
+#include "DREV/cog/Archetype.h"
+#include "DREV/cog/BoundCogFunction.h"
 #include "DREV/cog/CallGroups.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
@@ -16,11 +16,11 @@
 #include "DREV/cog/CogHooks.h"
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/FileArchetype.h"
 #include "DREV/cog/GameHook.h"
-#include "DREV/console/MemberCommand.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/MemberCommand.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLWriter.h"
 #include "platform/sys/FileSystem.h"
@@ -86,9 +86,7 @@ CogManager::~CogManager() {
   for (Archetype* a : mRetired) delete a;
 }
 
-void CogManager::RegisterFactory(uint32_t compID, ComponentFactory* factory) {
-  mFactories[compID] = factory;
-}
+void CogManager::RegisterFactory(uint32_t compID, ComponentFactory* factory) { mFactories[compID] = factory; }
 
 ComponentFactory* CogManager::FindFactory(uint32_t compID) const {
   auto it = mFactories.find(compID);
@@ -164,9 +162,8 @@ Cog* CogManager::AllocateFromArchetype(const std::string& archetype) {
 
 Cog* CogManager::Allocate(const std::string& name) {
   if (Cog* cog = AllocateFromArchetype(name)) {
-    Console::Instance().Log("Creating Cog From Archetype TypeName: \"" + name + "\" ID: " +
-                                std::to_string(cog->GetID()),
-                            LOG_ENGINE);
+    Console::Instance().Log(
+        "Creating Cog From Archetype TypeName: \"" + name + "\" ID: " + std::to_string(cog->GetID()), LOG_ENGINE);
     return cog;
   }
   if (GetExtension(name) != "xml" || !FileReadable(name)) return nullptr;
@@ -179,8 +176,7 @@ Cog* CogManager::Allocate(const std::string& name) {
     DeleteCog(cog, false);
     return nullptr;
   }
-  Console::Instance().Log("Creating Cog From File File: \"" + name + "\" ID: " +
-                              std::to_string(cog->GetID()),
+  Console::Instance().Log("Creating Cog From File File: \"" + name + "\" ID: " + std::to_string(cog->GetID()),
                           LOG_ENGINE);
   return cog;
 }
@@ -491,9 +487,7 @@ void CogManager::Export() {
   Console& console = Console::Instance();
   console.Log("Exporting...", LOG_GENERAL);
   // The folder is made when missing, so an export never quietly writes nothing.
-  if (!plat::MakeFolder("Components")) {
-    console.Log("Export: cannot make the folder Components", LOG_ERROR);
-  }
+  if (!plat::MakeFolder("Components")) { console.Log("Export: cannot make the folder Components", LOG_ERROR); }
   int failed = 0;
   for (auto& [id, factory] : mFactories) {
     // A temporary component with its defaults, attached to no cog.

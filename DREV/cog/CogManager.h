@@ -121,11 +121,11 @@ class CogManager {
   CogHooks* mHooks = nullptr;
   GameHook* mGameHook = nullptr;
   std::map<std::string, std::vector<uint32_t>> mGroups;
-  std::vector<uint32_t> mDestroyQueue;       // IDs in insertion order
-  std::unordered_set<uint32_t> mQueuedIDs;   // each cog at most once, until it is deleted
+  std::vector<uint32_t> mDestroyQueue;      // IDs in insertion order
+  std::unordered_set<uint32_t> mQueuedIDs;  // each cog at most once, until it is deleted
   std::map<std::string, BoundFunction*> mMappedFunctions;
   std::map<std::string, Archetype*> mArchetypes;
-  std::vector<Archetype*> mRetired;          // replaced archetypes, still used by their cogs
+  std::vector<Archetype*> mRetired;  // replaced archetypes, still used by their cogs
   std::vector<FileArchetype*> mFileArchetypes;
   std::vector<BoundFunction*> mRetiredFunctions;  // replaced mapped functions composers hold
   uint32_t mDestroyAllCount = 0;

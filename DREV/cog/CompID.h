@@ -18,7 +18,7 @@ const char* CompTypeName(uint32_t id);
 constexpr const char* CompTypeNameOf(CompID id) {
   switch (id) {
 #define DREV_COMPONENT(name, number, typeName) \
-  case COMP_##name:                           \
+  case COMP_##name:                            \
     return typeName;
 #include "DREV/cog/CompIDList.h"
 #undef DREV_COMPONENT

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "DREV/base/TypeCode.h"
 #include "DREV/call/BoundFunction.h"
 #include "DREV/cog/CogComposer.h"
-#include "DREV/base/TypeCode.h"
 #include "platform/sys/PathResolver.h"
 
 namespace DREV {
@@ -31,8 +31,8 @@ std::string CleanFileName(const std::string& name) {
   std::string out;
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
-    bool bad = u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-               c == '<' || c == '>' || c == '|';
+    bool bad = u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+               c == '>' || c == '|';
     out += bad ? '_' : c;
   }
   if (out.empty() || out == "." || out == "..") out = "_" + out;

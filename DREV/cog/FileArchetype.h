@@ -9,8 +9,7 @@ namespace DREV {
 
 class FileArchetype : public Archetype {
  public:
-  FileArchetype(const std::string& composition, const std::string& file)
-      : mComposition(composition), mFile(file) {}
+  FileArchetype(const std::string& composition, const std::string& file) : mComposition(composition), mFile(file) {}
 
   Cog* CreateCog(uint32_t id) override;
   // The composition's name, not the name the archetype is registered under.

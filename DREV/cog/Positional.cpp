@@ -128,8 +128,10 @@ bool Positional::Intersects(const Positional& a, const Positional& b) {
     float cc[3] = {c.x, c.y, c.z};
     float d2 = 0;
     for (int k = 0; k < 3; ++k) {
-      if (cc[k] < w[k]) d2 += (w[k] - cc[k]) * (w[k] - cc[k]);
-      else if (cc[k] > w[3 + k]) d2 += (cc[k] - w[3 + k]) * (cc[k] - w[3 + k]);
+      if (cc[k] < w[k])
+        d2 += (w[k] - cc[k]) * (w[k] - cc[k]);
+      else if (cc[k] > w[3 + k])
+        d2 += (cc[k] - w[3 + k]) * (cc[k] - w[3 + k]);
     }
     return d2 <= sphere.mRadius * sphere.mRadius;
   }

@@ -3,10 +3,10 @@
 // visibility, and its filing in the quad tree.
 #include <cstdint>
 
-#include "DREV/math/BoundingBox.h"
 #include "DREV/cog/CompID.h"
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
+#include "DREV/math/BoundingBox.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Vector3.h"

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "DREV/base/Assert.h"
-#include "DREV/console/Console.h"
-#include "DREV/cog/Positional.h"
-#include "DREV/stream/Serialization.h"
 #include "DREV/base/TextUtil.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
+#include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
 
 namespace DREV {
@@ -172,9 +172,7 @@ int32_t QTree::RawLevel(float radius) const {
   int32_t level = static_cast<int32_t>(l);
   // The rounded factor can pick one level too deep just above a power of two: the cell's edge
   // must hold the whole diameter.
-  if (level >= 0 && level < 62 && double(mWorldSize) / double(int64_t(1) << level) < 2.0 * double(radius)) {
-    --level;
-  }
+  if (level >= 0 && level < 62 && double(mWorldSize) / double(int64_t(1) << level) < 2.0 * double(radius)) { --level; }
   return level;
 }
 
@@ -328,22 +326,24 @@ bool InFrustum(const Plane planes[6], const QTreeNode& n, int32_t i, int32_t j, 
 }  // namespace
 
 void QTree::MarkVisible(const Plane planes[6]) {
-  Walk([](QTreeNode& n) {
-         for (Positional* p : n.objects) {
-           if (!p->SkipVisibility) p->InView = true;
-         }
-       },
-       [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
+  Walk(
+      [](QTreeNode& n) {
+        for (Positional* p : n.objects) {
+          if (!p->SkipVisibility) p->InView = true;
+        }
+      },
+      [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
 }
 
 std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
   std::vector<Positional*> out;
-  Walk([&](QTreeNode& n) {
-         for (Positional* p : n.objects) {
-           if (!p->SkipVisibility) out.push_back(p);
-         }
-       },
-       [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
+  Walk(
+      [&](QTreeNode& n) {
+        for (Positional* p : n.objects) {
+          if (!p->SkipVisibility) out.push_back(p);
+        }
+      },
+      [&](const QTreeNode& n, int32_t i, int32_t j, float s) { return InFrustum(planes, n, i, j, s); });
   return out;
 }
 

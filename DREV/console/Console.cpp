@@ -40,8 +40,7 @@ size_t Utf8Length(const std::string& s, size_t i) {
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
   }
   unsigned char d = s[i + 1];
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) ||
-      (c == 0xF4 && d >= 0x90)) {
+  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90)) {
     return 0;
   }
   return n;
@@ -381,11 +380,8 @@ void Console::OnKey(int code) {
         Log("No engine to restart", LOG_ERROR);
       }
       return;
-    case kKeyBackQuote:
-      mVisible = !mVisible;
-      return;
-    default:
-      break;
+    case kKeyBackQuote: mVisible = !mVisible; return;
+    default: break;
   }
   if (!mInputActive) return;
   const int length = int(mInputLine.size());
@@ -412,8 +408,7 @@ void Console::OnKey(int code) {
     case kKeyLeft:
       if (mCursor > 0) --mCursor;
       return;
-    default:
-      break;
+    default: break;
   }
   // Typed characters arrive as signed bytes; control codes (Tab, Escape) are not text.
   if (code < -128 || code > 255 || (code >= 0 && code < 0x20) || code == 0x7F) return;
@@ -543,8 +538,8 @@ bool Console::LogOpen() const {
 void Console::WriteLogHeader(const SystemInfo& info) {
   std::lock_guard<std::mutex> lock(mLock);
   if (!mLogFile.is_open()) return;
-  mLogFile << "<?xml version=\"1.0\" ?> " << kLineEnd
-           << "<?xml-stylesheet type=\"text/xsl\" href=\"LogXSLT.xsl\" ?>" << kLineEnd;
+  mLogFile << "<?xml version=\"1.0\" ?> " << kLineEnd << "<?xml-stylesheet type=\"text/xsl\" href=\"LogXSLT.xsl\" ?>"
+           << kLineEnd;
   WriteLine("<DrevRunTimeLog>");
   WriteLine("<LogHeader>");
   WriteValue("UserName", info.userName);

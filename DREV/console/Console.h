@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DREV/call/ArgumentBuffer.h"
-#include "DREV/console/Command.h"
 #include "DREV/base/KeyListener.h"
 #include "DREV/base/Log.h"
 #include "DREV/base/RingBuffer.h"
 #include "DREV/base/SystemInfo.h"
 #include "DREV/base/TextUtil.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/console/Command.h"
 
 namespace DREV {
 

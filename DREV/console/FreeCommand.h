@@ -1,7 +1,7 @@
 #pragma once
 // A command of no object, calling a free function, which it owns.
-#include "DREV/console/Command.h"
 #include "DREV/call/FreeFunction.h"
+#include "DREV/console/Command.h"
 
 namespace DREV {
 

@@ -2,8 +2,7 @@
 
 namespace DREV {
 
-MemberCommand::MemberCommand(void* target, BoundFunction* function)
-    : mTarget(target), mFunction(function) {}
+MemberCommand::MemberCommand(void* target, BoundFunction* function) : mTarget(target), mFunction(function) {}
 
 MemberCommand::~MemberCommand() {
   if (mFunction) mFunction->Destroy();
@@ -11,9 +10,7 @@ MemberCommand::~MemberCommand() {
 
 uint32_t MemberCommand::ParamHash() const { return mFunction ? mFunction->ParamHash() : 0; }
 
-bool MemberCommand::Call(ArgumentCursor& args) {
-  return mFunction && mFunction->Invoke(mTarget, args);
-}
+bool MemberCommand::Call(ArgumentCursor& args) { return mFunction && mFunction->Invoke(mTarget, args); }
 
 bool MemberCommand::CallNoArgs() {
   ArgumentCursor args = ArgumentBuffer::Acquire();

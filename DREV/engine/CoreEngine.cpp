@@ -4,25 +4,25 @@
 #include <exception>
 #include <vector>
 
-#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/asset/AssetRegistry.h"
 #include "DREV/base/Assert.h"
-#include "DREV/base/VirtualThread.h"
-#include "DREV/cog/Cog.h"
-#include "DREV/cog/CogManager.h"
-#include "DREV/console/Console.h"
-#include "DREV/engine/EngineConfig.h"
 #include "DREV/base/Files.h"
-#include "DREV/engine/MainWindow.h"
-#include "DREV/console/ForwardCommand.h"
-#include "DREV/console/MemberCommand.h"
+#include "DREV/base/RunningAverage.h"
+#include "DREV/base/SystemInfo.h"
+#include "DREV/base/VirtualThread.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogHooks.h"
+#include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
-#include "DREV/cog/BoundCogFunction.h"
-#include "DREV/cog/CogHooks.h"
-#include "DREV/base/RunningAverage.h"
+#include "DREV/console/Console.h"
+#include "DREV/console/ForwardCommand.h"
+#include "DREV/console/MemberCommand.h"
+#include "DREV/engine/EngineConfig.h"
+#include "DREV/engine/MainWindow.h"
 #include "DREV/script/ScriptSystem.h"
-#include "DREV/base/SystemInfo.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Random.h"
 #include "platform/sys/TestSettings.h"
@@ -43,12 +43,12 @@ void Init(const std::string& text) { Console::Instance().Log(text, LOG_INIT); }
 
 // The drev orders, as slot lists.
 using S = CoreEngine::Slot;
-constexpr S kRegisterOrder[] = {S::SLOT_AUDIO, S::SLOT_IO, S::SLOT_GRAPHICS, S::SLOT_LOGIC,
+constexpr S kRegisterOrder[] = {S::SLOT_AUDIO,   S::SLOT_IO,      S::SLOT_GRAPHICS, S::SLOT_LOGIC,
                                 S::SLOT_PHYSICS, S::SLOT_NETWORK, S::SLOT_SEVENTH};
-constexpr S kStopOrder[] = {S::SLOT_AUDIO, S::SLOT_LOGIC, S::SLOT_GRAPHICS, S::SLOT_IO,
-                            S::SLOT_SEVENTH, S::SLOT_PHYSICS};
-constexpr S kDeleteOrder[] = {S::SLOT_GRAPHICS, S::SLOT_IO, S::SLOT_NETWORK, S::SLOT_PHYSICS,
-                              S::SLOT_AUDIO, S::SLOT_SEVENTH, S::SLOT_LOGIC};
+constexpr S kStopOrder[] = {S::SLOT_AUDIO, S::SLOT_LOGIC,   S::SLOT_GRAPHICS,
+                            S::SLOT_IO,    S::SLOT_SEVENTH, S::SLOT_PHYSICS};
+constexpr S kDeleteOrder[] = {S::SLOT_GRAPHICS, S::SLOT_IO,      S::SLOT_NETWORK, S::SLOT_PHYSICS,
+                              S::SLOT_AUDIO,    S::SLOT_SEVENTH, S::SLOT_LOGIC};
 constexpr S kUntimedUpdateOrder[] = {S::SLOT_LOGIC, S::SLOT_AUDIO, S::SLOT_IO, S::SLOT_NETWORK};
 
 // The engine's commands are registered once per process and reach the current engine, so an
@@ -107,8 +107,7 @@ class EngineHooks : public CogHooks {
 
 CoreEngine* CoreEngine::Instance() { return gEngine; }
 
-CoreEngine::CoreEngine(MainWindow* window, DrevCreators creators)
-    : mWindow(window), mCreators(std::move(creators)) {
+CoreEngine::CoreEngine(MainWindow* window, DrevCreators creators) : mWindow(window), mCreators(std::move(creators)) {
   gEngine = this;
   RegisterEngineCommands();
   Console& console = Console::Instance();
@@ -243,8 +242,7 @@ void CoreEngine::Loop() {
   // Start-up time is not a frame: both clocks count from here.
   mTimer.Update();
   mGameClock.RestartCounter();
-  while (Turn()) {
-  }
+  while (Turn()) {}
   Init("Control Loop Terminated");
 }
 
@@ -398,7 +396,6 @@ void CoreEngine::RunPendingRestart() {
   if (r == Restart::HARD) DoHardRestart();
   mInTurn = wasInTurn;
 }
-
 
 void CoreEngine::DoSoftRestart() {
   Console::Instance().Log("Soft Restarting", LOG_INIT);

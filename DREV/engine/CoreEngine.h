@@ -7,11 +7,11 @@
 #include <list>
 #include <string>
 
+#include "DREV/base/GameClock.h"
+#include "DREV/base/Timer.h"
 #include "DREV/cog/CallGroups.h"
 #include "DREV/cog/GameHook.h"
 #include "DREV/engine/Drev.h"
-#include "DREV/base/GameClock.h"
-#include "DREV/base/Timer.h"
 
 namespace plat {
 class SteppedTimeSource;
@@ -43,8 +43,7 @@ struct DrevCreators {
 class CoreEngine {
  public:
   // Drev slots in the engine's own order; the seventh is never filled.
-  enum Slot { SLOT_GRAPHICS, SLOT_NETWORK, SLOT_PHYSICS, SLOT_AUDIO, SLOT_SEVENTH, SLOT_IO, SLOT_LOGIC,
-              SLOT_COUNT };
+  enum Slot { SLOT_GRAPHICS, SLOT_NETWORK, SLOT_PHYSICS, SLOT_AUDIO, SLOT_SEVENTH, SLOT_IO, SLOT_LOGIC, SLOT_COUNT };
 
   explicit CoreEngine(MainWindow* window, DrevCreators creators = {});
   ~CoreEngine();

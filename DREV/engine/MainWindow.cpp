@@ -56,8 +56,7 @@ void MainWindow::CreateWindows() {
   plat::InitVideo();
   plat::PrimaryMonitorSize(&mMonitorWidth, &mMonitorHeight);
   plat::WindowPlace main{"Base Zorblins", 50, 50, 800, 600};
-  plat::WindowPlace splash{"DREV ENGINE", mMonitorWidth / 2 - 128, mMonitorHeight / 2 - 132, 256,
-                           265};
+  plat::WindowPlace splash{"DREV ENGINE", mMonitorWidth / 2 - 128, mMonitorHeight / 2 - 132, 256, 265};
   mWindows->Create(main, splash, "ZorblinLoading.bmp");
   mRunning = true;
   mLeftButtonDown = mRightButtonDown = false;
@@ -89,12 +88,8 @@ bool MainWindow::PumpMessage() {
   mWindows->Pump(events);
   for (const plat::WindowEvent& e : events) {
     switch (e.type) {
-      case plat::WindowEvent::CLOSE:
-        mRunning = false;
-        break;
-      case plat::WindowEvent::KEY:
-        DispatchKey(e.code);
-        break;
+      case plat::WindowEvent::CLOSE: mRunning = false; break;
+      case plat::WindowEvent::KEY: DispatchKey(e.code); break;
       case plat::WindowEvent::BUTTON_DOWN:
       case plat::WindowEvent::BUTTON_UP: {
         bool down = e.type == plat::WindowEvent::BUTTON_DOWN;
@@ -129,9 +124,7 @@ void MainWindow::DispatchKey(int code) {
   // but one that left the list is not called any more (it may be gone).
   std::vector<KeyListener*> listeners = mKeyListeners;
   for (KeyListener* l : listeners) {
-    if (std::find(mKeyListeners.begin(), mKeyListeners.end(), l) != mKeyListeners.end()) {
-      l->OnKey(code);
-    }
+    if (std::find(mKeyListeners.begin(), mKeyListeners.end(), l) != mKeyListeners.end()) { l->OnKey(code); }
   }
 }
 
@@ -142,8 +135,8 @@ void MainWindow::ResizeClient(int width, int height) {
   int w = mMonitorWidth > 0 ? std::min(width, mMonitorWidth) : width;
   int h = mMonitorHeight > 0 ? std::min(height, mMonitorHeight) : height;
   if (w != width || h != height) {
-    Log("Window size " + std::to_string(width) + " x " + std::to_string(height) +
-            " does not fit the display; using " + std::to_string(w) + " x " + std::to_string(h),
+    Log("Window size " + std::to_string(width) + " x " + std::to_string(height) + " does not fit the display; using " +
+            std::to_string(w) + " x " + std::to_string(h),
         LOG_ERROR);
   }
   mWindows->ResizeClient(w, h);
@@ -166,9 +159,7 @@ void MainWindow::SetFullscreenStyle(bool full) { mWindows->SetFullscreen(full); 
 
 plat::WindowHandle MainWindow::GetHandle() const { return mWindows->Main(); }
 
-bool MainWindow::GetClientSize(int* width, int* height) const {
-  return mWindows->GetClientSize(width, height);
-}
+bool MainWindow::GetClientSize(int* width, int* height) const { return mWindows->GetClientSize(width, height); }
 
 plat::WindowHandle GetMainWindowHandle() { return gMainWindow ? gMainWindow->GetHandle() : nullptr; }
 

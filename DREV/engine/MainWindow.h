@@ -31,8 +31,7 @@ class MainWindow {
   // Shows message in the error dialog (expression and location left empty); the answer is ignored.
   virtual void ShowError(const std::string& message, const std::string& title);
   // Shows the error dialog; true for "Debug", false for "Exit".
-  virtual bool ShowErrorDialog(const std::string& expression, const std::string& location,
-                               const std::string& message);
+  virtual bool ShowErrorDialog(const std::string& expression, const std::string& location, const std::string& message);
   // Handles every pending window event; false once the window was closed.
   virtual bool PumpMessage();
   // The operating-system text, "Unknow" when it cannot be told.
@@ -62,8 +61,7 @@ class MainWindow {
   bool GetClientSize(int* width, int* height) const;
 
   // The error dialog without a window object (owner none); true for "Debug".
-  static bool RunErrorDialog(const std::string& expression, const std::string& location,
-                             const std::string& message);
+  static bool RunErrorDialog(const std::string& expression, const std::string& location, const std::string& message);
 
  protected:
   MainWindow();

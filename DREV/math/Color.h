@@ -20,11 +20,41 @@ struct Color {
   float& operator[](int i);
   float operator[](int i) const;
 
-  Color& operator+=(const Color& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }
-  Color& operator*=(const Color& c) { r *= c.r; g *= c.g; b *= c.b; a *= c.a; return *this; }
-  Color& operator+=(float v) { r += v; g += v; b += v; a += v; return *this; }
-  Color& operator-=(float v) { r -= v; g -= v; b -= v; a -= v; return *this; }
-  Color& operator*=(float v) { r *= v; g *= v; b *= v; a *= v; return *this; }
+  Color& operator+=(const Color& c) {
+    r += c.r;
+    g += c.g;
+    b += c.b;
+    a += c.a;
+    return *this;
+  }
+  Color& operator*=(const Color& c) {
+    r *= c.r;
+    g *= c.g;
+    b *= c.b;
+    a *= c.a;
+    return *this;
+  }
+  Color& operator+=(float v) {
+    r += v;
+    g += v;
+    b += v;
+    a += v;
+    return *this;
+  }
+  Color& operator-=(float v) {
+    r -= v;
+    g -= v;
+    b -= v;
+    a -= v;
+    return *this;
+  }
+  Color& operator*=(float v) {
+    r *= v;
+    g *= v;
+    b *= v;
+    a *= v;
+    return *this;
+  }
   Color& operator/=(float v) { return *this *= 1 / v; }
 
   Color operator+(const Color& c) const { return {r + c.r, g + c.g, b + c.b, a + c.a}; }

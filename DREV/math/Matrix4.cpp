@@ -30,9 +30,7 @@ Matrix4 Matrix4::Transpose() const {
 Matrix4 Matrix4::MultiplyAffine(const Matrix4& a, const Matrix4& b) {
   Matrix4 r;
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-    }
+    for (int j = 0; j < 3; ++j) { r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j]; }
   }
   for (int j = 0; j < 3; ++j) r.m[3][j] += b.m[3][j];
   r.m[0][3] = r.m[1][3] = r.m[2][3] = 0;
@@ -208,8 +206,7 @@ Matrix4 Matrix4::Perspective(float fov, float aspect, float zNear, float zFar) {
   return r;
 }
 
-Matrix4 Matrix4::ViewFromBasis(const Vector3& right, const Vector3& up, const Vector3& look,
-                               const Vector3& eye) {
+Matrix4 Matrix4::ViewFromBasis(const Vector3& right, const Vector3& up, const Vector3& look, const Vector3& eye) {
   Matrix4 r;
   const Vector3 basis[3] = {right, up, look};
   for (int j = 0; j < 3; ++j) {
@@ -252,8 +249,7 @@ Vector3 TransformPoint(const Vector3& v, const Matrix4& m) {
 }
 
 Vector3 TransformNormal(const Vector3& v, const Matrix4& m) {
-  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
           v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 

@@ -49,8 +49,7 @@ struct Matrix4 {
   // is cot(fov/2)/aspect, otherwise the y scale is aspect * cot(fov/2).
   static Matrix4 Perspective(float fov, float aspect, float zNear, float zFar);
   // View matrix from a camera basis and eye point: basis as columns, translation -(basis . eye).
-  static Matrix4 ViewFromBasis(const Vector3& right, const Vector3& up, const Vector3& look,
-                               const Vector3& eye);
+  static Matrix4 ViewFromBasis(const Vector3& right, const Vector3& up, const Vector3& look, const Vector3& eye);
   // Mirror through a plane (normalized first; a plane with a zero normal mirrors nothing).
   static Matrix4 Reflect(const Plane& plane);
 

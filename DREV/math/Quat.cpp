@@ -19,10 +19,8 @@ float SafeAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
 
 Quat Quat::operator*(const Quat& b) const {
   const Quat& a = *this;
-  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-          b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
-          b.w * a.y + b.y * a.w + b.z * a.x - b.x * a.z,
-          b.w * a.z + b.z * a.w + b.x * a.y - b.y * a.x};
+  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
+          b.w * a.y + b.y * a.w + b.z * a.x - b.x * a.z, b.w * a.z + b.z * a.w + b.x * a.y - b.y * a.x};
 }
 
 void Quat::Normalize() {
@@ -47,14 +45,11 @@ Quat Quat::Inverse() const {
 
 float Quat::Dot(const Quat& a, const Quat& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vector3 Quat::RotateVector(const Quat& q, const Vector3& v) {
-  return TransformNormal(v, Matrix4::FromRotation(q));
-}
+Vector3 Quat::RotateVector(const Quat& q, const Vector3& v) { return TransformNormal(v, Matrix4::FromRotation(q)); }
 
 Vector3 Quat::InverseRotateVector(const Quat& q, const Vector3& v) {
   Matrix4 r = Matrix4::FromRotation(q);
-  return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z,
-          r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
+  return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z, r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
           r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z};
 }
 
@@ -82,8 +77,7 @@ Quat Quat::FromMatrix(const Matrix4& m) {
   if (trace > 0) {
     float r = std::sqrt(trace + 1);
     float s = 1 / (2 * r);
-    return {r / 2, (m.m[2][1] - m.m[1][2]) * s, (m.m[0][2] - m.m[2][0]) * s,
-            (m.m[1][0] - m.m[0][1]) * s};
+    return {r / 2, (m.m[2][1] - m.m[1][2]) * s, (m.m[0][2] - m.m[2][0]) * s, (m.m[1][0] - m.m[0][1]) * s};
   }
   int i = 0;
   if (m.m[1][1] > m.m[i][i]) i = 1;
@@ -116,8 +110,7 @@ Quat Quat::Slerp(const Quat& from, const Quat& to, float t) {
   float inv = 1 / std::sin(angle);
   float wf = std::sin((1 - t) * angle) * inv;
   float wt = sign * std::sin(t * angle) * inv;
-  return {from.w * wf + to.w * wt, from.x * wf + to.x * wt, from.y * wf + to.y * wt,
-          from.z * wf + to.z * wt};
+  return {from.w * wf + to.w * wt, from.x * wf + to.x * wt, from.y * wf + to.y * wt, from.z * wf + to.z * wt};
 }
 
 }  // namespace DREV

@@ -38,13 +38,10 @@ float ValueNoise::Noise2D(int x, int y) {
   return Noise1D(static_cast<int>(static_cast<uint32_t>(x) + 57u * static_cast<uint32_t>(y)));
 }
 
-float ValueNoise::SmoothNoise1D(int x) {
-  return Noise1D(x) / 2 + Noise1D(x - 1) / 4 + Noise1D(x + 1) / 4;
-}
+float ValueNoise::SmoothNoise1D(int x) { return Noise1D(x) / 2 + Noise1D(x - 1) / 4 + Noise1D(x + 1) / 4; }
 
 float ValueNoise::SmoothNoise2D(int x, int y) {
-  float corners = (Noise2D(x - 1, y - 1) + Noise2D(x + 1, y - 1) + Noise2D(x - 1, y + 1) +
-                   Noise2D(x + 1, y + 1)) / 16;
+  float corners = (Noise2D(x - 1, y - 1) + Noise2D(x + 1, y - 1) + Noise2D(x - 1, y + 1) + Noise2D(x + 1, y + 1)) / 16;
   float sides = (Noise2D(x - 1, y) + Noise2D(x + 1, y) + Noise2D(x, y - 1) + Noise2D(x, y + 1)) / 8;
   return corners + sides + Noise2D(x, y) / 4;
 }
@@ -83,9 +80,7 @@ float ValueNoise::FractalSum2D(float p, float frequency, float offset, float x, 
 
 float ValueNoise::BeamSum1D(float x) {
   float total = 0;
-  for (int k = 0; k < 8; ++k) {
-    total += 0.65f * static_cast<float>(k) * InterpolatedNoise1D(2.0f * k * 0.05f * x);
-  }
+  for (int k = 0; k < 8; ++k) { total += 0.65f * static_cast<float>(k) * InterpolatedNoise1D(2.0f * k * 0.05f * x); }
   return total;
 }
 

@@ -1,8 +1,8 @@
 #include "DREV/script/ScriptLibraries.h"
 
-#include <lua.hpp>
 #include <cmath>
 #include <string>
+#include <lua.hpp>
 
 #include "platform/sys/PathResolver.h"
 #include "platform/sys/Random.h"
@@ -49,9 +49,7 @@ void WrapField(lua_State* L, const char* name) {
 int EngineRandom(lua_State* L) {
   lua_Number r = lua_Number(plat::Random15() % plat::kRandMax) / lua_Number(plat::kRandMax);
   switch (lua_gettop(L)) {
-    case 0:
-      lua_pushnumber(L, r);
-      return 1;
+    case 0: lua_pushnumber(L, r); return 1;
     case 1: {
       int u = luaL_checkint(L, 1);
       luaL_argcheck(L, 1 <= u, 1, "interval is empty");
@@ -65,8 +63,7 @@ int EngineRandom(lua_State* L) {
       lua_pushnumber(L, std::floor(r * (u - l + 1)) + l);
       return 1;
     }
-    default:
-      return luaL_error(L, "wrong number of arguments");
+    default: return luaL_error(L, "wrong number of arguments");
   }
 }
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <lua.hpp>
 
+#include "DREV/base/TextUtil.h"
 #include "DREV/call/BoundFunction.h"
+#include "DREV/call/rConfig.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/console/Command.h"
@@ -11,8 +13,6 @@
 #include "DREV/console/MemberCommand.h"
 #include "DREV/script/ScriptLibraries.h"
 #include "DREV/script/ScriptValueTypes.h"
-#include "DREV/base/TextUtil.h"
-#include "DREV/call/rConfig.h"
 #include "platform/sys/PathResolver.h"
 
 // Lua raises errors with longjmp, which skips C++ destructors. The functions Lua calls below
@@ -76,7 +76,6 @@ void SetRawGlobal(lua_State* L, const std::string& name) {
   lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
-
 }  // namespace
 
 ScriptSystem& ScriptSystem::Instance() {
@@ -98,7 +97,6 @@ ScriptSystem::~ScriptSystem() {
 }
 
 void ScriptSystem::StartCoroutine(std::string, std::string) {}
-
 
 // ---------------------------------------------------------------------------------------------
 // The state.

@@ -25,11 +25,11 @@ class Command;
 
 // The clock readings published to scripts each turn.
 struct ScriptTimes {
-  double coreTimeDiff = 0;   // real-time frame delta, seconds
-  uint32_t coreMillis = 0;   // real time since start, milliseconds
-  double gameTimeDiff = 0;   // the game clock's scaled frame delta, seconds
-  uint32_t gameMillis = 0;   // game-clock time, milliseconds
-  bool gamePaused = false;   // GameTimeDiff is 0 while paused
+  double coreTimeDiff = 0;  // real-time frame delta, seconds
+  uint32_t coreMillis = 0;  // real time since start, milliseconds
+  double gameTimeDiff = 0;  // the game clock's scaled frame delta, seconds
+  uint32_t gameMillis = 0;  // game-clock time, milliseconds
+  bool gamePaused = false;  // GameTimeDiff is 0 while paused
 };
 
 class ScriptSystem {

@@ -279,9 +279,8 @@ Quat* NewQuat(lua_State* L) { return NewType<Quat>(L, kQuatMeta); }
 rConfig* NewConfig(lua_State* L) { return NewType<rConfig>(L, kConfigMeta); }
 
 void RegisterScriptValueTypes(lua_State* L) {
-  static const luaL_Reg vectorOps[] = {{"__index", VectorIndex}, {"__newindex", VectorNewIndex},
-                                       {"__add", VectorAdd},     {"__sub", VectorSub},
-                                       {"__mul", VectorMul},     {"__div", VectorDiv},
+  static const luaL_Reg vectorOps[] = {{"__index", VectorIndex}, {"__newindex", VectorNewIndex}, {"__add", VectorAdd},
+                                       {"__sub", VectorSub},     {"__mul", VectorMul},           {"__div", VectorDiv},
                                        {nullptr, nullptr}};
   static const luaL_Reg colorOps[] = {{"__index", ColorIndex}, {"__newindex", ColorNewIndex}, {nullptr, nullptr}};
   static const luaL_Reg quatOps[] = {{"__index", QuatIndex}, {"__newindex", QuatNewIndex}, {nullptr, nullptr}};

@@ -4,10 +4,10 @@
 // Values are plain copies; changing one in a script changes nothing in the engine.
 #include <cstdint>
 
+#include "DREV/call/rConfig.h"
 #include "DREV/math/Color.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Vector3.h"
-#include "DREV/call/rConfig.h"
 
 struct lua_State;
 

@@ -54,8 +54,7 @@ void BinaryWriter::Put(const void* bytes, size_t count) {
 
 void BinaryWriter::PutU32(uint32_t value) {
   const unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16),
-                              static_cast<unsigned char>(value >> 24)};
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   Put(b, 4);
 }
 

@@ -5,8 +5,7 @@
 
 namespace DREV {
 
-bool MappedDataStream::StartElement(const char*, const char* fieldName, bool, int code,
-                                    void* address) {
+bool MappedDataStream::StartElement(const char*, const char* fieldName, bool, int code, void* address) {
   if (code == TYPE_COMP) return true;
   if (TypeCodeIsMapped(code) && fieldName && address) {
     size_t offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(mBase);

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "DREV/stream/Stream.h"
 #include "DREV/base/TypeCode.h"
+#include "DREV/stream/Stream.h"
 
 namespace DREV {
 
@@ -32,8 +32,7 @@ class MappedDataStream : public Stream {
   bool IsValid() const override { return true; }
 
   // Records members of the plain value types and answers false; walks into components.
-  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
-                    void* address) override;
+  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) override;
   void EndElement(const char*, bool) override {}
 
   void ValueConstInt(const int32_t) override {}

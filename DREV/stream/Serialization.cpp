@@ -36,8 +36,7 @@ void SerializeLeaf(Stream& s, const char* n, std::string& v) {
 }
 void SerializeLeaf(Stream& s, const char* n, char& v) { Leaf(s, "char", TYPE_CHAR, n, v, &Stream::ValueChar); }
 
-void SerializeTextLeaf(Stream& s, const char* tag, int code, const char* fieldName,
-                       std::string& value) {
+void SerializeTextLeaf(Stream& s, const char* tag, int code, const char* fieldName, std::string& value) {
   Leaf(s, tag, code, fieldName, value, &Stream::ValueString);
 }
 

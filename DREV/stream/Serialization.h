@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "DREV/base/TypeCode.h"
 #include "DREV/math/Color.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Rect.h"
-#include "DREV/stream/Stream.h"
-#include "DREV/base/TypeCode.h"
 #include "DREV/math/Vector3.h"
+#include "DREV/stream/Stream.h"
 
 namespace DREV {
 
@@ -26,8 +26,7 @@ void SerializeLeaf(Stream& s, const char* fieldName, bool& value);
 void SerializeLeaf(Stream& s, const char* fieldName, std::string& value);
 void SerializeLeaf(Stream& s, const char* fieldName, char& value);
 // A text leaf under another tag ("file" and "func" with code 1, "texture" with code 0).
-void SerializeTextLeaf(Stream& s, const char* tag, int code, const char* fieldName,
-                       std::string& value);
+void SerializeTextLeaf(Stream& s, const char* tag, int code, const char* fieldName, std::string& value);
 
 // Bodies of an element the caller opens and closes: "vector" x y z; "quat" x y z w (the
 // value holds w first); "color" Red Green Blue Alpha; "rect" bottom left right top.
@@ -53,8 +52,7 @@ bool ContainerCountFits(Stream& s, uint32_t count);
 // The body of an opened "list": "size" and "type", then one element per entry. Reading
 // resizes the container, keeping the entries it had up to the new count.
 template <class T, class EntryFn>
-void SerializeContainer(Stream& s, std::vector<T>& entries, const char* entryTag, bool leaf,
-                        int code, EntryFn entry) {
+void SerializeContainer(Stream& s, std::vector<T>& entries, const char* entryTag, bool leaf, int code, EntryFn entry) {
   uint32_t count = 0;
   if (s.IsWriting()) {
     count = static_cast<uint32_t>(entries.size());
@@ -83,8 +81,7 @@ void SerializeList(Stream& s, std::vector<std::string>& entries, const char* ent
 // its body the record's field routine fields(stream, record).
 template <class T, class Fields>
 void SerializeRecordList(Stream& s, std::vector<T>& records, int recordSize, Fields fields) {
-  SerializeContainer(s, records, "serializable", false, recordSize,
-                     [&](Stream& st, T& r) { fields(st, r); });
+  SerializeContainer(s, records, "serializable", false, recordSize, [&](Stream& st, T& r) { fields(st, r); });
 }
 
 // A map by text key: "pair" entries in key order, each the key as a "string" leaf, then the

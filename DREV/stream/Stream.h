@@ -27,8 +27,7 @@ class Stream {
   // Opens an element; false means skip the field: read no value and do not call EndElement.
   // typeTag and fieldName may be null (no tag to check, no name). code is the TypeCode of a
   // leaf, or a record's size; address is where the field lives.
-  virtual bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
-                            void* address) = 0;
+  virtual bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) = 0;
   // Closes the element opened last.
   virtual void EndElement(const char* typeTag, bool leaf) = 0;
 

@@ -87,9 +87,7 @@ void XMLLoader::OpenText(std::string text, const std::string& name) {
 void XMLLoader::SkipRoot() {
   // The declaration is optional; the root tag after it is taken whatever its name.
   if (!mReader.ReadNext()) return;
-  if (mReader.Kind() == XMLReader::TOKEN_START_TAG && mReader.ElementName() == "?xml") {
-    mReader.ReadNext();
-  }
+  if (mReader.Kind() == XMLReader::TOKEN_START_TAG && mReader.ElementName() == "?xml") { mReader.ReadNext(); }
 }
 
 void XMLLoader::Close() { mReader.Close(); }
@@ -105,12 +103,11 @@ void XMLLoader::ReportMismatch(const char* which, const char* expected) {
   mFailed = true;
   std::string found = mAtEnd ? std::string("end of file") : mReader.ElementName();
   Report("Reader->ElementName() == nametype", __LINE__,
-         std::string("XML File is not correct: ") + which + "!=ExpectedTag " + found + " != " +
-             expected + "\nIn file " + mFileName);
+         std::string("XML File is not correct: ") + which + "!=ExpectedTag " + found + " != " + expected +
+             "\nIn file " + mFileName);
 }
 
-bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
-                             void* address) {
+bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) {
   (void)fieldName;
   (void)code;
   (void)address;
@@ -123,9 +120,7 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
     return false;
   }
   bool isStart = mReader.Kind() == XMLReader::TOKEN_START_TAG;
-  if (typeTag && (!isStart || !SameName(mReader.ElementName(), typeTag))) {
-    ReportMismatch("StartFileTag", typeTag);
-  }
+  if (typeTag && (!isStart || !SameName(mReader.ElementName(), typeTag))) { ReportMismatch("StartFileTag", typeTag); }
   if (!isStart) return false;  // an end tag opens nothing
   if (mReader.IsEmptyPair()) {
     // <string name="s"></string> holds the empty string; its end tag is already read.

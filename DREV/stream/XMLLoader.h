@@ -25,8 +25,7 @@ class XMLLoader : public Stream {
   bool IsValid() const override { return mValid && !mFailed; }
   size_t BytesLeft() const override { return mReader.BytesLeft(); }
 
-  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
-                    void* address) override;
+  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) override;
   void EndElement(const char* typeTag, bool leaf) override;
 
   void ValueConstInt(const int32_t) override {}

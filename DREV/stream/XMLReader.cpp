@@ -192,8 +192,7 @@ void XMLReader::ParseTag(const char* begin, const char* end) {
   const char* r = data + mPos;
   if (fileEnd - r >= 2 && r[0] == '<' && r[1] == '/') {
     const char* s = r + 2;
-    if (static_cast<size_t>(fileEnd - s) >= mName.size() &&
-        std::memcmp(s, mName.data(), mName.size()) == 0) {
+    if (static_cast<size_t>(fileEnd - s) >= mName.size() && std::memcmp(s, mName.data(), mName.size()) == 0) {
       s += mName.size();
       while (s < fileEnd && IsBlank(*s)) ++s;
       if (s < fileEnd && *s == '>') {

@@ -102,9 +102,7 @@ void XMLWriter::EndElement(const char* typeTag, bool leaf) {
 
 void XMLWriter::ValueConstInt(const int32_t value) { mPending += std::to_string(value); }
 void XMLWriter::ValueConstUInt(const uint32_t value) { mPending += std::to_string(value); }
-void XMLWriter::ValueConstString(const std::string& value) {
-  AppendXMLEscaped(mPending, value.data(), value.size());
-}
+void XMLWriter::ValueConstString(const std::string& value) { AppendXMLEscaped(mPending, value.data(), value.size()); }
 void XMLWriter::ValueString(std::string& value) { ValueConstString(value); }
 void XMLWriter::ValueByte(uint8_t& value) { AppendEscapedChar(mPending, static_cast<char>(value)); }
 void XMLWriter::ValueChar(char& value) { AppendEscapedChar(mPending, value); }

@@ -25,8 +25,7 @@ class XMLWriter : public Stream {
   bool IsValid() const override;
   bool IsWriting() const override { return true; }
 
-  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code,
-                    void* address) override;
+  bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) override;
   void EndElement(const char* typeTag, bool leaf) override;
 
   void ValueConstInt(const int32_t value) override;

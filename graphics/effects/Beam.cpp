@@ -9,9 +9,9 @@
 #include "DREV/console/Console.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/ValueNoise.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/Sprite.h"
 #include "graphics/particles/LoadReport.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
 #include "graphics/scene/Camera.h"
@@ -72,8 +72,7 @@ Beam* Beam::CreateMoving(BeamList& list, uint32_t owner, float lifetime, float s
                          float ey, float ez, float width, float amplitude, int32_t segments, float frequency,
                          int32_t kind, float move) {
   if (segments < kMinSegments) {
-    Console::Instance().Log("Beam refused: it needs at least two segments, not " + std::to_string(segments),
-                            LOG_ERROR);
+    Console::Instance().Log("Beam refused: it needs at least two segments, not " + std::to_string(segments), LOG_ERROR);
     return nullptr;
   }
   auto* b = new Beam(lifetime, Vector3{sx, sy, sz}, Vector3{ex, ey, ez}, width, amplitude, segments, frequency, kind);
@@ -91,19 +90,12 @@ std::vector<Vector3> Beam::Polyline(const Vector3& look) const {
     const float n = ValueNoise::BeamSum1D(frequency * age + phase + 10.0f * float(i)) * amplitude;
     switch (kind) {
       case WOBBLE:
-      case WOBBLE_SPIKE:
-        points.push_back(a + side * n);
-        break;
-      case WOBBLE_VIEW:
-        points.push_back(a + Cross(look, direction) * n);
-        break;
+      case WOBBLE_SPIKE: points.push_back(a + side * n); break;
+      case WOBBLE_VIEW: points.push_back(a + Cross(look, direction) * n); break;
       case STRAIGHT:
       case LASER:
-      case RED_BEAM:
-        points.push_back(a);
-        break;
-      default:
-        break;
+      case RED_BEAM: points.push_back(a); break;
+      default: break;
     }
   }
   points.push_back(end);

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "DREV/base/Files.h"
+#include "DREV/base/TextUtil.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
-#include "DREV/base/TextUtil.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/ModelContext.h"
 #include "graphics/model/Skeleton.h"
@@ -17,6 +16,7 @@
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
 #include "graphics/scene/Camera.h"
@@ -77,8 +77,10 @@ void FileList(Stream& s, const char* field, std::vector<std::string>& v) {
 float Facing(const Vector3& look) {
   // atan2 folded into atan's range, so a view straight down gives 0 rather than NaN.
   float a = std::atan2(look.x, look.z) * kRadToDeg;
-  if (a > 90) a -= 180;
-  else if (a < -90) a += 180;
+  if (a > 90)
+    a -= 180;
+  else if (a < -90)
+    a += 180;
   return a;
 }
 
@@ -265,7 +267,8 @@ void Effect::Draw(plat::GfxDevice& device) {
   }
   GuiDrawing* gui = g->GetGuiDrawing();
   for (FontEffect& f : FontEffects) {
-    BitmapFont* font = (gui && f.FontIndex >= 0 && f.FontIndex < gui->FontCount()) ? gui->GetFont(f.FontIndex) : nullptr;
+    BitmapFont* font =
+        (gui && f.FontIndex >= 0 && f.FontIndex < gui->FontCount()) ? gui->GetFont(f.FontIndex) : nullptr;
     if (!font) {
       ReportBadFileOnce("Effect text names a font that does not exist", "font " + ToString(int(f.FontIndex)));
       continue;
@@ -293,14 +296,22 @@ void Effect::WeatherCells(const Vector3& eye, const Vector3& look, int& firstX, 
     flipped = true;
   }
   int dx, dz;
-  if (h < -67.5f) dx = -2, dz = 1;
-  else if (h < -45) dx = -2, dz = 2;
-  else if (h < -22.5f) dx = -1, dz = 2;
-  else if (h < 0) dx = 0, dz = 2;
-  else if (h < 22.5f) dx = 1, dz = 2;
-  else if (h < 45) dx = 2, dz = 2;
-  else if (h < 67.5f) dx = 2, dz = 1;
-  else dx = 2, dz = 0;
+  if (h < -67.5f)
+    dx = -2, dz = 1;
+  else if (h < -45)
+    dx = -2, dz = 2;
+  else if (h < -22.5f)
+    dx = -1, dz = 2;
+  else if (h < 0)
+    dx = 0, dz = 2;
+  else if (h < 22.5f)
+    dx = 1, dz = 2;
+  else if (h < 45)
+    dx = 2, dz = 2;
+  else if (h < 67.5f)
+    dx = 2, dz = 1;
+  else
+    dx = 2, dz = 0;
   if (look.x < 0) cellX += 1;
   if (look.z < 0) cellZ += 1;
   if ((look.z < 0 && !flipped) || (look.z > 0 && flipped)) {
@@ -343,9 +354,7 @@ void Effect::DrawParticles(plat::GfxDevice& device) {
   }
   for (auto& s : mSystems) {
     switch (s->QuadRender) {
-      case ParticleSystem::DRAW_POINTS:
-        s->RenderPoints(device);
-        break;
+      case ParticleSystem::DRAW_POINTS: s->RenderPoints(device); break;
       case ParticleSystem::DRAW_QUADS: {
         const plat::Mat4 world = device.GetTransform(plat::TransformState::World);
         ParticleSystem::EndPoints(device);

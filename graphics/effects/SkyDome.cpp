@@ -5,12 +5,12 @@
 #include "DREV/base/Files.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/ForwardCommand.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/effects/Sun.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/model/ModelContext.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
 #include "platform/gfx/TextureLoader.h"
@@ -67,8 +67,7 @@ void SkyDome::Setup() {
   if (!mDome && models && DataFilePresent("Sky dome mesh", kDomeFile)) mDome = models->GetMeshes().Get(kDomeFile);
   Cube = Sky = Clouds = true;
   LoadCubeMap(kCubeFile);
-  if (!mSphere && models && DataFilePresent("Sphere mesh", kSphereFile))
-    mSphere = models->GetMeshes().Get(kSphereFile);
+  if (!mSphere && models && DataFilePresent("Sphere mesh", kSphereFile)) mSphere = models->GetMeshes().Get(kSphereFile);
   RestoreCube();
 }
 

@@ -61,7 +61,7 @@ void AtmosphereBlock::Compute() {
   const float betaDashM[4] = {0.00133379f, 0.00173466f, 0.00249762f, 1.0f};
   const float reflectance[4] = {0.138f, 0.113f, 0.08f, 1.0f};
   const float log2e = 1.0f / std::log(2.0f);
-  float (&c)[kConstants][4] = constants;
+  float(&c)[kConstants][4] = constants;
   for (int i = 0; i < 4; ++i) {
     c[0][i] = betaR[i] * RayleighMultiplier;
     c[1][i] = betaM[i] * MieMultiplier;
@@ -155,8 +155,10 @@ void Sun::UpdateFromTime() {
   const float a = std::clamp(t, -kLightClamp, kLightClamp);
   mLightDirection = Vector3{0, std::cos(a), std::sin(a)};
   float turn = 0;
-  if (t > kPi / 2) turn = t - kPi / 2;
-  else if (t < -kPi / 2) turn = t + kPi / 2;
+  if (t > kPi / 2)
+    turn = t - kPi / 2;
+  else if (t < -kPi / 2)
+    turn = t + kPi / 2;
   if (turn != 0) mLightDirection = TransformNormal(mLightDirection, Matrix4::FromRotationY(turn));
   const float h = std::clamp(std::cos(t), 0.0f, 1.0f);
   mSunColor.r = mHorizon.r + h * mSpan.r;
@@ -169,17 +171,42 @@ void Sun::UpdateFromTime() {
 
 bool Sun::ModeColors(int32_t mode, Color& L, Color& A, float& t, const char*& name) {
   switch (mode) {
-    case DAY_NOON: L = {0.9f, 0.9f, 0.9f, 1}; A = {0.5f, 0.5f, 0.5f, 0}; t = 0; name = "DayNoon"; return true;
-    case DARK_NIGHT: L = {0.4f, 0.4f, 0.7f, 1}; A = {0.2f, 0.2f, 0.3f, 1}; t = 0; name = "DarkNight"; return true;
+    case DAY_NOON:
+      L = {0.9f, 0.9f, 0.9f, 1};
+      A = {0.5f, 0.5f, 0.5f, 0};
+      t = 0;
+      name = "DayNoon";
+      return true;
+    case DARK_NIGHT:
+      L = {0.4f, 0.4f, 0.7f, 1};
+      A = {0.2f, 0.2f, 0.3f, 1};
+      t = 0;
+      name = "DarkNight";
+      return true;
     case LIGHT_NIGHT:
       L = {0.456f, 0.456f, 0.798f, 1.14f};
       A = {0.228f, 0.228f, 0.342f, 1.14f};
       t = kPi;
       name = "LightNight";
       return true;
-    case OVERCAST: L = {0.55f, 0.55f, 0.55f, 1}; A = {0.3f, 0.3f, 0.3f, 1}; t = 0.4f; name = "Overcast"; return true;
-    case DAWN: L = {0.9f, 0.9f, 0.7f, 1}; A = {0.5f, 0.6f, 0.5f, 0}; t = kPi / 2; name = "Dawn"; return true;
-    case AFTERNOON: L = {0.9f, 0.9f, 0.9f, 1}; A = {0.5f, 0.5f, 0.5f, 0}; t = 0.4f; name = "Afternoon"; return true;
+    case OVERCAST:
+      L = {0.55f, 0.55f, 0.55f, 1};
+      A = {0.3f, 0.3f, 0.3f, 1};
+      t = 0.4f;
+      name = "Overcast";
+      return true;
+    case DAWN:
+      L = {0.9f, 0.9f, 0.7f, 1};
+      A = {0.5f, 0.6f, 0.5f, 0};
+      t = kPi / 2;
+      name = "Dawn";
+      return true;
+    case AFTERNOON:
+      L = {0.9f, 0.9f, 0.9f, 1};
+      A = {0.5f, 0.5f, 0.5f, 0};
+      t = 0.4f;
+      name = "Afternoon";
+      return true;
     default: name = mode == STREAM ? "Stream" : nullptr; return false;
   }
 }
@@ -208,8 +235,10 @@ void Sun::SetShaderConstants(ShaderMethod& method, const Matrix4& view) {
     mLight = Color{1, 1, 1, 1};
     mAmbient = Color{0, 0, 0, 0};
   }
-  if (name) console.DebugValue("DayMode", name);
-  else console.RemoveDebugValue("DayMode");
+  if (name)
+    console.DebugValue("DayMode", name);
+  else
+    console.RemoveDebugValue("DayMode");
   const float light[4] = {mLight.r, mLight.g, mLight.b, mLight.a};
   const float ambient[4] = {mAmbient.r, mAmbient.g, mAmbient.b, mAmbient.a};
   method.SetFloatArray(kLightColorParam, light, 4);

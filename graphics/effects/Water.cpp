@@ -3,10 +3,10 @@
 #include "DREV/console/Console.h"
 #include "DREV/console/ForwardCommand.h"
 #include "DREV/math/Plane.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/effects/SkyDome.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
 

@@ -46,8 +46,7 @@ class Animation : public Asset {
   Matrix4 GetKeyMatrix(uint32_t path, uint32_t key) const;
   // The pose at a time; cursor is the key last used on this path and is moved to the one used
   // now, so increasing times cost one comparison each.
-  void SampleKeys(uint32_t path, float time, uint32_t& cursor, Quat& rotation, Vector3& position,
-                  Vector3& scale) const;
+  void SampleKeys(uint32_t path, float time, uint32_t& cursor, Quat& rotation, Vector3& position, Vector3& scale) const;
   Matrix4 GetPathTransform(uint32_t path, float time, uint32_t& cursor) const;
 
   // A one-second animation of single keys at time 0 holding the source's current pose of each

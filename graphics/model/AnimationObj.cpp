@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/base/Assert.h"
+#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/console/Console.h"
 #include "graphics/model/Animation.h"
 #include "graphics/model/AnimationSet.h"
 #include "graphics/model/DMLoader.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/model/Skeleton.h"
+#include "graphics/render/RenderContext.h"
 
 namespace DREV {
 

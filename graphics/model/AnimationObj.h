@@ -89,7 +89,7 @@ class AnimationObj : public PoseSource {
   bool AnimationActive = true;
   float CurTime = 0;
   bool LoopAnimation = false;
-  uint32_t CurAnimation = 0;         // index of CycleAnimation
+  uint32_t CurAnimation = 0;          // index of CycleAnimation
   std::vector<uint32_t> CurrentKeys;  // one key cursor per path, sized by the model
   std::vector<Matrix4> Matrices;      // one per part or bone, sized by the model
   std::vector<std::string> FileAnimations;
@@ -105,9 +105,9 @@ class AnimationObj : public PoseSource {
   float mBlendTime = 0;
   uint32_t mAnimationCount = 0;
   uint32_t mOwnerID = 0;
-  uintptr_t mOwnerAddress = 0;  // tells a new cog under a reused ID from the owner
-  std::vector<Animation*> mPlaying;     // one reference each
-  std::vector<AnimationSet*> mSets;     // one reference each
+  uintptr_t mOwnerAddress = 0;       // tells a new cog under a reused ID from the owner
+  std::vector<Animation*> mPlaying;  // one reference each
+  std::vector<AnimationSet*> mSets;  // one reference each
 };
 
 }  // namespace DREV

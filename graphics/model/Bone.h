@@ -30,7 +30,7 @@ class Bone {
   int32_t ParentIndex = -1;
   int32_t ID = 0;
   uint32_t Flags = 0;
-  std::vector<Bone*> Children;        // not owned
+  std::vector<Bone*> Children;          // not owned
   std::unique_ptr<Matrix4> BindMatrix;  // null when the file has none
   std::string Name;
 };

@@ -67,8 +67,7 @@ class FileParse {
     return Inside(h);
   }
   bool Inside(const ChunkHeader& h) {
-    if (h.End > mReader.FileSize())
-      return Bad("chunk " + std::to_string(h.Mark) + " runs past the end of the file");
+    if (h.End > mReader.FileSize()) return Bad("chunk " + std::to_string(h.Mark) + " runs past the end of the file");
     return true;
   }
   // The chunk's fields were all there; goes on after the chunk.

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "DREV/base/Assert.h"
-#include "DREV/console/Console.h"
 #include "DREV/base/Files.h"
+#include "DREV/console/Console.h"
 #include "graphics/model/DMLoader.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/model/ShadowVolumeData.h"
 #include "graphics/model/Skeleton.h"
 #include "graphics/model/ThreeDSReader.h"
+#include "graphics/render/RenderContext.h"
 
 namespace DREV {
 
@@ -294,8 +294,10 @@ bool Mesh::BuildShadowMesh() {
 
 void Mesh::SetDeclaration(plat::GfxDevice& device, uint32_t index, const GeometryMesh& geometry) const {
   RenderContext* g = RenderContext::Current();
-  if (g && g->GetDevice() == &device) g->SetVertexFormat(int(index));
-  else device.SetVertexDeclaration(geometry.GetDeclaration());
+  if (g && g->GetDevice() == &device)
+    g->SetVertexFormat(int(index));
+  else
+    device.SetVertexDeclaration(geometry.GetDeclaration());
 }
 
 void Mesh::Bind(plat::GfxDevice& device) const {
@@ -332,8 +334,8 @@ bool Mesh::DrawShadowSubMesh(plat::GfxDevice& device, uint32_t index) const {
   if (!mShadowGeometry || index >= SubMeshes.size()) return false;
   const SubMesh& sub = *SubMeshes[index];
   if (RenderContext* g = RenderContext::Current()) g->Stats.ShadowTriangleCount += sub.ShadowFaceCount;
-  return device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, sub.ShadowBaseVertex,
-                                     sub.ShadowVertexCount, sub.ShadowFirstFace * 3, sub.ShadowFaceCount);
+  return device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, sub.ShadowBaseVertex, sub.ShadowVertexCount,
+                                     sub.ShadowFirstFace * 3, sub.ShadowFaceCount);
 }
 
 }  // namespace DREV

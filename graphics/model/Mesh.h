@@ -12,8 +12,8 @@
 #include "DREV/asset/Asset.h"
 #include "DREV/asset/AssetManager.h"
 #include "DREV/math/Vector3.h"
-#include "graphics/render/GeometryMesh.h"
 #include "graphics/model/SubMesh.h"
+#include "graphics/render/GeometryMesh.h"
 #include "platform/gfx/GfxDevice.h"
 
 namespace DREV {

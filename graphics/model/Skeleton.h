@@ -45,8 +45,8 @@ class Skeleton : public Asset {
 
   uint32_t BoneCount = 0;
   std::vector<Bone*> Roots;
-  std::vector<Bone> Bones;         // empty for a part skeleton
-  std::vector<Bone*> BoneTable;    // entry i is the bone with id i
+  std::vector<Bone> Bones;       // empty for a part skeleton
+  std::vector<Bone*> BoneTable;  // entry i is the bone with id i
 
  protected:
   ~Skeleton() override = default;

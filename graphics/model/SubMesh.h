@@ -51,8 +51,8 @@ class SubMesh : public Bone {
   bool CheckGeometry(std::string* why) const;
 
   std::vector<MeshVertex> Vertices;
-  std::vector<uint16_t> Indices;        // three a face, relative to this sub-mesh
-  std::vector<int32_t> Adjacency;       // three a face, -1 for no neighbour
+  std::vector<uint16_t> Indices;   // three a face, relative to this sub-mesh
+  std::vector<int32_t> Adjacency;  // three a face, -1 for no neighbour
   std::vector<Vector3> FaceNormals;
   std::vector<BoneInfluence> Influences;  // InfluencesPerVertex a vertex, vertex-major
   std::vector<uint16_t> ShadowIndices;

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "DREV/console/Console.h"
 #include "DREV/base/Files.h"
+#include "DREV/console/Console.h"
 #include "graphics/model/Mesh.h"
 #include "platform/sys/PathResolver.h"
 

@@ -131,7 +131,8 @@ void BitmapFont::ReleaseTexture() {
 
 bool BitmapFont::CreateDeviceObjects() {
   if (!sDevice) return false;
-  gBuffer = sDevice->CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+  gBuffer =
+      sDevice->CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
   gScreenBlock = RecordBlock(*sDevice, false);
   gDepthBlock = RecordBlock(*sDevice, true);
   sScreenScale = float(sDevice->Params().backBufferHeight) * (1.0f / 600.0f);
@@ -197,8 +198,7 @@ void BitmapFont::GlyphUV(int glyph, float* u0, float* v0, float* u1, float* v1) 
   *u1 = *u0 + float(mAdvances[glyph]) / tw;
 }
 
-void BitmapFont::AppendGlyph(TextVertex* v, int glyph, float x0, float y0, float x1, float y1,
-                             uint32_t colour) const {
+void BitmapFont::AppendGlyph(TextVertex* v, int glyph, float x0, float y0, float x1, float y1, uint32_t colour) const {
   float u0, v0, u1, v1;
   GlyphUV(glyph, &u0, &v0, &u1, &v1);
   const TextVertex tl{x0, y0, 0.9f, 1.0f, colour, u0, v0};
@@ -271,9 +271,7 @@ void BitmapFont::DrawTextAt(const std::string& text, uint32_t colour, int x, int
 void BitmapFont::DrawTextInRect(int alignment, const std::string& text, const plat::GfxRect& r, uint32_t colour,
                                 float scale) {
   switch (alignment) {
-    case 1:
-      DrawText(text, float(r.left), float(r.top), colour, scale, 1, false, float(r.right - r.left));
-      break;
+    case 1: DrawText(text, float(r.left), float(r.top), colour, scale, 1, false, float(r.right - r.left)); break;
     case 0:
       DrawText(text, float(r.left + r.right) / 2, float(r.top + r.bottom) / 2, colour, scale, 0, false, 0.0f);
       break;
@@ -284,8 +282,7 @@ void BitmapFont::DrawTextInRect(int alignment, const std::string& text, const pl
       DrawText(text, x, y, colour, scale, 1, false, 0.0f);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -390,16 +387,11 @@ void BitmapFont::ClearEffect() { SetEffect(0, 0.0f, 0, 0, 0); }
 BitmapFont::Offset BitmapFont::EffectOffset(int kind, float x, float y, int index, float t, int length) {
   const float f = length > 0 ? float(index) / float(length) : 0.0f;
   switch (kind) {
-    case 1:
-      return {x, y + 4 * std::cos(20 * f + t), 1};
-    case 2:
-      return {x, y + 4 * std::cos(f + t), 1};
-    case 3:
-      return {x, y + 4 * RandFloat(-0.5f, 0.5f), 1};
-    case 5:
-      return {x, y, 20 * t > float(index) ? 1.0f : 0.0f};
-    default:
-      return {x, y, 1};
+    case 1: return {x, y + 4 * std::cos(20 * f + t), 1};
+    case 2: return {x, y + 4 * std::cos(f + t), 1};
+    case 3: return {x, y + 4 * RandFloat(-0.5f, 0.5f), 1};
+    case 5: return {x, y, 20 * t > float(index) ? 1.0f : 0.0f};
+    default: return {x, y, 1};
   }
 }
 

@@ -60,8 +60,7 @@ class BitmapFont {
                 float wrapWidth);
   void DrawTextAt(const std::string& text, uint32_t colour, int x, int y);
   // Alignment 1 top-left wrapped, 0 centred, 3 right-aligned and centred vertically.
-  void DrawTextInRect(int alignment, const std::string& text, const plat::GfxRect& rect, uint32_t colour,
-                      float scale);
+  void DrawTextInRect(int alignment, const std::string& text, const plat::GfxRect& rect, uint32_t colour, float scale);
   // World-space text, size world units per line; the caller has set the transforms.
   void DrawText3D(const std::string& text, float x, float y, uint32_t colour, float size, int centre);
 

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
+#include "DREV/base/TextUtil.h"
 #include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
 #include "DREV/stream/Serialization.h"
-#include "DREV/base/TextUtil.h"
 #include "graphics/overlay/BitmapFont.h"
-#include "graphics/scene/Camera.h"
-#include "graphics/render/GfxMath.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/overlay/HudDisplayList.h"
-#include "graphics/render/ShaderMethod.h"
 #include "graphics/overlay/Sprite.h"
+#include "graphics/render/GfxMath.h"
+#include "graphics/render/RenderContext.h"
+#include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
+#include "graphics/scene/Camera.h"
 
 namespace DREV {
 
@@ -66,9 +66,9 @@ void HudDisplay::SetNumber(int32_t number) { mText = ToString(int(number)); }
 void HudDisplay::SetText(const std::string& text) {
   mText = text;
   if (int(text.size()) > kMaxTextChars)
-    Console::Instance().Log("HUD text longer than " + std::to_string(kMaxTextChars) +
-                                " characters is drawn cut to them: " + text,
-                            LOG_ERROR);
+    Console::Instance().Log(
+        "HUD text longer than " + std::to_string(kMaxTextChars) + " characters is drawn cut to them: " + text,
+        LOG_ERROR);
 }
 
 BitmapFont* HudDisplay::TextFont(RenderContext& g) {
@@ -141,7 +141,7 @@ void HudDisplay::DrawBar(RenderContext& g, const Matrix4& world) {
     }
   };
   drawQuad(Color{0.4f, 0.4f, 0.4f, mColor.a}, 0);  // background
-  drawQuad(mColor, 4);                              // fill
+  drawQuad(mColor, 4);                             // fill
   quad->SetTexture(ShaderMethod::DIFFUSE_MAP, edge ? edge->GetD3DTexture() : nullptr);
   drawQuad(Color{1, 1, 1, mColor.a}, 8);  // edge
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "DREV/math/Color.h"
 #include "DREV/cog/CompID.h"
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
+#include "DREV/math/Color.h"
 #include "DREV/math/Matrix4.h"
 #include "DREV/math/Vector3.h"
 #include "graphics/overlay/Sprite.h"

@@ -13,7 +13,8 @@ int gUsed = 0;
 bool Sprite::CreateBuffer(plat::GfxDevice& device) {
   gDevice = &device;
   gUsed = 0;
-  gBuffer = device.CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+  gBuffer =
+      device.CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
   return gBuffer != nullptr;
 }
 

@@ -7,11 +7,11 @@
 #include "DREV/math/Random.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/model/DistanceMap.h"
 #include "graphics/particles/LoadReport.h"
 #include "graphics/particles/ParticlePool.h"
 #include "graphics/particles/ParticleSystem.h"
+#include "graphics/render/RenderContext.h"
 #include "platform/sys/Random.h"
 
 namespace DREV {
@@ -180,9 +180,7 @@ void Emitter::SetVelocity(const Vector3& m, Particle& p) const {
       p.velocity = EmitDirection * s;
       break;
     }
-    case EMIT_DIRECTION:
-      p.velocity = EmitDirection * PartSpeed.Random();
-      break;
+    case EMIT_DIRECTION: p.velocity = EmitDirection * PartSpeed.Random(); break;
     default:
       // Rule 0, and the numbers no rule has, start at rest.
       p.velocity = Vector3{};

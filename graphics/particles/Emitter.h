@@ -28,10 +28,22 @@ struct MinMax {
 
 class Emitter {
  public:
-  enum Behavior { BEHAVIOR_POINT = 0, BEHAVIOR_CLOUD = 2, BEHAVIOR_RANDOM_POINT = 3, BEHAVIOR_LINE = 4,
-                  BEHAVIOR_WEATHER = 5 };
-  enum EmitTypes { EMIT_NONE = 0, EMIT_SPHERE = 1, EMIT_CONE = 2, EMIT_TRAIL_CONE = 4, EMIT_WAKE = 5,
-                   EMIT_DISC = 7, EMIT_DIRECTION = 8 };
+  enum Behavior {
+    BEHAVIOR_POINT = 0,
+    BEHAVIOR_CLOUD = 2,
+    BEHAVIOR_RANDOM_POINT = 3,
+    BEHAVIOR_LINE = 4,
+    BEHAVIOR_WEATHER = 5
+  };
+  enum EmitTypes {
+    EMIT_NONE = 0,
+    EMIT_SPHERE = 1,
+    EMIT_CONE = 2,
+    EMIT_TRAIL_CONE = 4,
+    EMIT_WAKE = 5,
+    EMIT_DISC = 7,
+    EMIT_DIRECTION = 8
+  };
   static constexpr float kInitialAccumulator = 1.1f;
 
   Emitter() = default;

@@ -4,8 +4,8 @@
 
 #include "DREV/cog/Positional.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/scene/Camera.h"
 
 namespace DREV {
@@ -45,8 +45,10 @@ void ParticleComp::OnAttach() {
   }
   for (auto& sys : mSystems) {
     sys->Init();
-    if (sys->QuadRender == ParticleSystem::DRAW_QUADS) mHasQuads = true;
-    else mHasPoints = true;
+    if (sys->QuadRender == ParticleSystem::DRAW_QUADS)
+      mHasQuads = true;
+    else
+      mHasPoints = true;
   }
   for (auto& e : mEmitters) e->Init();
   mScene = SceneManager::Current();

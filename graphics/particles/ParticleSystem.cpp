@@ -6,9 +6,9 @@
 #include "DREV/base/Files.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/overlay/Sprite.h"
 #include "graphics/particles/LoadReport.h"
+#include "graphics/render/RenderContext.h"
 #include "graphics/scene/Camera.h"
 
 namespace DREV {
@@ -136,9 +136,7 @@ int ParticleSystem::Update(float dt) {
         p->color += p->rate * dt;
         p->position += p->velocity * dt;
         break;
-      case RULE_COLOR_ONLY:
-        p->color += p->rate * dt;
-        break;
+      case RULE_COLOR_ONLY: p->color += p->rate * dt; break;
       case RULE_STREAM:
         FollowStream(*p, dt);
         p->position += p->velocity * dt;
@@ -168,11 +166,8 @@ int ParticleSystem::Update(float dt) {
         p->position.y -= dt * p->velocity.y;
         p->position.z += 3 * dt * std::cos(p->rate.r + 1.2f);
         break;
-      case RULE_RAIN:
-        p->position.y -= 40 * dt;
-        break;
-      default:
-        break;
+      case RULE_RAIN: p->position.y -= 40 * dt; break;
+      default: break;
     }
     link = &p->next;
   }
@@ -228,9 +223,9 @@ void ParticleSystem::RenderPoints(plat::GfxDevice& d) {
   mOffset = 0;
   bool discard = true;
   auto lock = [&]() {
-    void* p = vb->Lock(unsigned(mOffset * ParticlePool::kPointVertexSize),
-                       unsigned(kBatch * ParticlePool::kPointVertexSize),
-                       discard ? plat::LOCK_DISCARD : plat::LOCK_NOOVERWRITE);
+    void* p =
+        vb->Lock(unsigned(mOffset * ParticlePool::kPointVertexSize), unsigned(kBatch * ParticlePool::kPointVertexSize),
+                 discard ? plat::LOCK_DISCARD : plat::LOCK_NOOVERWRITE);
     discard = false;
     return static_cast<PointVertex*>(p);
   };
@@ -329,7 +324,8 @@ bool ParticleSystem::FillPoints() {
     return false;
   }
   if (!mList) return true;
-  auto* out = static_cast<PointVertex*>(vb->Lock(0, unsigned(mCount * ParticlePool::kPointVertexSize), plat::LOCK_DISCARD));
+  auto* out =
+      static_cast<PointVertex*>(vb->Lock(0, unsigned(mCount * ParticlePool::kPointVertexSize), plat::LOCK_DISCARD));
   if (!out) return false;
   for (Particle* p = mList; p; p = p->next)
     out[mFilled++] = PointVertex{p->position.x, p->position.y, p->position.z, p->color.ToARGB()};

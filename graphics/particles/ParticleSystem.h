@@ -17,8 +17,16 @@ class Stream;
 
 class ParticleSystem {
  public:
-  enum UpdateRule { RULE_FADE, RULE_COLOR_ONLY, RULE_STREAM, RULE_DUST, RULE_CONVERGE, RULE_SWIRL, RULE_RAIN,
-                    kUpdateRules };
+  enum UpdateRule {
+    RULE_FADE,
+    RULE_COLOR_ONLY,
+    RULE_STREAM,
+    RULE_DUST,
+    RULE_CONVERGE,
+    RULE_SWIRL,
+    RULE_RAIN,
+    kUpdateRules
+  };
   enum BlendKind { BLEND_ADDITIVE = 0, BLEND_ALPHA = 1 };
   enum DrawMode { DRAW_POINTS = 0, DRAW_QUADS = 1, DRAW_STREAKS = 2 };
   static constexpr int kQuadBlockVertices = 510;  // 85 quads of the sprite ring

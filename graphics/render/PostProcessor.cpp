@@ -154,7 +154,8 @@ void PostProcessor::Compose() {
 }
 
 bool PostProcessor::ValidIndex(int i) const {
-  return i >= 0 && i < int(mBuffers.size()) && (i == 0 ? mBuffers[0].surface != nullptr : mBuffers[size_t(i)].texture != nullptr);
+  return i >= 0 && i < int(mBuffers.size()) &&
+         (i == 0 ? mBuffers[0].surface != nullptr : mBuffers[size_t(i)].texture != nullptr);
 }
 
 bool PostProcessor::DoPostPass(const std::string& technique, int s0, int s1, int d) {

@@ -8,8 +8,8 @@ class Material;
 class Renderable;
 
 struct RenderItem {
-  uint16_t depthKey = 0;   // stage-1 model items: nearer items get larger keys
-  uint16_t method = 0;     // index of the item's shader method
+  uint16_t depthKey = 0;  // stage-1 model items: nearer items get larger keys
+  uint16_t method = 0;    // index of the item's shader method
   uint16_t materialID = 0;
   uint16_t meshID = 0;
   uint8_t stage = 0;

@@ -29,8 +29,9 @@ void DefaultCompileFailure(const std::string& errors) {
 }  // namespace
 
 const std::vector<std::string>& ShaderControl::RequiredMethods() {
-  static const std::vector<std::string> names = {"Basic", "Quad", "Trans", "Post", "Shadow", "SkinShadow", "Cube",
-                                                 "Sky", "Clouds", "BumpReflect", "Water", "NWater", "Terra", "Decal"};
+  static const std::vector<std::string> names = {"Basic",      "Quad",   "Trans", "Post",   "Shadow",
+                                                 "SkinShadow", "Cube",   "Sky",   "Clouds", "BumpReflect",
+                                                 "Water",      "NWater", "Terra", "Decal"};
   return names;
 }
 
@@ -64,7 +65,8 @@ void ShaderControl::CheckRecords() {
   for (size_t i = 0; i < mRecords.size(); ++i) {
     ShaderRecord& r = mRecords[i];
     if (r.Stages != 0 && r.Stages != 1) {
-      c.Log("Methods.xml: method " + r.Name + " has stage " + std::to_string(r.Stages) + "; stage 1 is used", LOG_ERROR);
+      c.Log("Methods.xml: method " + r.Name + " has stage " + std::to_string(r.Stages) + "; stage 1 is used",
+            LOG_ERROR);
       r.Stages = 1;
     }
   }

@@ -1,19 +1,20 @@
 #include "graphics/render/ShaderMethod.h"
 
 #include "graphics/render/GfxMath.h"
-#include "graphics/render/RenderContext.h"
 #include "graphics/render/Material.h"
+#include "graphics/render/RenderContext.h"
 
 namespace DREV {
 
 namespace {
 const char* const kTextureNames[] = {"DiffuseMap", "NormalMap", "EffectMap", "Environment"};
-const char* const kParamNames[] = {"World", "View", "Projection", "WorldView", "WorldViewProjection", "ViewInverse",
-                                   "Power", "Diffuse", "Ambient", "ModelColor", "Param"};
+const char* const kParamNames[] = {"World",       "View",  "Projection", "WorldView", "WorldViewProjection",
+                                   "ViewInverse", "Power", "Diffuse",    "Ambient",   "ModelColor",
+                                   "Param"};
 }  // namespace
 
-ShaderMethod::ShaderMethod(std::unique_ptr<plat::Effect> effect, const std::string& name, uint16_t index,
-                           uint8_t stage, bool advanced)
+ShaderMethod::ShaderMethod(std::unique_ptr<plat::Effect> effect, const std::string& name, uint16_t index, uint8_t stage,
+                           bool advanced)
     : mIndex(index), mStage(stage), mAdvanced(advanced), mName(name), mEffect(std::move(effect)) {}
 
 void ShaderMethod::GetHandles(bool pixelShader20) {
@@ -74,7 +75,9 @@ void ShaderMethod::SetColor(const std::string& name, const float c[4]) {
   mEffect->SetFloatArray(mEffect->GetParameterByName(name), c, 4);
 }
 
-void ShaderMethod::SetFloat(const std::string& name, float v) { mEffect->SetFloat(mEffect->GetParameterByName(name), v); }
+void ShaderMethod::SetFloat(const std::string& name, float v) {
+  mEffect->SetFloat(mEffect->GetParameterByName(name), v);
+}
 
 void ShaderMethod::SetFloatArray(const std::string& name, const float* v, unsigned count) {
   mEffect->SetFloatArray(mEffect->GetParameterByName(name), v, count);

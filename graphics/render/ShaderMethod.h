@@ -18,8 +18,18 @@ class ShaderMethod {
  public:
   enum TextureSlot { DIFFUSE_MAP, NORMAL_MAP, EFFECT_MAP, ENVIRONMENT, kTextureSlots };
   enum ParamSlot {
-    WORLD, VIEW, PROJECTION, WORLD_VIEW, WORLD_VIEW_PROJECTION, VIEW_INVERSE, POWER, DIFFUSE, AMBIENT,
-    MODEL_COLOR, PARAM, kParamSlots
+    WORLD,
+    VIEW,
+    PROJECTION,
+    WORLD_VIEW,
+    WORLD_VIEW_PROJECTION,
+    VIEW_INVERSE,
+    POWER,
+    DIFFUSE,
+    AMBIENT,
+    MODEL_COLOR,
+    PARAM,
+    kParamSlots
   };
   static constexpr int kTechniqueSlots = 3;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DREV/base/Assert.h"
-#include "DREV/console/Console.h"
 #include "DREV/base/Files.h"
+#include "DREV/console/Console.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
 #include "graphics/render/RenderContext.h"

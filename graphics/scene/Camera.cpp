@@ -5,8 +5,8 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/math/Quat.h"
 #include "DREV/stream/Serialization.h"
-#include "graphics/scene/Frustum.h"
 #include "graphics/render/RenderContext.h"
+#include "graphics/scene/Frustum.h"
 
 namespace DREV {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "DREV/math/Color.h"
 #include "DREV/cog/CompID.h"
 #include "DREV/cog/Component.h"
 #include "DREV/cog/ComponentFactory.h"
+#include "DREV/math/Color.h"
 #include "DREV/math/Vector3.h"
 
 namespace DREV {

@@ -65,8 +65,7 @@ bool PathSpline::ParsePointFile(const uint8_t* data, size_t size, std::vector<Ve
   const int32_t count = ReadInt32LE(data);
   const uint64_t room = (uint64_t(size) - kPointFileHeaderBytes) / kPointFileEntryBytes;
   if (count < 0 || uint64_t(count) > room) {
-    if (error)
-      *error = "names " + std::to_string(count) + " points but holds room for " + std::to_string(room);
+    if (error) *error = "names " + std::to_string(count) + " points but holds room for " + std::to_string(room);
     return false;
   }
   points.reserve(size_t(count));
@@ -159,8 +158,8 @@ void PathSpline::SmoothTangents() {
     const float before = mPoints[size_t(i) - 1].L, after = mPoints[size_t(i)].L;
     const float total = before + after;
     // Two coincident neighbours give no weights: the tangent stays.
-    next[size_t(i)] = total > 0.0f ? (StartTangent(i) * before + EndTangent(i) * after) * (1.0f / total)
-                                   : mPoints[size_t(i)].T;
+    next[size_t(i)] =
+        total > 0.0f ? (StartTangent(i) * before + EndTangent(i) * after) * (1.0f / total) : mPoints[size_t(i)].T;
   }
   next[size_t(n) - 1] = EndTangent(n - 1);
   for (int i = 0; i < n; ++i) mPoints[size_t(i)].T = next[size_t(i)];
@@ -187,8 +186,10 @@ Vector3 PathSpline::Evaluate(float u) const {
   int lo = 0, hi = segments - 1;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (mPoints[size_t(mid) + 1].D >= d) hi = mid;
-    else lo = mid + 1;
+    if (mPoints[size_t(mid) + 1].D >= d)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   const PathPoint& a = mPoints[size_t(lo)];
   return EvaluateSegment(lo, a.L > 0.0f ? (d - a.D) / a.L : 0.0f);
@@ -210,8 +211,10 @@ int PathSpline::FindSegment(float d) const {
   int lo = 0, hi = segments - 1;
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
-    if (mPoints[size_t(mid)].D <= d) lo = mid;
-    else hi = mid - 1;
+    if (mPoints[size_t(mid)].D <= d)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return lo;
 }

@@ -263,7 +263,9 @@ void HeightMap::ComputeNormals(int c0, int r0, int c1, int r1) {
 void HeightMap::GetCollisionPlanes(const Vector3& centre, std::vector<Plane>& planes, float radius) const {
   if (!IsBuilt()) return;
   const int W = mBuiltWidth, D = mBuiltDepth;
-  auto bound = [](float v, int hi) { return std::clamp(int(std::isfinite(v) ? std::clamp(v, -1.0f, float(hi + 1)) : 0.0f), 0, hi); };
+  auto bound = [](float v, int hi) {
+    return std::clamp(int(std::isfinite(v) ? std::clamp(v, -1.0f, float(hi + 1)) : 0.0f), 0, hi);
+  };
   const int c0 = bound(std::floor((centre.x - radius) * mInvTileScale), W - 2);
   const int c1 = bound(std::ceil((centre.x + radius) * mInvTileScale), W - 2);
   const int r0 = bound(std::floor((centre.z - radius) * mInvTileScale), D - 2);
@@ -294,7 +296,9 @@ void HeightMap::CellTriangles(int c, int r, std::vector<TerrainTriangle>& out) c
 void HeightMap::TrianglesNear(const Vector3& centre, float radius, std::vector<TerrainTriangle>& out) const {
   if (!IsBuilt()) return;
   const int W = mBuiltWidth, D = mBuiltDepth;
-  auto bound = [](float v, int hi) { return std::clamp(int(std::isfinite(v) ? std::clamp(v, -1.0f, float(hi + 1)) : 0.0f), 0, hi); };
+  auto bound = [](float v, int hi) {
+    return std::clamp(int(std::isfinite(v) ? std::clamp(v, -1.0f, float(hi + 1)) : 0.0f), 0, hi);
+  };
   const int c0 = bound(std::floor((centre.x - radius) * mInvTileScale), W - 2);
   const int c1 = bound(std::ceil((centre.x + radius) * mInvTileScale), W - 2);
   const int r0 = bound(std::floor((centre.z - radius) * mInvTileScale), D - 2);
@@ -382,17 +386,20 @@ bool HeightMap::ExportBitmap(const std::string& fileName) const {
 }
 
 void HeightMap::DeformTerrain(int kind, float x, float y, float z, float innerRadius, float outerRadius, float amount) {
-  if (mTerrain && mTerrain->GetDeformer()) mTerrain->GetDeformer()->Deform(kind, x, y, z, innerRadius, outerRadius, amount);
+  if (mTerrain && mTerrain->GetDeformer())
+    mTerrain->GetDeformer()->Deform(kind, x, y, z, innerRadius, outerRadius, amount);
 }
 
 void HeightMap::FlattenAt(Vector3 p) { DeformTerrain(6, p.x, p.y, p.z, 3.0f, 12.0f, BaseHeight); }
 
 void HeightMap::AddCrater(Vector3 p, const CraterValues& v) {
-  if (mTerrain && mTerrain->GetDeformer()) mTerrain->GetDeformer()->AddCrater(p.x, p.y, p.z, v.radius, v.amplitude, v.duration);
+  if (mTerrain && mTerrain->GetDeformer())
+    mTerrain->GetDeformer()->AddCrater(p.x, p.y, p.z, v.radius, v.amplitude, v.duration);
 }
 
 void HeightMap::AddDecal(Vector3 p, const DecalValues& v) {
-  if (mTerrain && mTerrain->GetDeformer()) mTerrain->GetDeformer()->AddDecal(p.x, p.y, p.z, v.radius, v.texture, v.lifetime);
+  if (mTerrain && mTerrain->GetDeformer())
+    mTerrain->GetDeformer()->AddDecal(p.x, p.y, p.z, v.radius, v.texture, v.lifetime);
 }
 
 void HeightMap::RefreshTerrain() {

@@ -105,7 +105,9 @@ class HeightMap : public Component {
   void RefreshTerrain();
 
   TerrainVertex* RowVertices(int row) { return mVertices.data() + size_t(row) * size_t(Width()); }
-  const TerrainVertex& Vertex(int column, int row) const { return mVertices[size_t(row) * size_t(Width()) + size_t(column)]; }
+  const TerrainVertex& Vertex(int column, int row) const {
+    return mVertices[size_t(row) * size_t(Width()) + size_t(column)];
+  }
   TerrainVertex& Vertex(int column, int row) { return mVertices[size_t(row) * size_t(Width()) + size_t(column)]; }
   std::vector<TerrainVertex>& Vertices() { return mVertices; }
   const std::vector<TerrainVertex>& Vertices() const { return mVertices; }

@@ -131,16 +131,15 @@ void TerraDeform::Deform(int kind, float x, float y, float z, float ri, float ro
             }
           }
           break;
-        case 4:
-          h += 10.0f;
-          break;
+        case 4: h += 10.0f; break;
         case 6: {
           const int a = std::abs(r - cr), b = std::abs(c - cc);
           float N = 0;
           if (ts * float(std::max(a, b)) > ri) {
             const float span = recip * (ro - ri);
             const float e = recip * ri;
-            N = span != 0 ? recip * ((float(a) - e) * (float(a) - e) + (float(b) - e) * (float(b) - e)) / (span * span) : 1.0f;
+            N = span != 0 ? recip * ((float(a) - e) * (float(a) - e) + (float(b) - e) * (float(b) - e)) / (span * span)
+                          : 1.0f;
           }
           // The blend weight stays a blend: beyond the brush the ground is left as it was.
           N = std::clamp(N, 0.0f, 1.0f);
@@ -161,8 +160,7 @@ void TerraDeform::Deform(int kind, float x, float y, float z, float ri, float ro
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
       const float change = h - v.y;
       v.y = h;
@@ -177,8 +175,8 @@ void TerraDeform::Deform(int kind, float x, float y, float z, float ri, float ro
 }
 
 bool TerraDeform::AddCrater(float x, float y, float z, float radius, float amplitude, float duration) {
-  if (!(radius > 0) || !(duration > 0) || !std::isfinite(radius) || !std::isfinite(duration) || !std::isfinite(amplitude) ||
-      !std::isfinite(x) || !std::isfinite(z)) {
+  if (!(radius > 0) || !(duration > 0) || !std::isfinite(radius) || !std::isfinite(duration) ||
+      !std::isfinite(amplitude) || !std::isfinite(x) || !std::isfinite(z)) {
     LogError("TerraDeform: a crater needs a positive radius and duration (radius " + std::to_string(radius) +
              ", duration " + std::to_string(duration) + ")");
     return false;
@@ -218,7 +216,8 @@ bool TerraDeform::AddDecal(float x, float y, float z, float radius, int textureI
              std::to_string(kDecalTextures - 1) + ")");
     return false;
   }
-  if (!mMap || mRest.empty() || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(z)) return false;
+  if (!mMap || mRest.empty() || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(z))
+    return false;
   if (!std::isfinite(lifetime)) {
     LogError("TerraDeform: a decal needs a finite lifetime");
     return false;
@@ -280,23 +279,27 @@ bool TerraDeform::FillDecalBuffers(TerrainDecal& d) {
   RenderContext* g = RenderContext::Current();
   plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
   if (!device) return false;
-  d.vertexBuffer = device->CreateVertexBuffer(d.vertexCount * sizeof(TerrainVertex), plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY,
-                                              plat::GfxPool::Default);
+  d.vertexBuffer = device->CreateVertexBuffer(d.vertexCount * sizeof(TerrainVertex),
+                                              plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
   if (!d.vertexBuffer) {
-    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 659, "Failed to create a terrain decal vertex buffer.")) DebugBreak();
+    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 659, "Failed to create a terrain decal vertex buffer."))
+      DebugBreak();
     return false;
   }
   void* vp = d.vertexBuffer->Lock(0, 0, plat::LOCK_NONE);
   if (!vp) {
-    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 662, "Could not lock a terrain decal vertex buffer.")) DebugBreak();
+    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 662, "Could not lock a terrain decal vertex buffer."))
+      DebugBreak();
     d.vertexBuffer.reset();
     return false;
   }
   std::memcpy(vp, d.vertices.data(), d.vertices.size() * sizeof(TerrainVertex));
   d.vertexBuffer->Unlock();
-  d.indexBuffer = device->CreateIndexBuffer(d.triangleCount * 6, plat::USAGE_WRITEONLY, plat::GfxFormat::Index16, plat::GfxPool::Managed);
+  d.indexBuffer = device->CreateIndexBuffer(d.triangleCount * 6, plat::USAGE_WRITEONLY, plat::GfxFormat::Index16,
+                                            plat::GfxPool::Managed);
   if (!d.indexBuffer) {
-    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 682, "Failed to create a terrain decal index buffer.")) DebugBreak();
+    if (ReportAssert("SUCCEEDED(hr)", "TerraDeform", 682, "Failed to create a terrain decal index buffer."))
+      DebugBreak();
     return false;
   }
   auto* ip = static_cast<uint16_t*>(d.indexBuffer->Lock(0, 0, plat::LOCK_NONE));
@@ -350,8 +353,10 @@ void TerraDeform::Update(float dt) {
     const float cx = recip * slot.x, cz = recip * slot.z;
     // One cell more than the radius, so the vertices on the square's far edge are rewritten too.
     const float reach = std::trunc(recip * slot.radius) + 1;
-    const int c0 = ClampInt(std::trunc(cx) - reach, 0, mWidth - 2), c1 = ClampInt(std::trunc(cx) + reach, 0, mWidth - 2);
-    const int r0 = ClampInt(std::trunc(cz) - reach, 0, mDepth - 2), r1 = ClampInt(std::trunc(cz) + reach, 0, mDepth - 2);
+    const int c0 = ClampInt(std::trunc(cx) - reach, 0, mWidth - 2),
+              c1 = ClampInt(std::trunc(cx) + reach, 0, mWidth - 2);
+    const int r0 = ClampInt(std::trunc(cz) - reach, 0, mDepth - 2),
+              r1 = ClampInt(std::trunc(cz) + reach, 0, mDepth - 2);
     auto offset = [&](int c, int r) {
       const float d2 = (float(c) - cx) * (float(c) - cx) + (float(r) - cz) * (float(r) - cz);
       if (d2 > R * R || R <= 0) return 0.0f;
@@ -382,7 +387,8 @@ void TerraDeform::Update(float dt) {
     }
     slot.elapsed += dt;
     if (slot.elapsed >= slot.duration) slot.active = 0;
-    if (Terrain* terrain = mMap->GetTerrain()) terrain->PaintInfoLayer({slot.x, slot.amplitude, slot.z}, slot.startRadius, slot.radius, -1);
+    if (Terrain* terrain = mMap->GetTerrain())
+      terrain->PaintInfoLayer({slot.x, slot.amplitude, slot.z}, slot.startRadius, slot.radius, -1);
   }
   Terrain* terrain = mMap->GetTerrain();
   for (int pc = 0; pc < P; ++pc) {

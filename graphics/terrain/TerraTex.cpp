@@ -115,8 +115,10 @@ void TerraTex::GenerateWeights(const plat::Image& heights, plat::Image& out) con
       float slope = SafeDivide(J, HighPlane);
       SplitWeights(slope, g, d);
       float e = 0;
-      if (a < low) e = SafeDivide(low - a, h);
-      else if (a > MiddlePlane) e = SafeDivide(a - MiddlePlane, range);
+      if (a < low)
+        e = SafeDivide(low - a, h);
+      else if (a > MiddlePlane)
+        e = SafeDivide(a - MiddlePlane, range);
       // Planes out of order can push a weight past 1; the three bytes still add up to 255.
       const float rock = std::clamp(std::max(slope, e), 0.0f, 1.0f);
       const int b0 = int(255 * rock);
@@ -131,14 +133,16 @@ void TerraTex::GenerateWeights(const plat::Image& heights, plat::Image& out) con
 
 bool TerraTex::GenerateMap() {
   if (MapSize <= 0 || MapSize > kMaxMapSize) {
-    Console::Instance().Log("TerraTex: MapSize " + std::to_string(MapSize) + " is not between 1 and " +
-                                std::to_string(kMaxMapSize), LOG_ERROR);
+    Console::Instance().Log(
+        "TerraTex: MapSize " + std::to_string(MapSize) + " is not between 1 and " + std::to_string(kMaxMapSize),
+        LOG_ERROR);
     return false;
   }
   plat::DecodedImage decoded;
   std::string error;
   if (!plat::LoadImageFile(HeightMap, &decoded, &error) || decoded.faces.empty()) {
-    if (ReportAssert("SUCCEEDED(hr)", "TerraTex", 95, "Failed to load HeightData in TerraTex::GenerateMap()")) DebugBreak();
+    if (ReportAssert("SUCCEEDED(hr)", "TerraTex", 95, "Failed to load HeightData in TerraTex::GenerateMap()"))
+      DebugBreak();
     Console::Instance().Log("TerraTex: cannot read height image " + HeightMap + ": " + error, LOG_ERROR);
     return false;
   }

@@ -141,14 +141,17 @@ void Terrain::BuildPatches(plat::GfxDevice* device) {
       p.row = b;
       p.level = TerrainLevels::kCulled;
       p.ranges = nullptr;
-      if (device) p.buffer = device->CreateVertexBuffer(kPatchBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+      if (device)
+        p.buffer = device->CreateVertexBuffer(kPatchBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY,
+                                              plat::GfxPool::Default);
       FillPatch(p);
       // The largest height a level-1 vertex leaves out: the centres of the 2 x 2 blocks.
       float error = 0;
       auto h = [&](int c, int r) { return mHeightMap->Vertex(kCells * a + c, kCells * b + r).y; };
       for (int r = 1; r < kCells; r += 2)
         for (int c = 1; c < kCells; c += 2)
-          error = std::max(error, std::fabs((h(c + 1, r + 1) + h(c - 1, r + 1)) / 4 + (h(c + 1, r - 1) + h(c - 1, r - 1)) / 4 - h(c, r)));
+          error = std::max(error, std::fabs((h(c + 1, r + 1) + h(c - 1, r + 1)) / 4 +
+                                            (h(c + 1, r - 1) + h(c - 1, r - 1)) / 4 - h(c, r)));
       p.error = error;
       p.refresh = 0;
       const float ts = TileScale;
@@ -170,7 +173,8 @@ void Terrain::FillPatch(TerrainPatch& p) {
   auto* out = static_cast<TerrainVertex*>(p.buffer->Lock(0, 0, plat::LOCK_DISCARD));
   if (!out) return;
   for (int k = 0; k < kVerts; ++k)
-    for (int m = 0; m < kVerts; ++m) out[k * kVerts + m] = mHeightMap->Vertex(kCells * p.column + k, kCells * p.row + m);
+    for (int m = 0; m < kVerts; ++m)
+      out[k * kVerts + m] = mHeightMap->Vertex(kCells * p.column + k, kCells * p.row + m);
   p.buffer->Unlock();
 }
 
@@ -179,8 +183,8 @@ void Terrain::BuildIndexBuffer(plat::GfxDevice* device) {
   TerrainLevels::Build(indices, mLevels);
   mIndexBuffer.reset();
   if (!device) return;
-  mIndexBuffer = device->CreateIndexBuffer(unsigned(indices.size() * 2), plat::USAGE_WRITEONLY, plat::GfxFormat::Index16,
-                                           plat::GfxPool::Default);
+  mIndexBuffer = device->CreateIndexBuffer(unsigned(indices.size() * 2), plat::USAGE_WRITEONLY,
+                                           plat::GfxFormat::Index16, plat::GfxPool::Default);
   if (!mIndexBuffer) return;
   void* p = mIndexBuffer->Lock(0, 0, plat::LOCK_NONE);
   if (!p) {
@@ -469,7 +473,9 @@ void Terrain::OnReset() {
     plat::GfxDevice* device = g ? g->GetDevice() : nullptr;
     for (auto& column : mPatches)
       for (TerrainPatch& p : column) {
-        if (device) p.buffer = device->CreateVertexBuffer(kPatchBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+        if (device)
+          p.buffer = device->CreateVertexBuffer(kPatchBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY,
+                                                plat::GfxPool::Default);
         FillPatch(p);
       }
     BuildIndexBuffer(device);

@@ -84,7 +84,7 @@ class NetworkSocket : public VirtualThread {
   plat::SocketHandle mSocket = plat::kInvalidSocket;
   plat::NetAddress mAddress;
   bool mTCP;
-  bool mMode = false;  // TCP: listening; UDP: receiving
+  bool mMode = false;             // TCP: listening; UDP: receiving
   std::deque<NetMessage> mQueue;  // front first; taken from the front one by one
   int64_t mSendWaitMicros = 200;
   int64_t mReceiveWaitMicros = 1000000;

@@ -12,7 +12,9 @@ constexpr uint32_t kFlagMipCount = 0x20000;
 constexpr uint32_t kPfAlphaPixels = 0x1, kPfAlpha = 0x2, kPfFourCC = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000;
 constexpr uint32_t kCaps2Cube = 0x200, kCaps2AllFaces = 0xFC00, kCaps2Volume = 0x200000;
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
   return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
@@ -166,10 +168,14 @@ bool ReadDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* e
 
   Layout l;
   if (pfFlags & kPfFourCC) {
-    if (fourCC == FourCC('D', 'X', 'T', '1')) l.kind = Kind::Dxt1;
-    else if (fourCC == FourCC('D', 'X', 'T', '3')) l.kind = Kind::Dxt3;
-    else if (fourCC == FourCC('D', 'X', 'T', '5')) l.kind = Kind::Dxt5;
-    else return Fail(error, "unsupported compressed format");
+    if (fourCC == FourCC('D', 'X', 'T', '1'))
+      l.kind = Kind::Dxt1;
+    else if (fourCC == FourCC('D', 'X', 'T', '3'))
+      l.kind = Kind::Dxt3;
+    else if (fourCC == FourCC('D', 'X', 'T', '5'))
+      l.kind = Kind::Dxt5;
+    else
+      return Fail(error, "unsupported compressed format");
   } else if (pfFlags & (kPfRgb | kPfLuminance | kPfAlpha)) {
     if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return Fail(error, "bad bit count");
     l.kind = Kind::Masked;
@@ -205,8 +211,7 @@ bool ReadDds(const uint8_t* data, size_t size, DecodedImage* out, std::string* e
   out->info.mipLevels = mipCount;
   out->info.cube = cube;
   out->faces.resize(faces);
-  for (unsigned f = 0; f < faces; ++f)
-    DecodeLevel(l, data + kHeaderEnd + faceBytes * f, width, height, &out->faces[f]);
+  for (unsigned f = 0; f < faces; ++f) DecodeLevel(l, data + kHeaderEnd + faceBytes * f, width, height, &out->faces[f]);
   return true;
 }
 

@@ -79,8 +79,9 @@ std::unique_ptr<Effect> Effect::Create(GfxDevice& device, const std::string& tex
     if (d.shared && pool) {
       p->value = pool->Acquire(d);
       if (!p->value) {
-        if (errors) *errors = name + "(" + std::to_string(d.line) + "): shared parameter '" + d.name +
-                              "' is declared elsewhere with another type";
+        if (errors)
+          *errors = name + "(" + std::to_string(d.line) + "): shared parameter '" + d.name +
+                    "' is declared elsewhere with another type";
         return nullptr;
       }
     } else {

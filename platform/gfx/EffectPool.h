@@ -17,7 +17,7 @@ class BaseTexture;
 struct ParamValue {
   ParamType type = ParamType::Float;
   unsigned arraySize = 0;
-  std::vector<float> data;      // ParamTypeFloats(type) * max(arraySize, 1) floats
+  std::vector<float> data;  // ParamTypeFloats(type) * max(arraySize, 1) floats
   BaseTexture* texture = nullptr;
 };
 

@@ -44,23 +44,42 @@ struct NamedState {
   RenderState state;
 };
 const NamedState kStates[] = {
-    {"ZEnable", RenderState::ZEnable}, {"ZWriteEnable", RenderState::ZWriteEnable}, {"ZFunc", RenderState::ZFunc},
-    {"AlphaBlendEnable", RenderState::AlphaBlendEnable}, {"SrcBlend", RenderState::SrcBlend},
-    {"DestBlend", RenderState::DestBlend}, {"BlendOp", RenderState::BlendOp},
-    {"AlphaTestEnable", RenderState::AlphaTestEnable}, {"AlphaRef", RenderState::AlphaRef},
-    {"AlphaFunc", RenderState::AlphaFunc}, {"CullMode", RenderState::CullMode}, {"FillMode", RenderState::FillMode},
-    {"StencilEnable", RenderState::StencilEnable}, {"StencilFunc", RenderState::StencilFunc},
-    {"StencilRef", RenderState::StencilRef}, {"StencilMask", RenderState::StencilMask},
-    {"StencilWriteMask", RenderState::StencilWriteMask}, {"StencilFail", RenderState::StencilFail},
-    {"StencilZFail", RenderState::StencilZFail}, {"StencilPass", RenderState::StencilPass},
-    {"TwoSidedStencilMode", RenderState::TwoSidedStencilMode}, {"CCW_StencilFunc", RenderState::CCWStencilFunc},
-    {"CCW_StencilFail", RenderState::CCWStencilFail}, {"CCW_StencilZFail", RenderState::CCWStencilZFail},
-    {"CCW_StencilPass", RenderState::CCWStencilPass}, {"DepthBias", RenderState::DepthBias},
-    {"SlopeScaleDepthBias", RenderState::SlopeScaleDepthBias}, {"ColorWriteEnable", RenderState::ColorWriteEnable},
-    {"PointSpriteEnable", RenderState::PointSpriteEnable}, {"PointScaleEnable", RenderState::PointScaleEnable},
-    {"PointSize", RenderState::PointSize}, {"PointSize_Min", RenderState::PointSizeMin},
-    {"PointSize_Max", RenderState::PointSizeMax}, {"PointScale_A", RenderState::PointScaleA},
-    {"PointScale_B", RenderState::PointScaleB}, {"PointScale_C", RenderState::PointScaleC},
+    {"ZEnable", RenderState::ZEnable},
+    {"ZWriteEnable", RenderState::ZWriteEnable},
+    {"ZFunc", RenderState::ZFunc},
+    {"AlphaBlendEnable", RenderState::AlphaBlendEnable},
+    {"SrcBlend", RenderState::SrcBlend},
+    {"DestBlend", RenderState::DestBlend},
+    {"BlendOp", RenderState::BlendOp},
+    {"AlphaTestEnable", RenderState::AlphaTestEnable},
+    {"AlphaRef", RenderState::AlphaRef},
+    {"AlphaFunc", RenderState::AlphaFunc},
+    {"CullMode", RenderState::CullMode},
+    {"FillMode", RenderState::FillMode},
+    {"StencilEnable", RenderState::StencilEnable},
+    {"StencilFunc", RenderState::StencilFunc},
+    {"StencilRef", RenderState::StencilRef},
+    {"StencilMask", RenderState::StencilMask},
+    {"StencilWriteMask", RenderState::StencilWriteMask},
+    {"StencilFail", RenderState::StencilFail},
+    {"StencilZFail", RenderState::StencilZFail},
+    {"StencilPass", RenderState::StencilPass},
+    {"TwoSidedStencilMode", RenderState::TwoSidedStencilMode},
+    {"CCW_StencilFunc", RenderState::CCWStencilFunc},
+    {"CCW_StencilFail", RenderState::CCWStencilFail},
+    {"CCW_StencilZFail", RenderState::CCWStencilZFail},
+    {"CCW_StencilPass", RenderState::CCWStencilPass},
+    {"DepthBias", RenderState::DepthBias},
+    {"SlopeScaleDepthBias", RenderState::SlopeScaleDepthBias},
+    {"ColorWriteEnable", RenderState::ColorWriteEnable},
+    {"PointSpriteEnable", RenderState::PointSpriteEnable},
+    {"PointScaleEnable", RenderState::PointScaleEnable},
+    {"PointSize", RenderState::PointSize},
+    {"PointSize_Min", RenderState::PointSizeMin},
+    {"PointSize_Max", RenderState::PointSizeMax},
+    {"PointScale_A", RenderState::PointScaleA},
+    {"PointScale_B", RenderState::PointScaleB},
+    {"PointScale_C", RenderState::PointScaleC},
     {"TextureFactor", RenderState::TextureFactor},
 };
 
@@ -105,25 +124,34 @@ struct Word {
   const char* name;
   uint32_t value;
 };
-const Word kBlend[] = {{"Zero", BLEND_ZERO}, {"One", BLEND_ONE}, {"SrcColor", BLEND_SRCCOLOR},
-                       {"InvSrcColor", BLEND_INVSRCCOLOR}, {"SrcAlpha", BLEND_SRCALPHA},
-                       {"InvSrcAlpha", BLEND_INVSRCALPHA}, {"DestAlpha", BLEND_DESTALPHA},
-                       {"InvDestAlpha", BLEND_INVDESTALPHA}, {"DestColor", BLEND_DESTCOLOR},
-                       {"InvDestColor", BLEND_INVDESTCOLOR}};
-const Word kCmp[] = {{"Never", CMP_NEVER}, {"Less", CMP_LESS}, {"Equal", CMP_EQUAL}, {"LessEqual", CMP_LESSEQUAL},
-                     {"Greater", CMP_GREATER}, {"NotEqual", CMP_NOTEQUAL}, {"GreaterEqual", CMP_GREATEREQUAL},
+const Word kBlend[] = {{"Zero", BLEND_ZERO},           {"One", BLEND_ONE},
+                       {"SrcColor", BLEND_SRCCOLOR},   {"InvSrcColor", BLEND_INVSRCCOLOR},
+                       {"SrcAlpha", BLEND_SRCALPHA},   {"InvSrcAlpha", BLEND_INVSRCALPHA},
+                       {"DestAlpha", BLEND_DESTALPHA}, {"InvDestAlpha", BLEND_INVDESTALPHA},
+                       {"DestColor", BLEND_DESTCOLOR}, {"InvDestColor", BLEND_INVDESTCOLOR}};
+const Word kCmp[] = {{"Never", CMP_NEVER},
+                     {"Less", CMP_LESS},
+                     {"Equal", CMP_EQUAL},
+                     {"LessEqual", CMP_LESSEQUAL},
+                     {"Greater", CMP_GREATER},
+                     {"NotEqual", CMP_NOTEQUAL},
+                     {"GreaterEqual", CMP_GREATEREQUAL},
                      {"Always", CMP_ALWAYS}};
 const Word kCull[] = {{"None", CULL_NONE}, {"CW", CULL_CW}, {"CCW", CULL_CCW}};
 const Word kFill[] = {{"Point", FILL_POINT}, {"Wireframe", FILL_WIREFRAME}, {"Solid", FILL_SOLID}};
-const Word kStencilOp[] = {{"Keep", STENCILOP_KEEP}, {"Zero", STENCILOP_ZERO}, {"Replace", STENCILOP_REPLACE},
-                           {"IncrSat", STENCILOP_INCRSAT}, {"DecrSat", STENCILOP_DECRSAT},
-                           {"Invert", STENCILOP_INVERT}, {"Incr", STENCILOP_INCR}, {"Decr", STENCILOP_DECR}};
-const Word kBlendOp[] = {{"Add", BLENDOP_ADD}, {"Subtract", BLENDOP_SUBTRACT}, {"RevSubtract", BLENDOP_REVSUBTRACT},
-                         {"Min", BLENDOP_MIN}, {"Max", BLENDOP_MAX}};
+const Word kStencilOp[] = {{"Keep", STENCILOP_KEEP},       {"Zero", STENCILOP_ZERO},
+                           {"Replace", STENCILOP_REPLACE}, {"IncrSat", STENCILOP_INCRSAT},
+                           {"DecrSat", STENCILOP_DECRSAT}, {"Invert", STENCILOP_INVERT},
+                           {"Incr", STENCILOP_INCR},       {"Decr", STENCILOP_DECR}};
+const Word kBlendOp[] = {{"Add", BLENDOP_ADD},
+                         {"Subtract", BLENDOP_SUBTRACT},
+                         {"RevSubtract", BLENDOP_REVSUBTRACT},
+                         {"Min", BLENDOP_MIN},
+                         {"Max", BLENDOP_MAX}};
 const Word kBool[] = {{"true", 1}, {"false", 0}, {"TRUE", 1}, {"FALSE", 0}};
 const Word kAddress[] = {{"Wrap", ADDRESS_WRAP}, {"Mirror", ADDRESS_MIRROR}, {"Clamp", ADDRESS_CLAMP}};
-const Word kFilter[] = {{"None", FILTER_NONE}, {"Point", FILTER_POINT}, {"Linear", FILTER_LINEAR},
-                        {"Anisotropic", FILTER_LINEAR}};
+const Word kFilter[] = {
+    {"None", FILTER_NONE}, {"Point", FILTER_POINT}, {"Linear", FILTER_LINEAR}, {"Anisotropic", FILTER_LINEAR}};
 
 template <size_t N>
 bool Lookup(const Word (&table)[N], const std::string& w, uint32_t* out) {
@@ -303,10 +331,11 @@ class Parser {
     std::string type;
     if (!Ident(&type, "a type")) return false;
     static const std::pair<const char*, ParamType> kTypes[] = {
-        {"float", ParamType::Float},      {"float2", ParamType::Float2},        {"float3", ParamType::Float3},
-        {"float4", ParamType::Float4},    {"float4x4", ParamType::Float4x4},    {"int", ParamType::Int},
-        {"bool", ParamType::Bool},        {"texture", ParamType::Texture},      {"texture2D", ParamType::Texture},
-        {"textureCUBE", ParamType::TextureCube}};
+        {"float", ParamType::Float},       {"float2", ParamType::Float2},
+        {"float3", ParamType::Float3},     {"float4", ParamType::Float4},
+        {"float4x4", ParamType::Float4x4}, {"int", ParamType::Int},
+        {"bool", ParamType::Bool},         {"texture", ParamType::Texture},
+        {"texture2D", ParamType::Texture}, {"textureCUBE", ParamType::TextureCube}};
     bool known = false;
     for (const auto& t : kTypes)
       if (type == t.first) {

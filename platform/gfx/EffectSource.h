@@ -22,9 +22,9 @@ const char* ParamTypeGlsl(ParamType type);
 struct ParamDecl {
   std::string name;
   ParamType type = ParamType::Float;
-  unsigned arraySize = 0;       // 0: not an array
+  unsigned arraySize = 0;  // 0: not an array
   bool shared = false;
-  std::vector<float> initial;   // as many values as were given
+  std::vector<float> initial;  // as many values as were given
   std::vector<std::pair<SamplerState, uint32_t>> samplerStates;
   int line = 0;
 };
@@ -33,7 +33,7 @@ struct CodeBlock {
   enum Stage { Common, Vertex, Fragment } stage = Common;
   std::string name;  // empty for common blocks
   std::string code;
-  int line = 0;      // line of the first code line
+  int line = 0;  // line of the first code line
 };
 
 struct PassDecl {

@@ -347,8 +347,7 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, const PresentPara
   m.locAlphaOp = f.Location("drev_AlphaOp");
   m.locPointSprite = f.Location("drev_PointSprite");
 
-  if (!m.MakeBackBuffer(params.backBufferWidth, params.backBufferHeight, params.SampleCount(), error))
-    return nullptr;
+  if (!m.MakeBackBuffer(params.backBufferWidth, params.backBufferHeight, params.SampleCount(), error)) return nullptr;
   d->SetBackBufferSize(params.backBufferWidth, params.backBufferHeight);
   d->ResetStates();
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
@@ -455,8 +454,7 @@ std::unique_ptr<CubeTexture> GLDevice::CreateCubeTextureFromImages(const Image* 
   return std::make_unique<GLCubeTexture>(Counter(), mImpl->ctx, e, fullChain ? FullChain(e, e) : 1, bgra);
 }
 
-std::unique_ptr<ShaderProgram> GLDevice::CreateProgram(const std::string& vs, const std::string& fs,
-                                                       std::string* log) {
+std::unique_ptr<ShaderProgram> GLDevice::CreateProgram(const std::string& vs, const std::string& fs, std::string* log) {
   return GLProgram::Build(vs, fs, !mClipControl, mImpl->ctx, Counter(), log);
 }
 
@@ -468,24 +466,36 @@ static void ApplyRenderStates(GLDevice::Impl& m, const GfxDevice& d) {
   std::memcpy(m.appliedRS, rs, sizeof rs);
   m.rsValid = true;
   auto S = [&](RenderState s) { return rs[static_cast<int>(s)]; };
-  if (S(RenderState::ZEnable)) glEnable(GL_DEPTH_TEST);
-  else glDisable(GL_DEPTH_TEST);
+  if (S(RenderState::ZEnable))
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
   glDepthMask(S(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
   glDepthFunc(Compare(S(RenderState::ZFunc)));
-  if (S(RenderState::AlphaBlendEnable)) glEnable(GL_BLEND);
-  else glDisable(GL_BLEND);
+  if (S(RenderState::AlphaBlendEnable))
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
   glBlendFunc(BlendFactor(S(RenderState::SrcBlend)), BlendFactor(S(RenderState::DestBlend)));
   glBlendEquation(BlendEquation(S(RenderState::BlendOp)));
   glFrontFace(m.cwFront);
   switch (S(RenderState::CullMode)) {
-    case CULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    case CULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    case CULL_CW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    case CULL_CCW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
     default: glDisable(GL_CULL_FACE); break;
   }
   uint32_t fill = S(RenderState::FillMode);
   glPolygonMode(GL_FRONT_AND_BACK, fill == FILL_POINT ? GL_POINT : fill == FILL_WIREFRAME ? GL_LINE : GL_FILL);
-  if (S(RenderState::StencilEnable)) glEnable(GL_STENCIL_TEST);
-  else glDisable(GL_STENCIL_TEST);
+  if (S(RenderState::StencilEnable))
+    glEnable(GL_STENCIL_TEST);
+  else
+    glDisable(GL_STENCIL_TEST);
   GLint ref = GLint(S(RenderState::StencilRef) & 0xFF);
   GLuint mask = S(RenderState::StencilMask);
   bool twoSided = S(RenderState::TwoSidedStencilMode) != 0;
@@ -494,8 +504,8 @@ static void ApplyRenderStates(GLDevice::Impl& m, const GfxDevice& d) {
                       StencilOp(S(RenderState::StencilPass)));
   if (twoSided) {
     glStencilFuncSeparate(GL_BACK, Compare(S(RenderState::CCWStencilFunc)), ref, mask);
-    glStencilOpSeparate(GL_BACK, StencilOp(S(RenderState::CCWStencilFail)),
-                        StencilOp(S(RenderState::CCWStencilZFail)), StencilOp(S(RenderState::CCWStencilPass)));
+    glStencilOpSeparate(GL_BACK, StencilOp(S(RenderState::CCWStencilFail)), StencilOp(S(RenderState::CCWStencilZFail)),
+                        StencilOp(S(RenderState::CCWStencilPass)));
   } else {
     glStencilFuncSeparate(GL_BACK, Compare(S(RenderState::StencilFunc)), ref, mask);
     glStencilOpSeparate(GL_BACK, StencilOp(S(RenderState::StencilFail)), StencilOp(S(RenderState::StencilZFail)),
@@ -526,8 +536,10 @@ static void ApplyTextures(GLDevice::Impl& m, const GfxDevice& d) {
   for (int s = 0; s < kMaxTextureStages; ++s) {
     BaseTexture* t = d.GetTexture(s);
     GLuint want2D = 0, wantCube = 0;
-    if (t && t->IsCube()) wantCube = static_cast<GLCubeTexture*>(t)->Id();
-    else if (t) want2D = static_cast<GLTexture*>(t)->Id();
+    if (t && t->IsCube())
+      wantCube = static_cast<GLCubeTexture*>(t)->Id();
+    else if (t)
+      want2D = static_cast<GLTexture*>(t)->Id();
     if (want2D != m.bound2D[s] || wantCube != m.boundCube[s]) {
       glActiveTexture(GL_TEXTURE0 + s);
       glBindTexture(GL_TEXTURE_2D, want2D);
@@ -552,8 +564,7 @@ static void ApplyTextures(GLDevice::Impl& m, const GfxDevice& d) {
   }
 }
 
-static void SetupAttributes(GLDevice::Impl& m, const VertexDecl& layout, GLuint vbo, unsigned offset,
-                            unsigned stride) {
+static void SetupAttributes(GLDevice::Impl& m, const VertexDecl& layout, GLuint vbo, unsigned offset, unsigned stride) {
   if (m.bufferEpoch == m.ctx->bufferDeletions && m.attribVbo == vbo && m.attribOffset == offset &&
       m.attribStride == stride && m.attribLayout == layout)
     return;
@@ -588,8 +599,10 @@ static void SetupAttributes(GLDevice::Impl& m, const VertexDecl& layout, GLuint 
     if (used[loc]) continue;
     glDisableVertexAttribArray(GLuint(loc));
     // A missing colour reads as opaque white, like the fixed pipeline's default diffuse.
-    if (loc == kLocColor0) glVertexAttrib4f(GLuint(loc), 1.0f, 1.0f, 1.0f, 1.0f);
-    else glVertexAttrib4f(GLuint(loc), 0.0f, 0.0f, 0.0f, 1.0f);
+    if (loc == kLocColor0)
+      glVertexAttrib4f(GLuint(loc), 1.0f, 1.0f, 1.0f, 1.0f);
+    else
+      glVertexAttrib4f(GLuint(loc), 0.0f, 0.0f, 0.0f, 1.0f);
   }
 }
 
@@ -623,10 +636,9 @@ static void Prepare(GLDevice::Impl& m, GfxDevice& d) {
     prog->SetUniform(m.locViewport, UniformType::Float4, viewport, 1);
     int scale = d.GetRenderState(RenderState::PointScaleEnable) != 0;
     prog->SetUniform(m.locPointScale, UniformType::Int, &scale, 1);
-    float point[4] = {BitsFloat(d.GetRenderState(RenderState::PointSize)),
-                      BitsFloat(d.GetRenderState(RenderState::PointScaleA)),
-                      BitsFloat(d.GetRenderState(RenderState::PointScaleB)),
-                      BitsFloat(d.GetRenderState(RenderState::PointScaleC))};
+    float point[4] = {
+        BitsFloat(d.GetRenderState(RenderState::PointSize)), BitsFloat(d.GetRenderState(RenderState::PointScaleA)),
+        BitsFloat(d.GetRenderState(RenderState::PointScaleB)), BitsFloat(d.GetRenderState(RenderState::PointScaleC))};
     prog->SetUniform(m.locPoint, UniformType::Float4, point, 1);
     float clampRange[2] = {BitsFloat(d.GetRenderState(RenderState::PointSizeMin)),
                            std::min(BitsFloat(d.GetRenderState(RenderState::PointSizeMax)), d.Caps().maxPointSize)};
@@ -738,8 +750,7 @@ bool GLDevice::StretchRect(Surface* src, const GfxRect* srcRect, Surface* dst, c
   if (!src || !dst || src == dst || !ResolveRect(src, srcRect, &s) || !ResolveRect(dst, dstRect, &d)) return false;
   // A multisampled back buffer can only be drawn into, never blitted into.
   if (dst->IsBackBuffer() && m.samples > 0) return false;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   GLuint readFbo = ReadFbo(m, src);
   GLuint drawFbo = DrawFbo(m, dst);
   glDisable(GL_SCISSOR_TEST);

@@ -50,8 +50,8 @@ class GLDevice : public GfxDevice {
  protected:
   GfxResult PresentBackend() override;
   bool ResetBackend(const PresentParams& params) override;
-  bool DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned startVertex, int baseVertex,
-                   unsigned indexCount, unsigned startIndex) override;
+  bool DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned startVertex, int baseVertex, unsigned indexCount,
+                   unsigned startIndex) override;
   bool DrawUPBackend(PrimitiveType type, unsigned vertexCount, const void* vertices, unsigned stride,
                      unsigned indexCount, const void* indices, GfxFormat indexFormat) override;
 

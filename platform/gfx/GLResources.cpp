@@ -76,8 +76,8 @@ void* GLVertexBuffer::Lock(unsigned offset, unsigned size, uint32_t flags) {
 
 bool GLVertexBuffer::Unlock() { return Unmap(mId, mLocked); }
 
-GLIndexBuffer::GLIndexBuffer(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx,
-                             unsigned length, uint32_t usage, GfxFormat format, GfxPool pool)
+GLIndexBuffer::GLIndexBuffer(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx, unsigned length,
+                             uint32_t usage, GfxFormat format, GfxPool pool)
     : IndexBuffer(std::move(c), length, usage, format, pool), mCtx(std::move(ctx)) {
   glGenBuffers(1, &mId);
   glBindBuffer(GL_COPY_WRITE_BUFFER, mId);
@@ -96,8 +96,8 @@ void* GLIndexBuffer::Lock(unsigned offset, unsigned size, uint32_t flags) {
 
 bool GLIndexBuffer::Unlock() { return Unmap(mId, mLocked); }
 
-GLTexture::GLTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx, unsigned w,
-                     unsigned h, unsigned levels, uint32_t usage, GfxPool pool, const uint8_t* bgra)
+GLTexture::GLTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx, unsigned w, unsigned h,
+                     unsigned levels, uint32_t usage, GfxPool pool, const uint8_t* bgra)
     : Texture(std::move(c), w, h, levels, usage, pool, false), mCtx(std::move(ctx)) {
   mSurface = std::make_unique<Surface>(w, h, this);
   glGenTextures(1, &mId);
@@ -159,8 +159,7 @@ bool GLTexture::UnlockRect(unsigned level) {
   if (!mReadOnly) {
     BindScratchTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), GL_BGRA, GL_UNSIGNED_BYTE,
-                    mCopy.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(mWidth), GLsizei(mHeight), GL_BGRA, GL_UNSIGNED_BYTE, mCopy.data());
     // The smaller levels follow level 0.
     if (mLevels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     BindScratchTexture(GL_TEXTURE_2D, 0);
@@ -170,8 +169,8 @@ bool GLTexture::UnlockRect(unsigned level) {
   return true;
 }
 
-GLCubeTexture::GLCubeTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx,
-                             unsigned edge, unsigned levels, const std::vector<std::vector<uint8_t>>& faces)
+GLCubeTexture::GLCubeTexture(std::shared_ptr<ResourceCounter> c, std::shared_ptr<GLContextHolder> ctx, unsigned edge,
+                             unsigned levels, const std::vector<std::vector<uint8_t>>& faces)
     : CubeTexture(std::move(c), edge, edge, levels, USAGE_NONE, GfxPool::Managed, true), mCtx(std::move(ctx)) {
   glGenTextures(1, &mId);
   BindScratchTexture(GL_TEXTURE_CUBE_MAP, mId);

@@ -66,7 +66,9 @@ uint32_t DefaultRenderState(RenderState s) {
 }
 
 GfxDevice::GfxDevice(const PresentParams& params, const DeviceCaps& caps)
-    : mParams(params), mCaps(caps), mCounter(std::make_shared<ResourceCounter>()),
+    : mParams(params),
+      mCaps(caps),
+      mCounter(std::make_shared<ResourceCounter>()),
       mBlockCount(std::make_shared<int>(0)) {
   mCounter->device = this;
   ResetStates();
@@ -94,9 +96,7 @@ void GfxDevice::ForgetResource(const GfxResource* r) {
   if (mRenderTargetOwner && mRenderTargetOwner == r) SetRenderTarget(0, mBackBuffer.get());
 }
 
-bool GfxDevice::CheckTextureFormat(GfxFormat f) const {
-  return f == GfxFormat::A8R8G8B8 || f == GfxFormat::X8R8G8B8;
-}
+bool GfxDevice::CheckTextureFormat(GfxFormat f) const { return f == GfxFormat::A8R8G8B8 || f == GfxFormat::X8R8G8B8; }
 
 void GfxDevice::ResetStates() {
   for (int i = 0; i < kRenderStateCount; ++i) mRS[i] = DefaultRenderState(static_cast<RenderState>(i));
@@ -123,8 +123,8 @@ void GfxDevice::ResetStates() {
   mProgram = nullptr;
   mRenderTarget = mBackBuffer.get();
   mRenderTargetOwner = nullptr;
-  mViewport = Viewport{0, 0, static_cast<int>(mParams.backBufferWidth), static_cast<int>(mParams.backBufferHeight),
-                       0.0f, 1.0f};
+  mViewport =
+      Viewport{0, 0, static_cast<int>(mParams.backBufferWidth), static_cast<int>(mParams.backBufferHeight), 0.0f, 1.0f};
 }
 
 void GfxDevice::SetBackBufferSize(unsigned w, unsigned h) {

@@ -100,8 +100,8 @@ class Surface {
 // Base of 2-D and cube textures; the device binds either to a stage.
 class BaseTexture : public GfxResource {
  public:
-  BaseTexture(std::shared_ptr<ResourceCounter> c, unsigned w, unsigned h, unsigned levels, uint32_t usage,
-              GfxPool pool, bool cube);
+  BaseTexture(std::shared_ptr<ResourceCounter> c, unsigned w, unsigned h, unsigned levels, uint32_t usage, GfxPool pool,
+              bool cube);
   ~BaseTexture() override;
   unsigned Width() const { return mWidth; }
   unsigned Height() const { return mHeight; }

@@ -40,16 +40,42 @@ constexpr uint32_t PackARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 }
 
 enum class RenderState {
-  ZEnable, ZWriteEnable, ZFunc,
-  AlphaBlendEnable, SrcBlend, DestBlend, BlendOp,
-  AlphaTestEnable, AlphaRef, AlphaFunc,
-  CullMode, FillMode,
-  StencilEnable, StencilFunc, StencilRef, StencilMask, StencilWriteMask,
-  StencilFail, StencilZFail, StencilPass,
-  TwoSidedStencilMode, CCWStencilFunc, CCWStencilFail, CCWStencilZFail, CCWStencilPass,
-  DepthBias, SlopeScaleDepthBias, ColorWriteEnable,
-  PointSpriteEnable, PointScaleEnable, PointSize, PointSizeMin, PointSizeMax,
-  PointScaleA, PointScaleB, PointScaleC,
+  ZEnable,
+  ZWriteEnable,
+  ZFunc,
+  AlphaBlendEnable,
+  SrcBlend,
+  DestBlend,
+  BlendOp,
+  AlphaTestEnable,
+  AlphaRef,
+  AlphaFunc,
+  CullMode,
+  FillMode,
+  StencilEnable,
+  StencilFunc,
+  StencilRef,
+  StencilMask,
+  StencilWriteMask,
+  StencilFail,
+  StencilZFail,
+  StencilPass,
+  TwoSidedStencilMode,
+  CCWStencilFunc,
+  CCWStencilFail,
+  CCWStencilZFail,
+  CCWStencilPass,
+  DepthBias,
+  SlopeScaleDepthBias,
+  ColorWriteEnable,
+  PointSpriteEnable,
+  PointScaleEnable,
+  PointSize,
+  PointSizeMin,
+  PointSizeMax,
+  PointScaleA,
+  PointScaleB,
+  PointScaleC,
   TextureFactor,
   Count
 };
@@ -57,24 +83,47 @@ constexpr int kRenderStateCount = static_cast<int>(RenderState::Count);
 
 // Values of the blend-factor states.
 enum GfxBlend : uint32_t {
-  BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_INVSRCCOLOR = 4, BLEND_SRCALPHA = 5,
-  BLEND_INVSRCALPHA = 6, BLEND_DESTALPHA = 7, BLEND_INVDESTALPHA = 8, BLEND_DESTCOLOR = 9,
+  BLEND_ZERO = 1,
+  BLEND_ONE = 2,
+  BLEND_SRCCOLOR = 3,
+  BLEND_INVSRCCOLOR = 4,
+  BLEND_SRCALPHA = 5,
+  BLEND_INVSRCALPHA = 6,
+  BLEND_DESTALPHA = 7,
+  BLEND_INVDESTALPHA = 8,
+  BLEND_DESTCOLOR = 9,
   BLEND_INVDESTCOLOR = 10
 };
 enum GfxBlendOp : uint32_t {
-  BLENDOP_ADD = 1, BLENDOP_SUBTRACT = 2, BLENDOP_REVSUBTRACT = 3, BLENDOP_MIN = 4, BLENDOP_MAX = 5
+  BLENDOP_ADD = 1,
+  BLENDOP_SUBTRACT = 2,
+  BLENDOP_REVSUBTRACT = 3,
+  BLENDOP_MIN = 4,
+  BLENDOP_MAX = 5
 };
 // Values of the comparison states (depth, alpha, stencil).
 enum GfxCmp : uint32_t {
-  CMP_NEVER = 1, CMP_LESS = 2, CMP_EQUAL = 3, CMP_LESSEQUAL = 4, CMP_GREATER = 5,
-  CMP_NOTEQUAL = 6, CMP_GREATEREQUAL = 7, CMP_ALWAYS = 8
+  CMP_NEVER = 1,
+  CMP_LESS = 2,
+  CMP_EQUAL = 3,
+  CMP_LESSEQUAL = 4,
+  CMP_GREATER = 5,
+  CMP_NOTEQUAL = 6,
+  CMP_GREATEREQUAL = 7,
+  CMP_ALWAYS = 8
 };
 // Cull values name the winding on screen that is removed.
 enum GfxCull : uint32_t { CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3 };
 enum GfxFill : uint32_t { FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3 };
 enum GfxStencilOp : uint32_t {
-  STENCILOP_KEEP = 1, STENCILOP_ZERO = 2, STENCILOP_REPLACE = 3, STENCILOP_INCRSAT = 4,
-  STENCILOP_DECRSAT = 5, STENCILOP_INVERT = 6, STENCILOP_INCR = 7, STENCILOP_DECR = 8
+  STENCILOP_KEEP = 1,
+  STENCILOP_ZERO = 2,
+  STENCILOP_REPLACE = 3,
+  STENCILOP_INCRSAT = 4,
+  STENCILOP_DECRSAT = 5,
+  STENCILOP_INVERT = 6,
+  STENCILOP_INCR = 7,
+  STENCILOP_DECR = 8
 };
 
 // Per-stage sampler states.
@@ -86,9 +135,7 @@ enum GfxFilter : uint32_t { FILTER_NONE = 0, FILTER_POINT = 1, FILTER_LINEAR = 2
 // Texture-stage states of the fixed pipeline (colour x texture is all it combines).
 enum class StageState { ColorOp, AlphaOp, TextureTransformFlags, Count };
 constexpr int kStageStateCount = static_cast<int>(StageState::Count);
-enum GfxTextureOp : uint32_t {
-  TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4
-};
+enum GfxTextureOp : uint32_t { TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4 };
 // Stage arguments are fixed: argument 1 is the texture, argument 2 the vertex colour.
 enum GfxTextureTransform : uint32_t { TTF_DISABLE = 0, TTF_COUNT2 = 2 };
 
@@ -107,7 +154,11 @@ enum class GfxPool { Default, Managed, SystemMem };
 
 // Usage bits of buffers and textures.
 enum GfxUsage : uint32_t {
-  USAGE_NONE = 0, USAGE_DYNAMIC = 1, USAGE_WRITEONLY = 2, USAGE_POINTS = 4, USAGE_RENDERTARGET = 8
+  USAGE_NONE = 0,
+  USAGE_DYNAMIC = 1,
+  USAGE_WRITEONLY = 2,
+  USAGE_POINTS = 4,
+  USAGE_RENDERTARGET = 8
 };
 // Lock bits.
 enum GfxLock : uint32_t { LOCK_NONE = 0, LOCK_DISCARD = 1, LOCK_NOOVERWRITE = 2, LOCK_READONLY = 4 };
@@ -126,8 +177,7 @@ struct Viewport {
   int x = 0, y = 0, width = 0, height = 0;
   float minZ = 0.0f, maxZ = 1.0f;
   bool operator==(const Viewport& o) const {
-    return x == o.x && y == o.y && width == o.width && height == o.height && minZ == o.minZ &&
-           maxZ == o.maxZ;
+    return x == o.x && y == o.y && width == o.width && height == o.height && minZ == o.minZ && maxZ == o.maxZ;
   }
 };
 
@@ -135,10 +185,10 @@ struct Viewport {
 struct PresentParams {
   unsigned backBufferWidth = 800;
   unsigned backBufferHeight = 600;
-  unsigned multiSample = 0;     // 2 or 4 samples, anything else none
+  unsigned multiSample = 0;  // 2 or 4 samples, anything else none
   bool windowed = true;
-  bool vsync = false;           // present on the retrace
-  unsigned refreshRate = 0;     // kept, not applied: the window layer owns display modes
+  bool vsync = false;        // present on the retrace
+  unsigned refreshRate = 0;  // kept, not applied: the window layer owns display modes
   unsigned SampleCount() const { return (multiSample == 2 || multiSample == 4) ? multiSample : 0; }
 };
 

@@ -32,7 +32,8 @@ ImageKind SniffImage(const uint8_t* d, size_t size) {
     bool mapped = type == 1 || type == 9;
     bool mapOk = mapped ? mapType == 1 && (mapBits == 15 || mapBits == 16 || mapBits == 24 || mapBits == 32)
                         : mapType == 0 || mapType == 1;
-    bool bitsOk = mapped ? (bits == 8 || bits == 16) : (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32);
+    bool bitsOk =
+        mapped ? (bits == 8 || bits == 16) : (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32);
     if (typeOk && mapOk && bitsOk && w > 0 && h > 0) return ImageKind::Tga;
   }
   return ImageKind::Unknown;

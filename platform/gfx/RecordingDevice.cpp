@@ -68,8 +68,7 @@ class RecBuffer : public Base {
 
 class RecTexture : public Texture {
  public:
-  RecTexture(std::shared_ptr<ResourceCounter> c, unsigned w, unsigned h, unsigned levels, uint32_t usage,
-             GfxPool pool)
+  RecTexture(std::shared_ptr<ResourceCounter> c, unsigned w, unsigned h, unsigned levels, uint32_t usage, GfxPool pool)
       : Texture(std::move(c), w, h, levels, usage, pool, false), mPixels(size_t(w) * h * 4, 0) {
     mSurface = std::make_unique<Surface>(w, h, this);
   }

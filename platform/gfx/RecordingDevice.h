@@ -39,7 +39,10 @@ class RecordingDevice : public GfxDevice {
   // How many lines of the log start with a prefix.
   int CountCalls(const std::string& prefix) const;
   // The next CreateProgram fails with this log.
-  void FailNextProgram(const std::string& log) { mFailLog = log; mFailNext = true; }
+  void FailNextProgram(const std::string& log) {
+    mFailLog = log;
+    mFailNext = true;
+  }
   // Sources of the programs linked so far.
   const std::vector<std::string>& ProgramSources() const { return mSources; }
   // Appends a line to the call log (the resources log their locks through it).
@@ -48,8 +51,8 @@ class RecordingDevice : public GfxDevice {
  protected:
   GfxResult PresentBackend() override;
   bool ResetBackend(const PresentParams& params) override;
-  bool DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned startVertex, int baseVertex,
-                   unsigned indexCount, unsigned startIndex) override;
+  bool DrawBackend(PrimitiveType type, unsigned vertexCount, unsigned startVertex, int baseVertex, unsigned indexCount,
+                   unsigned startIndex) override;
   bool DrawUPBackend(PrimitiveType type, unsigned vertexCount, const void* vertices, unsigned stride,
                      unsigned indexCount, const void* indices, GfxFormat indexFormat) override;
 

@@ -24,8 +24,8 @@ class StateBlock {
 
   struct Entry {
     enum Kind { Render, Sampler, Stage, Transform, Texture, ViewportK, Fvf, Decl } kind;
-    int stage = 0;   // stage of sampler, stage and texture entries
-    int index = 0;   // which state or transform
+    int stage = 0;  // stage of sampler, stage and texture entries
+    int index = 0;  // which state or transform
     uint32_t value = 0;
     Mat4 matrix{};
     Viewport viewport{};

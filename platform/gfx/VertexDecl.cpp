@@ -47,8 +47,7 @@ bool VertexDecl::operator==(const VertexDecl& o) const {
   if (mElements.size() != o.mElements.size()) return false;
   for (size_t i = 0; i < mElements.size(); ++i) {
     const VertexElement &a = mElements[i], &b = o.mElements[i];
-    if (a.offset != b.offset || a.type != b.type || a.usage != b.usage || a.usageIndex != b.usageIndex)
-      return false;
+    if (a.offset != b.offset || a.type != b.type || a.usage != b.usage || a.usageIndex != b.usageIndex) return false;
   }
   return true;
 }
@@ -58,18 +57,26 @@ std::vector<VertexElement> StandardDeclElements(int index) {
   using U = DeclUsage;
   switch (index) {
     case 0:
-      return {{0, T::Float3, U::Position, 0}, {12, T::Float3, U::Normal, 0}, {24, T::Float2, U::TexCoord, 0},
-              {32, T::Float3, U::Tangent, 0}, {44, T::Float3, U::Binormal, 0}};
+      return {{0, T::Float3, U::Position, 0},
+              {12, T::Float3, U::Normal, 0},
+              {24, T::Float2, U::TexCoord, 0},
+              {32, T::Float3, U::Tangent, 0},
+              {44, T::Float3, U::Binormal, 0}};
     case 1:
-      return {{0, T::Float3, U::Position, 0}, {12, T::Float3, U::Normal, 0}, {24, T::Float2, U::TexCoord, 0},
-              {32, T::Float4, U::BlendWeight, 0}, {48, T::UByte4, U::BlendIndices, 0}};
+      return {{0, T::Float3, U::Position, 0},
+              {12, T::Float3, U::Normal, 0},
+              {24, T::Float2, U::TexCoord, 0},
+              {32, T::Float4, U::BlendWeight, 0},
+              {48, T::UByte4, U::BlendIndices, 0}};
     case 2: return {{0, T::Float3, U::Position, 0}, {12, T::Float3, U::Normal, 0}};
     case 3:
     case 6: return {{0, T::Float3, U::Position, 0}, {12, T::D3DColor, U::Color, 0}, {16, T::Float2, U::TexCoord, 0}};
     case 4: return {{0, T::Float3, U::Position, 0}, {12, T::Float3, U::Normal, 0}, {24, T::Float2, U::TexCoord, 0}};
     case 5: return {{0, T::Float3, U::Position, 0}, {12, T::Float2, U::TexCoord, 0}};
     case 7:
-      return {{0, T::Float3, U::Position, 0}, {12, T::Float3, U::Normal, 0}, {24, T::Float4, U::BlendWeight, 0},
+      return {{0, T::Float3, U::Position, 0},
+              {12, T::Float3, U::Normal, 0},
+              {24, T::Float4, U::BlendWeight, 0},
               {40, T::UByte4, U::BlendIndices, 0}};
     default: return {};
   }

@@ -87,8 +87,8 @@ class HubDevice : public InputDevice {
 
   bool SetDataFormat(InputDataFormat format) override {
     if (mCore->Fails(mSlot.kind, InputCall::SetDataFormat) || mSlot.acquired) return false;
-    InputDataFormat fits = mSlot.kind == InputDeviceKind::Keyboard ? InputDataFormat::KeyboardKeys
-                                                                   : InputDataFormat::MouseRelative;
+    InputDataFormat fits =
+        mSlot.kind == InputDeviceKind::Keyboard ? InputDataFormat::KeyboardKeys : InputDataFormat::MouseRelative;
     if (format != fits) return false;
     mSlot.formatSet = true;
     return true;

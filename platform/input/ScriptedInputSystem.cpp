@@ -4,9 +4,7 @@ namespace plat {
 
 ScriptedInputSystem::ScriptedInputSystem() { mHub.SetFocus(true); }
 
-std::unique_ptr<InputDevice> ScriptedInputSystem::CreateDevice(InputDeviceKind kind) {
-  return mHub.CreateDevice(kind);
-}
+std::unique_ptr<InputDevice> ScriptedInputSystem::CreateDevice(InputDeviceKind kind) { return mHub.CreateDevice(kind); }
 
 bool ScriptedInputSystem::GetCursorPosition(int& x, int& y) const { return mHub.GetCursor(x, y); }
 

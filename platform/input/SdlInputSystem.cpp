@@ -79,9 +79,7 @@ void SdlInputSystem::HandleEvent(const SDL_Event& event) {
       mWindowID = event.motion.windowID;
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      mHub.SetButton(ButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
-      break;
+    case SDL_MOUSEBUTTONUP: mHub.SetButton(ButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN); break;
     case SDL_MOUSEWHEEL: {
       double notches = event.wheel.preciseY;
       if (!std::isfinite(notches)) break;
@@ -107,8 +105,7 @@ void SdlInputSystem::HandleEvent(const SDL_Event& event) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "platform/sound/CdTray.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace plat {
 

@@ -5,7 +5,7 @@ namespace plat {
 namespace {
 // Generations stay within the bits above the index, so handles are positive ints.
 constexpr uint32_t kGenerationLimit = (1u << (31 - kHandleShift)) - 1;
-}
+}  // namespace
 
 void ChannelTable::Resize(int count) {
   if (count < 0) count = 0;
@@ -28,8 +28,7 @@ int ChannelTable::Pick(int request, int priority, const std::function<bool(int)>
       continue;
     }
     const ChannelSlot& best = mSlots[size_t(steal)];
-    if (s.priority < best.priority || (s.priority == best.priority && s.startOrder < best.startOrder))
-      steal = i;
+    if (s.priority < best.priority || (s.priority == best.priority && s.startOrder < best.startOrder)) steal = i;
   }
   return steal;
 }

@@ -52,9 +52,7 @@ class OpenALSoundSystem final : public SoundSystem {
     return driver >= 0 && driver < int(names.size()) ? names[size_t(driver)] : std::string();
   }
 
-  unsigned GetDriverCaps(int driver) override {
-    return driver >= 0 && driver < GetNumDrivers() ? kCapsHardware : 0;
-  }
+  unsigned GetDriverCaps(int driver) override { return driver >= 0 && driver < GetNumDrivers() ? kCapsHardware : 0; }
 
   bool SetDriver(int driver) override {
     std::vector<std::string> names = DriverNames();
@@ -69,8 +67,7 @@ class OpenALSoundSystem final : public SoundSystem {
     mDevice = alcOpenDevice(mDriverName.empty() ? nullptr : mDriverName.c_str());
     if (!mDevice && !mDriverName.empty()) mDevice = alcOpenDevice(nullptr);
     if (!mDevice) return Fail(SOUND_ERR_INIT);
-    const ALCint attributes[] = {ALC_FREQUENCY, mixRate, ALC_MONO_SOURCES, channels,
-                                 ALC_STEREO_SOURCES, channels, 0};
+    const ALCint attributes[] = {ALC_FREQUENCY, mixRate, ALC_MONO_SOURCES, channels, ALC_STEREO_SOURCES, channels, 0};
     mContext = alcCreateContext(mDevice, attributes);
     if (!mContext || !alcMakeContextCurrent(mContext)) {
       CloseDevice();
@@ -227,8 +224,8 @@ class OpenALSoundSystem final : public SoundSystem {
     return true;
   }
 
-  void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx, float fy,
-                               float fz, float tx, float ty, float tz) override {
+  void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx, float fy, float fz,
+                               float tx, float ty, float tz) override {
     std::lock_guard<std::mutex> lock(mLock);
     if (!mContext) return;
     if (position) alListener3f(AL_POSITION, position->x, position->y, -position->z);
@@ -252,8 +249,8 @@ class OpenALSoundSystem final : public SoundSystem {
     s.frames = unsigned(pcm.Frames());
     alGetError();
     alGenBuffers(1, &s.buffer);
-    alBufferData(s.buffer, FormatOf(pcm.channels), pcm.samples.data(),
-                 ALsizei(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
+    alBufferData(s.buffer, FormatOf(pcm.channels), pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(int16_t)),
+                 pcm.rate);
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &s.buffer);
       return FailHandle(SOUND_ERR_MEMORY);
@@ -275,8 +272,8 @@ class OpenALSoundSystem final : public SoundSystem {
     mSamples.erase(it);
   }
 
-  bool SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan, int priority,
-                           int varFrequency, int, int) override {
+  bool SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan, int priority, int varFrequency, int,
+                           int) override {
     std::lock_guard<std::mutex> lock(mLock);
     auto it = mSamples.find(sample);
     if (it == mSamples.end()) return Fail(SOUND_ERR_INVALID_HANDLE);
@@ -432,8 +429,7 @@ class OpenALSoundSystem final : public SoundSystem {
     auto it = mStreams.find(stream);
     if (it == mStreams.end()) return Fail(SOUND_ERR_INVALID_HANDLE);
     Stream& s = it->second;
-    int64_t frame = std::clamp<int64_t>(int64_t(std::max(ms, 0)) * s.reader->Rate() / 1000, 0,
-                                        s.reader->Frames() - 1);
+    int64_t frame = std::clamp<int64_t>(int64_t(std::max(ms, 0)) * s.reader->Rate() / 1000, 0, s.reader->Frames() - 1);
     bool playing = s.playing && s.voice >= 0;
     ALuint src = playing ? mSources[size_t(s.voice)] : 0;
     if (playing) {
@@ -465,9 +461,7 @@ class OpenALSoundSystem final : public SoundSystem {
     return true;
   }
 
-  bool CDOpenTray(char drive, bool open) override {
-    return MoveCdTray(drive, open) ? true : Fail(SOUND_ERR_CDDEVICE);
-  }
+  bool CDOpenTray(char drive, bool open) override { return MoveCdTray(drive, open) ? true : Fail(SOUND_ERR_CDDEVICE); }
 
  private:
   struct Sample {

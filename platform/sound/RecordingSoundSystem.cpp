@@ -20,9 +20,7 @@ std::string Num(float v) {
   return text;
 }
 
-std::string Vec(const SoundVector* v) {
-  return v ? "(" + Num(v->x) + " " + Num(v->y) + " " + Num(v->z) + ")" : "null";
-}
+std::string Vec(const SoundVector* v) { return v ? "(" + Num(v->x) + " " + Num(v->y) + " " + Num(v->z) + ")" : "null"; }
 
 }  // namespace
 
@@ -216,10 +214,10 @@ bool RecordingSoundSystem::Set3DAttributes(int channel, const SoundVector* posit
   return true;
 }
 
-void RecordingSoundSystem::Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity,
-                                                   float fx, float fy, float fz, float tx, float ty, float tz) {
-  Record("Set3DListenerAttributes(" + Vec(position) + "," + Vec(velocity) + ",(" + Num(fx) + " " + Num(fy) +
-         " " + Num(fz) + "),(" + Num(tx) + " " + Num(ty) + " " + Num(tz) + "))");
+void RecordingSoundSystem::Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx,
+                                                   float fy, float fz, float tx, float ty, float tz) {
+  Record("Set3DListenerAttributes(" + Vec(position) + "," + Vec(velocity) + ",(" + Num(fx) + " " + Num(fy) + " " +
+         Num(fz) + "),(" + Num(tx) + " " + Num(ty) + " " + Num(tz) + "))");
   if (position) listenerPosition = *position;
   if (velocity) listenerVelocity = *velocity;
   listenerForward[0] = fx;
@@ -262,8 +260,8 @@ void RecordingSoundSystem::SampleFree(SampleHandle sample) {
   }
 }
 
-bool RecordingSoundSystem::SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan,
-                                               int priority, int varFrequency, int varVolume, int varPan) {
+bool RecordingSoundSystem::SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan, int priority,
+                                               int varFrequency, int varVolume, int varPan) {
   Record("SampleSetDefaultsEx(" + NameOf(sample) + "," + std::to_string(frequency) + "," + std::to_string(volume) +
          "," + std::to_string(pan) + "," + std::to_string(priority) + "," + std::to_string(varFrequency) + "," +
          std::to_string(varVolume) + "," + std::to_string(varPan) + ")");

@@ -71,13 +71,13 @@ class RecordingSoundSystem final : public SoundSystem {
   bool Set3DRolloffFactor(float factor) override;
   bool Set3DMinMaxDistance(int channel, float minDistance, float maxDistance) override;
   bool Set3DAttributes(int channel, const SoundVector* position, const SoundVector* velocity) override;
-  void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx, float fy,
-                               float fz, float tx, float ty, float tz) override;
+  void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx, float fy, float fz,
+                               float tx, float ty, float tz) override;
 
   SampleHandle SampleLoad(const std::string& file, unsigned mode) override;
   void SampleFree(SampleHandle sample) override;
-  bool SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan, int priority,
-                           int varFrequency, int varVolume, int varPan) override;
+  bool SampleSetDefaultsEx(SampleHandle sample, int frequency, int volume, int pan, int priority, int varFrequency,
+                           int varVolume, int varPan) override;
   bool SampleSetMode(SampleHandle sample, unsigned mode) override;
   unsigned SampleGetLength(SampleHandle sample) override;
   std::string SampleGetName(SampleHandle sample) override;

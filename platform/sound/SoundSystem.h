@@ -50,8 +50,8 @@ class SoundSystem {
   virtual bool Set3DMinMaxDistance(int channel, float minDistance, float maxDistance) = 0;  // kAllChannels allowed
   // Null leaves that vector as it is; 2-D channels ignore the call and succeed.
   virtual bool Set3DAttributes(int channel, const SoundVector* position, const SoundVector* velocity) = 0;
-  virtual void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx,
-                                       float fy, float fz, float tx, float ty, float tz) = 0;
+  virtual void Set3DListenerAttributes(const SoundVector* position, const SoundVector* velocity, float fx, float fy,
+                                       float fz, float tx, float ty, float tz) = 0;
 
   // Samples, decoded whole at load.
   virtual SampleHandle SampleLoad(const std::string& file, unsigned mode) = 0;

@@ -38,14 +38,14 @@ constexpr int kOutputDirectSound = 2;
 // Error codes of the last failed call.
 enum SoundError {
   SOUND_ERR_NONE = 0,
-  SOUND_ERR_INIT,          // no device could be opened
-  SOUND_ERR_UNINITIALIZED, // called before Init or after Close
+  SOUND_ERR_INIT,           // no device could be opened
+  SOUND_ERR_UNINITIALIZED,  // called before Init or after Close
   SOUND_ERR_FILE_NOTFOUND,
-  SOUND_ERR_FILE_FORMAT,   // unknown or undecodable format
-  SOUND_ERR_FILE_BAD,      // truncated or corrupt data
+  SOUND_ERR_FILE_FORMAT,  // unknown or undecodable format
+  SOUND_ERR_FILE_BAD,     // truncated or corrupt data
   SOUND_ERR_INVALID_PARAM,
   SOUND_ERR_INVALID_HANDLE,
-  SOUND_ERR_CHANNEL_ALLOC, // every channel busy with higher priority
+  SOUND_ERR_CHANNEL_ALLOC,  // every channel busy with higher priority
   SOUND_ERR_MEMORY,
   SOUND_ERR_PLAY,
   SOUND_ERR_CDDEVICE,

@@ -12,8 +12,7 @@ std::atomic<TimeSource*> gSource{nullptr};
 
 int64_t QueryCounter() {
   if (TimeSource* s = gSource.load()) return s->Counter();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

@@ -2,8 +2,8 @@
 #include "platform/sys/MachineInfo.h"
 
 #include <pwd.h>
-#include <sys/utsname.h>
 #include <unistd.h>
+#include <sys/utsname.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,8 +33,7 @@ std::string Trim(const std::string& s) {
 }
 
 // Lines "key : value" of one block (up to the first empty line when firstBlock is set).
-bool FindField(const std::string& text, const std::string& key, char separator, bool firstBlock,
-               std::string& value) {
+bool FindField(const std::string& text, const std::string& key, char separator, bool firstBlock, std::string& value) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -81,8 +80,7 @@ void ParseCpuInfo(const std::string& cpuinfo, const std::string& machine, Machin
   info.processorName = FindField(cpuinfo, "model name", ':', true, v) && !v.empty() ? v : "N/A";
 
   std::string family, model, stepping;
-  if (FindField(cpuinfo, "cpu family", ':', true, family) &&
-      FindField(cpuinfo, "model", ':', true, model) &&
+  if (FindField(cpuinfo, "cpu family", ':', true, family) && FindField(cpuinfo, "model", ':', true, model) &&
       FindField(cpuinfo, "stepping", ':', true, stepping)) {
     info.architecture = machine + " Family " + family + " Model " + model + " Stepping " + stepping;
   } else {
@@ -93,16 +91,14 @@ void ParseCpuInfo(const std::string& cpuinfo, const std::string& machine, Machin
   if (FindField(cpuinfo, "cpu MHz", ':', true, v)) {
     char* end = nullptr;
     double mhz = std::strtod(v.c_str(), &end);
-    if (end != v.c_str() && mhz >= 0 && mhz < 1e7) {
-      info.clockSpeed = std::to_string(std::lround(mhz)) + " MHz";
-    }
+    if (end != v.c_str() && mhz >= 0 && mhz < 1e7) { info.clockSpeed = std::to_string(std::lround(mhz)) + " MHz"; }
   }
 }
 
 std::string StartTimeText(const std::tm& utc) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d\\%d\\%d %d:%02d", utc.tm_mon + 1, utc.tm_mday,
-                utc.tm_year + 1900, utc.tm_hour, utc.tm_min);
+  std::snprintf(buf, sizeof buf, "%d\\%d\\%d %d:%02d", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900, utc.tm_hour,
+                utc.tm_min);
   return buf;
 }
 
@@ -112,9 +108,7 @@ MachineInfo ReadMachineInfo() {
   std::vector<char> buf(16384);
   struct passwd pw;
   struct passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found) {
-    info.userName = found->pw_name;
-  }
+  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found) { info.userName = found->pw_name; }
 
   info.operatingSystem = OperatingSystemName();
 
@@ -133,8 +127,7 @@ MachineInfo ReadMachineInfo() {
     // As when the processor description cannot be opened at all.
     info.architecture = info.processorName = info.vendor = info.clockSpeed = "Error";
   }
-  if (info.clockSpeed == "N/A" &&
-      ReadWholeFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", text)) {
+  if (info.clockSpeed == "N/A" && ReadWholeFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", text)) {
     long khz = std::strtol(text.c_str(), nullptr, 10);
     if (khz > 0) info.clockSpeed = std::to_string((khz + 500) / 1000) + " MHz";
   }

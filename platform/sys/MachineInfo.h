@@ -16,8 +16,8 @@ struct MachineInfo {
   std::string architecture;     // machine, family, model and stepping
   std::string processorName;
   std::string vendor;
-  std::string clockSpeed;       // "<n> MHz"
-  std::string startTime;        // UTC, month\day\year hour:minute
+  std::string clockSpeed;  // "<n> MHz"
+  std::string startTime;   // UTC, month\day\year hour:minute
 };
 
 // Describes this machine now.

@@ -1,9 +1,9 @@
 // Threads on std::thread (started detached), sleeping and nice values on POSIX.
 #include "platform/sys/Thread.h"
 
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -31,9 +31,7 @@ bool StartThread(std::function<void()> body, uint32_t* id) {
       body();
     });
     t.detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
+  } catch (const std::system_error&) { return false; }
   std::unique_lock<std::mutex> lock(m);
   cv.wait(lock, [&] { return ready; });
   if (id) *id = tid;
@@ -58,8 +56,6 @@ bool GetThreadNice(uint32_t id, int* nice) {
   return true;
 }
 
-bool SetThreadNice(uint32_t id, int nice) {
-  return ::setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice) == 0;
-}
+bool SetThreadNice(uint32_t id, int nice) { return ::setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice) == 0; }
 
 }  // namespace plat

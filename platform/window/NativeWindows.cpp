@@ -22,8 +22,8 @@ int OnXError(Display* display, XErrorEvent* e) {
   char text[256] = {0};
   XGetErrorText(display, e->error_code, text, sizeof text - 1);
   if (gDisplayErrorReporter) {
-    gDisplayErrorReporter("X error: " + std::string(text) + " (request " + std::to_string(int(e->request_code)) +
-                          "." + std::to_string(int(e->minor_code)) + ")");
+    gDisplayErrorReporter("X error: " + std::string(text) + " (request " + std::to_string(int(e->request_code)) + "." +
+                          std::to_string(int(e->minor_code)) + ")");
   }
   return gXlibHandler ? gXlibHandler(display, e) : 0;
 }
@@ -67,16 +67,11 @@ NativeWindows::~NativeWindows() {
   if (mVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void NativeWindows::Create(const WindowPlace& main, const WindowPlace& splash,
-                           const std::string& picturePath) {
+void NativeWindows::Create(const WindowPlace& main, const WindowPlace& splash, const std::string& picturePath) {
   mVideo = InitVideo();
   if (!mVideo) return;
-  mMain = SDL_CreateWindow(main.title, main.x, main.y, main.width, main.height,
-                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!mMain) {
-    mMain = SDL_CreateWindow(main.title, main.x, main.y, main.width, main.height,
-                             SDL_WINDOW_HIDDEN);
-  }
+  mMain = SDL_CreateWindow(main.title, main.x, main.y, main.width, main.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!mMain) { mMain = SDL_CreateWindow(main.title, main.x, main.y, main.width, main.height, SDL_WINDOW_HIDDEN); }
   // A software surface for the splash: an accelerated one would make SDL rebuild the window
   // (it flickers off and on) when the picture is first drawn.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -117,9 +112,7 @@ void NativeWindows::Pump(std::vector<WindowEvent>& out) {
   while (SDL_PollEvent(&e)) {
     NotifyEventObservers(e);
     switch (e.type) {
-      case SDL_QUIT:
-        out.push_back({WindowEvent::CLOSE, 0});
-        break;
+      case SDL_QUIT: out.push_back({WindowEvent::CLOSE, 0}); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           out.push_back({WindowEvent::CLOSE, 0});
@@ -142,14 +135,11 @@ void NativeWindows::Pump(std::vector<WindowEvent>& out) {
                      : e.button.button == SDL_BUTTON_RIGHT ? WindowEvent::RIGHT
                                                            : 0;
         if (button) {
-          out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::BUTTON_DOWN
-                                                       : WindowEvent::BUTTON_UP,
-                         button});
+          out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::BUTTON_DOWN : WindowEvent::BUTTON_UP, button});
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

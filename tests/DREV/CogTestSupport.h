@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "DREV/cog/Archetype.h"
 #include "DREV/base/Assert.h"
+#include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
@@ -143,8 +143,8 @@ inline EchoFactory& Echoes() {
 
 // Registers a composer of the given components under name.
 inline DREV::CogComposer* MakeComposer(const std::string& name,
-                                      std::vector<std::pair<uint32_t, DREV::ComponentFactory*>> comps,
-                                      const std::string& group = "") {
+                                       std::vector<std::pair<uint32_t, DREV::ComponentFactory*>> comps,
+                                       const std::string& group = "") {
   auto* c = new DREV::CogComposer;
   c->SetName(name);
   c->SetGroupName(group);

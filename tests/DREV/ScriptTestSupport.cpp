@@ -7,15 +7,15 @@
 #include <fstream>
 
 #include "DREV/call/ArgumentBuffer.h"
+#include "DREV/call/rConfig.h"
 #include "DREV/cog/CogCallArgs.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/FreeCommand.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Random.h"
-#include "DREV/script/ScriptSystem.h"
 #include "DREV/math/Vector3.h"
-#include "DREV/call/rConfig.h"
+#include "DREV/script/ScriptSystem.h"
 
 namespace DREV::test {
 

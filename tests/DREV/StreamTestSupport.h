@@ -1,8 +1,8 @@
 #pragma once
 // Shared fixtures of the stream tests: a recording assertion handler, temporary files and a
 // record with one field of every kind.
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>

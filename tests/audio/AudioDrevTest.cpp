@@ -17,21 +17,23 @@ TEST_F(AudioDrevTest, StartsTheSoundSystemInOrderAndKeepsTheMusicChannel) {
   Start();
   EXPECT_TRUE(drev->IsSoundEnabled());
   EXPECT_FALSE(drev->Is3DEnabled());
-  const std::vector<std::string> expected = {
-      "SetOutput(2)",           "SetDriver(0)",
-      "Init(44100,32,0)",       "SetSFXMasterVolume(180)",
-      "SetVolumeAbsolute(31,90)", "Set3DDistanceFactor(1)",
-      "Set3DRolloffFactor(1)",  "Set3DMinMaxDistance(-3,10,1e+06)",
-      "SetReserved(31,1)",      "Update()"};
+  const std::vector<std::string> expected = {"SetOutput(2)",
+                                             "SetDriver(0)",
+                                             "Init(44100,32,0)",
+                                             "SetSFXMasterVolume(180)",
+                                             "SetVolumeAbsolute(31,90)",
+                                             "Set3DDistanceFactor(1)",
+                                             "Set3DRolloffFactor(1)",
+                                             "Set3DMinMaxDistance(-3,10,1e+06)",
+                                             "SetReserved(31,1)",
+                                             "Update()"};
   EXPECT_EQ(sound->calls, expected);
   EXPECT_EQ(Logged("Supported Drivers: Recorder 0 "), 1);
   EXPECT_EQ(drev->SoundSets().GetName(), "SoundSets");
 }
 
 TEST_F(AudioDrevTest, VolumesFromTheFileAreClampedAndEqualValuesChangeNothing) {
-  const struct {
-    int in, out;
-  } rows[] = {{300, 255}, {-5, 0}, {128, 128}};
+  const struct { int in, out; } rows[] = {{300, 255}, {-5, 0}, {128, 128}};
   for (auto r : rows) {
     config.soundVolume = r.in;
     config.musicVolume = r.in;

@@ -79,7 +79,8 @@ inline void WriteTone(const std::string& path, double seconds, double hz = 440.0
   size_t frames = size_t(seconds * rate);
   std::vector<float> s(frames * size_t(channels));
   for (size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) s[i * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
+    for (int c = 0; c < channels; ++c)
+      s[i * size_t(channels) + size_t(c)] = float(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
   ASSERT_TRUE(plat::WriteSoundFile(path, kind, channels, rate, s)) << path;
 }
 
@@ -98,8 +99,10 @@ struct SoundEntry {
 // The text of a sound-set file with every key of each entry.
 inline std::string SoundSetText(std::initializer_list<SoundEntry> entries) {
   auto b = [](bool v) { return v ? "true" : "false"; };
-  std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<soundset>\n"
-                  "\t\t<list name=\"SoundNames\" size=\"" + std::to_string(entries.size()) + "\" type=\"Sound\">\n";
+  std::string t =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<soundset>\n"
+      "\t\t<list name=\"SoundNames\" size=\"" +
+      std::to_string(entries.size()) + "\" type=\"Sound\">\n";
   for (const SoundEntry& e : entries) {
     t += "\t\t\t<Sound>\n";
     t += "\t\t\t\t<string name=\"SoundNickname\">" + e.nickname + "</string>\n";
@@ -131,16 +134,29 @@ inline std::string AudioConfigText(const ConfigValues& v) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n"
          "\t\t<int name=\"OutputType\">2</int>\n\t\t<int name=\"DriverNum\">0</int>\n"
          "\t\t<int name=\"MixerType\">0</int>\n"
-         "\t\t<int name=\"SoundVolume\">" + std::to_string(v.soundVolume) + "</int>\n"
-         "\t\t<int name=\"MusicVolume\">" + std::to_string(v.musicVolume) + "</int>\n"
+         "\t\t<int name=\"SoundVolume\">" +
+         std::to_string(v.soundVolume) +
+         "</int>\n"
+         "\t\t<int name=\"MusicVolume\">" +
+         std::to_string(v.musicVolume) +
+         "</int>\n"
          "\t\t<real name=\"UnitDistance\">1</real>\n\t\t<real name=\"RollOff\">1</real>\n"
          "\t\t<real name=\"MinVolumeDist\">10</real>\n"
-         "\t\t<vector name=\"AudioScale\">\n\t\t\t<real name=\"x\">" + r(v.scale.x) + "</real>\n"
-         "\t\t\t<real name=\"y\">" + r(v.scale.y) + "</real>\n\t\t\t<real name=\"z\">" + r(v.scale.z) +
+         "\t\t<vector name=\"AudioScale\">\n\t\t\t<real name=\"x\">" +
+         r(v.scale.x) +
+         "</real>\n"
+         "\t\t\t<real name=\"y\">" +
+         r(v.scale.y) + "</real>\n\t\t\t<real name=\"z\">" + r(v.scale.z) +
          "</real>\n\t\t</vector>\n"
-         "\t\t<real name=\"MaxAudioDist\">" + r(v.maxDist) + "</real>\n"
-         "\t\t<real name=\"MaxAudioDropoffDist\">" + r(v.dropoff) + "</real>\n"
-         "\t\t<bool name=\"musicPaused\">" + (v.musicPaused ? "true" : "false") + "</bool>\n"
+         "\t\t<real name=\"MaxAudioDist\">" +
+         r(v.maxDist) +
+         "</real>\n"
+         "\t\t<real name=\"MaxAudioDropoffDist\">" +
+         r(v.dropoff) +
+         "</real>\n"
+         "\t\t<bool name=\"musicPaused\">" +
+         (v.musicPaused ? "true" : "false") +
+         "</bool>\n"
          "\t</serializable>\n</Stream>\n";
 }
 

@@ -171,8 +171,11 @@ TEST_F(MusicPlayerTest, SwapFadeHalvesOutSwapsAtTheSamePointAndComesBack) {
     double step;
     int volume;
     const char* song;
-  } rows[] = {{1.0, 100, "Music/A.wav"}, {1.0, 0, "Music/B.wav"}, {1.0, 100, "Music/B.wav"},
-              {1.0, 200, "Music/B.wav"}, {0.5, 200, "Music/B.wav"}};
+  } rows[] = {{1.0, 100, "Music/A.wav"},
+              {1.0, 0, "Music/B.wav"},
+              {1.0, 100, "Music/B.wav"},
+              {1.0, 200, "Music/B.wav"},
+              {0.5, 200, "Music/B.wav"}};
   for (const auto& r : rows) {
     Turn(r.step);
     EXPECT_EQ(drev->GetMusicVolume(), r.volume) << clock->GameSeconds();
@@ -216,7 +219,8 @@ TEST_F(MusicPlayerTest, LoadSongDuringAFadeFinishesItsSwapFirst) {
   Turn(1.0);
   sound->calls.clear();
   Run("LoadSong Music/C.wav");
-  EXPECT_EQ(Calls({"StreamOpen"}), (std::vector<std::string>{"StreamOpen(B.wav,8208)=B.wav", "StreamOpen(C.wav,8208)=C.wav"}));
+  EXPECT_EQ(Calls({"StreamOpen"}),
+            (std::vector<std::string>{"StreamOpen(B.wav,8208)=B.wav", "StreamOpen(C.wav,8208)=C.wav"}));
   EXPECT_EQ(Playing(), "Music/C.wav");
   EXPECT_EQ(drev->GetMusicVolume(), 200);
   EXPECT_EQ(sound->StreamCount(), 1u);

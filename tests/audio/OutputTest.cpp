@@ -2,8 +2,8 @@
 // that selects the wave-file writer, before any device opens; each test plays, closes the
 // device and reads back what was mixed. The writer mixes in real time, so the tests wait for
 // sounds to end (with a cap), never for a fixed time.
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -54,9 +54,7 @@ bool WaitUntil(F done, double seconds) {
 
 struct Mixed {
   plat::PcmData pcm;
-  double Sample(size_t frame, int channel) const {
-    return pcm.samples[frame * 2 + size_t(channel)] / 32768.0;
-  }
+  double Sample(size_t frame, int channel) const { return pcm.samples[frame * 2 + size_t(channel)] / 32768.0; }
   size_t Frames() const { return pcm.Frames(); }
   // The first and one past the last frame above the threshold on either channel.
   std::pair<size_t, size_t> Sounding(double threshold = 0.003) const {
@@ -79,8 +77,7 @@ struct Mixed {
   // Frequency from the sign changes of the left channel.
   double Frequency(size_t from, size_t to) const {
     int crossings = 0;
-    for (size_t i = from + 1; i < to && i < Frames(); ++i)
-      crossings += (Sample(i - 1, 0) < 0) != (Sample(i, 0) < 0);
+    for (size_t i = from + 1; i < to && i < Frames(); ++i) crossings += (Sample(i - 1, 0) < 0) != (Sample(i, 0) < 0);
     return crossings / 2.0 / (double(to - from) / kRate);
   }
 };

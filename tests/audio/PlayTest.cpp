@@ -53,10 +53,9 @@ TEST_F(PlayTest, CallSequencesOfTwoDimensionalLoopingAndVariationSounds) {
   ASSERT_TRUE(step.Play());
   EXPECT_EQ(step.variation, expected);
   std::string stepFile = "Step" + std::to_string(expected) + ".ogg";
-  const std::vector<std::string> play = {
-      "SampleSetMode(Click.wav,1)", "PlaySound(-1,Click.wav)=#0",
-      "SampleSetMode(Hum.wav,2)",   "PlaySound(4,Hum.wav)=#4",
-      "SampleSetMode(" + stepFile + ",1)", "PlaySound(-1," + stepFile + ")=#1"};
+  const std::vector<std::string> play = {"SampleSetMode(Click.wav,1)",        "PlaySound(-1,Click.wav)=#0",
+                                         "SampleSetMode(Hum.wav,2)",          "PlaySound(4,Hum.wav)=#4",
+                                         "SampleSetMode(" + stepFile + ",1)", "PlaySound(-1," + stepFile + ")=#1"};
   EXPECT_EQ(Calls({"SampleSetMode", "PlaySound"}), play);
   EXPECT_TRUE(click.IsPlaying());
   EXPECT_EQ(click.GetName(), "Click.wav");

@@ -48,11 +48,10 @@ class PositionedTest : public AudioFixture {
     WriteTone(dir.File("Sounds/Zap.wav"), 0.05);
     WriteTone(dir.File("Sounds/Hum.wav"), 0.05);
     WriteTone(dir.File("Sounds/Click.wav"), 0.05);
-    WriteText(dir.File("Sets/Trap.xml"),
-              SoundSetText({{"Activate", "Sounds/Zap.wav", 1, 0, -1, true},
-                            {"Loop", "Sounds/Hum.wav", 1, 0, -1, true, false, true},
-                            {"Short", "Sounds/Hum.wav", 1, 0, -1, true, false, true, 1.0f},
-                            {"Flat", "Sounds/Click.wav"}}));
+    WriteText(dir.File("Sets/Trap.xml"), SoundSetText({{"Activate", "Sounds/Zap.wav", 1, 0, -1, true},
+                                                       {"Loop", "Sounds/Hum.wav", 1, 0, -1, true, false, true},
+                                                       {"Short", "Sounds/Hum.wav", 1, 0, -1, true, false, true, 1.0f},
+                                                       {"Flat", "Sounds/Click.wav"}}));
   }
 };
 

@@ -44,9 +44,9 @@ TEST(SoundDefTest, ProblemsNameWhatIsOutOfRange) {
     int channel, priority, variations;
     const char* file;
     bool playable;
-  } rows[] = {{-1, 0, 1, "a.wav", true},   {31, 255, 1, "a.wav", true},  {0, 128, 100, "a", true},
-              {32, 0, 1, "a.wav", false},  {-2, 0, 1, "a.wav", false},   {5, 256, 1, "a.wav", false},
-              {5, -1, 1, "a.wav", false},  {5, 0, 1000000, "a", false},  {5, 0, 1, "", false}};
+  } rows[] = {{-1, 0, 1, "a.wav", true},  {31, 255, 1, "a.wav", true}, {0, 128, 100, "a", true},
+              {32, 0, 1, "a.wav", false}, {-2, 0, 1, "a.wav", false},  {5, 256, 1, "a.wav", false},
+              {5, -1, 1, "a.wav", false}, {5, 0, 1000000, "a", false}, {5, 0, 1, "", false}};
   for (auto r : rows) {
     SoundDef d;
     d.DefaultChannel = r.channel;
@@ -147,8 +147,8 @@ TEST_F(SoundSetTest, SetsSharingAFileLoadItOnceAndFreeItWithTheLast) {
 
 TEST_F(SoundSetTest, LoadingAVariableSoundTwiceTakesOneReference) {
   Start();
-  for (int n = 1; n <= 2; ++n) WriteTone(dir.File("Sounds/Step" + std::to_string(n) + ".ogg"), 0.05, 440,
-                                         1, plat::SoundFileKind::OGG);
+  for (int n = 1; n <= 2; ++n)
+    WriteTone(dir.File("Sounds/Step" + std::to_string(n) + ".ogg"), 0.05, 440, 1, plat::SoundFileKind::OGG);
   Console::Instance().Execute("SimpleLoadSoundVar Step Sounds/Step 2");
   Console::Instance().Execute("SimpleLoadSoundVar Step Sounds/Step 2");
   EXPECT_EQ(drev->FindLoaded("Sounds/Step1.ogg")->refs2D, 1);

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -91,9 +91,7 @@ bool ProgramProcess::Ended() {
   int status = 0;
   pid_t r = waitpid(mPid, &status, WNOHANG);
   if (r == 0) return false;
-  if (r == mPid) {
-    mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1;
-  }
+  if (r == mPid) { mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1; }
   return true;
 }
 

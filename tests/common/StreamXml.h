@@ -31,7 +31,8 @@ class StreamXml {
   StreamXml& List(const std::string& name, const std::string& itemType, const std::vector<std::string>& items) {
     mText += Indent() + "<list name=\"" + Escape(name) + "\" size=\"" + std::to_string(items.size()) + "\" type=\"" +
              Escape(itemType) + "\">\n";
-    for (const std::string& item : items) mText += Indent() + "\t<" + itemType + ">" + Escape(item) + "</" + itemType + ">\n";
+    for (const std::string& item : items)
+      mText += Indent() + "\t<" + itemType + ">" + Escape(item) + "</" + itemType + ">\n";
     mText += Indent() + "</list>\n";
     return *this;
   }

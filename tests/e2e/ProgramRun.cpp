@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -55,19 +55,27 @@ void ProgramRun::WriteConfig(int windowX, int windowY, const std::string& motd) 
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Stream version=\"2.0\">\n"
       "\t<EngineConfig>\n"
-      "\t\t<string name=\"MotD\">" + escaped + "</string>\n"
+      "\t\t<string name=\"MotD\">" +
+      escaped +
+      "</string>\n"
       "\t\t<string name=\"UserName\">Tester</string>\n"
       "\t\t<string name=\"ConfigFolder\">Config</string>\n"
       "\t\t<string name=\"StartupScript\">Scripts\\Startup.lua</string>\n"
       "\t\t<int name=\"ConsoleFlags\">0</int>\n"
-      "\t\t<int name=\"WindowX\">" + std::to_string(windowX) + "</int>\n"
-      "\t\t<int name=\"WindowY\">" + std::to_string(windowY) + "</int>\n"
+      "\t\t<int name=\"WindowX\">" +
+      std::to_string(windowX) +
+      "</int>\n"
+      "\t\t<int name=\"WindowY\">" +
+      std::to_string(windowY) +
+      "</int>\n"
       "\t\t<bool name=\"ShowDebugInfo\">false</bool>\n"
       "\t\t<bool name=\"RunEditor\">false</bool>\n"
       "\t\t<bool name=\"PreExport\">false</bool>\n"
       "\t\t<bool name=\"CacheBinaryArchetypes\">true</bool>\n"
       "\t\t<bool name=\"ExportDocs\">false</bool>\n"
-      "\t\t<string name=\"LogFile\">" + std::string(kLogFile) + "</string>\n"
+      "\t\t<string name=\"LogFile\">" +
+      std::string(kLogFile) +
+      "</string>\n"
       "\t\t<bool name=\"ProcessCompFolder\">true</bool>\n"
       "\t</EngineConfig>\n"
       "</Stream>";
@@ -83,8 +91,12 @@ void ProgramRun::WriteConfig(int windowX, int windowY, const std::string& motd) 
       "\t<serializable>\n"
       "\t\t<bool name=\"Fullscreen\">false</bool>\n"
       "\t\t<bool name=\"VSync\">true</bool>\n"
-      "\t\t<uint name=\"ResolutionWidth\">" + std::to_string(width) + "</uint>\n"
-      "\t\t<uint name=\"ResolutionHeight\">" + std::to_string(height) + "</uint>\n"
+      "\t\t<uint name=\"ResolutionWidth\">" +
+      std::to_string(width) +
+      "</uint>\n"
+      "\t\t<uint name=\"ResolutionHeight\">" +
+      std::to_string(height) +
+      "</uint>\n"
       "\t\t<uint name=\"RefreshRate\">60</uint>\n"
       "\t\t<uint name=\"MultiSample\">0</uint>\n"
       "\t\t<bool name=\"HardwareVertexProcessing\">true</bool>\n"

@@ -21,8 +21,8 @@ struct LogEntry {
 
 struct RunResult {
   bool timedOut = false;
-  int exitCode = -1;             // the signal number, negated, when it was killed
-  bool closeRequested = false;   // the close request reached the X server
+  int exitCode = -1;            // the signal number, negated, when it was killed
+  bool closeRequested = false;  // the close request reached the X server
   std::string stderrText;
   std::string logWhenMainShown;  // the log file as it stood when the main window appeared
 };

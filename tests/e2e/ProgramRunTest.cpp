@@ -17,10 +17,20 @@ using e2e::XWindowWatch;
 using Lines = std::vector<std::string>;
 
 // The lines start-up writes, in the engine's order (the message of the day comes second).
-const Lines kStartUp = {"Starting Core Engine", "Registering Types", "Registering Complete",
-                        "Initializing Quad Tree", "Starting Drevs", "Audio Active", "Network Active",
-                        "Physics Active", "IO Active", "Graphics Active", "Logic Active",
-                        "Drevs Started", "Reading Compositions", "Reading Compositions Complete",
+const Lines kStartUp = {"Starting Core Engine",
+                        "Registering Types",
+                        "Registering Complete",
+                        "Initializing Quad Tree",
+                        "Starting Drevs",
+                        "Audio Active",
+                        "Network Active",
+                        "Physics Active",
+                        "IO Active",
+                        "Graphics Active",
+                        "Logic Active",
+                        "Drevs Started",
+                        "Reading Compositions",
+                        "Reading Compositions Complete",
                         "Running Start Scripts"};
 const Lines kEnd = {"Control Loop Terminated", "Destroying All Cogs", "Shutting Down Drevs"};
 const char* kLoopStart = "Starting Core Engine Loop";
@@ -64,12 +74,28 @@ std::string Describe(const std::vector<XWindowWatch::Event>& events) {
 
 // The header block, tag by tag, before the first entry.
 void ExpectHeader(const std::string& text) {
-  const char* tags[] = {"<?xml version=\"1.0\" ?>", "<?xml-stylesheet type=\"text/xsl\" href=\"LogXSLT.xsl\" ?>",
-                        "<DrevRunTimeLog>", "<LogHeader>", "<UserName>", "<StartTime>",
-                        "<OutputLevel>Debug</OutputLevel>", "<Configuration>", "<OperatingSystem>",
-                        "<Memory>", "<Available>", "<Total>", "</Memory>", "<Processor>", "<Name>",
-                        "<Vendor>", "<Architecture>", "<ClockSpeed>", "</Processor>",
-                        "</Configuration>", "</LogHeader>", "<Entry ID=\"0\">"};
+  const char* tags[] = {"<?xml version=\"1.0\" ?>",
+                        "<?xml-stylesheet type=\"text/xsl\" href=\"LogXSLT.xsl\" ?>",
+                        "<DrevRunTimeLog>",
+                        "<LogHeader>",
+                        "<UserName>",
+                        "<StartTime>",
+                        "<OutputLevel>Debug</OutputLevel>",
+                        "<Configuration>",
+                        "<OperatingSystem>",
+                        "<Memory>",
+                        "<Available>",
+                        "<Total>",
+                        "</Memory>",
+                        "<Processor>",
+                        "<Name>",
+                        "<Vendor>",
+                        "<Architecture>",
+                        "<ClockSpeed>",
+                        "</Processor>",
+                        "</Configuration>",
+                        "</LogHeader>",
+                        "<Entry ID=\"0\">"};
   size_t at = 0;
   for (const char* t : tags) {
     size_t found = text.find(t, at);
@@ -143,7 +169,9 @@ class ProgramRunTest : public ::testing::Test {
 std::string ExitAfter(double seconds) {
   return "D.Mes(\"start-up script ran\")\n"
          "function DUpdate()\n"
-         "  if CoreTime > " + std::to_string(seconds) + " then\n"
+         "  if CoreTime > " +
+         std::to_string(seconds) +
+         " then\n"
          "    D.Mes(\"script asks to exit\")\n"
          "    D.exit()\n"
          "  end\n"
@@ -157,8 +185,8 @@ TEST_F(ProgramRunTest, ScriptExitEndsTheLoopAfterTheConfiguredWindowShows) {
   RunResult r = run.Run(false);
   ExpectNormalRun(r, 640, 480);
   auto log = run.LogEntries();
-  EXPECT_EQ(FirstOutOfOrder(log, {"Running Start Scripts", "start-up script ran", kLoopStart,
-                                  "script asks to exit", "Control Loop Terminated"}),
+  EXPECT_EQ(FirstOutOfOrder(log, {"Running Start Scripts", "start-up script ran", kLoopStart, "script asks to exit",
+                                  "Control Loop Terminated"}),
             "");
 }
 
@@ -198,8 +226,7 @@ const BrokenScript kBrokenScripts[] = {
      "error(\"start-up script fails here\")\n"
      "D.Mes(\"after the error\")\n",
      false, "start-up script fails here", "before the error", "after the error"},
-    {"syntax error", "D.Mes(\"never runs\")\nthis is not lua\n", true, "Startup.lua", nullptr,
-     "never runs"},
+    {"syntax error", "D.Mes(\"never runs\")\nthis is not lua\n", true, "Startup.lua", nullptr, "never runs"},
 };
 
 TEST_F(ProgramRunTest, BrokenStartupScriptIsLoggedAndTheProgramGoesOn) {
@@ -223,8 +250,7 @@ TEST_F(ProgramRunTest, BrokenStartupScriptIsLoggedAndTheProgramGoesOn) {
       EXPECT_LT(before, error);
     }
     EXPECT_EQ(IndexOf(log, k.neverRuns), -1);
-    EXPECT_EQ(FirstOutOfOrder(log, {log[error].message, kLoopStart, "Control Loop Terminated",
-                                    "Shutting Down Drevs"}),
+    EXPECT_EQ(FirstOutOfOrder(log, {log[error].message, kLoopStart, "Control Loop Terminated", "Shutting Down Drevs"}),
               "");
     EXPECT_NE(fresh.Windows().FirstShown(ProgramRun::kMainTitle), 0u);
   }

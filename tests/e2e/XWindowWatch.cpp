@@ -39,8 +39,8 @@ int XWindowWatch::WindowPid(unsigned long window) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   int pid = -1;
-  if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
       data) {
     if (type == XA_CARDINAL && format == 32 && count == 1) {
       pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
@@ -58,8 +58,8 @@ std::string XWindowWatch::Title(unsigned long window) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(mDisplay, window, netName, 0, 256, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(mDisplay, window, netName, 0, 256, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
       data) {
     if (type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);

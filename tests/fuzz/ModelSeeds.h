@@ -91,8 +91,9 @@ inline void Add3dsSeeds(SeedFolder& folder) {
   faces.children.push_back({0x4130, ThreeDsWriter::Str("Red") + ThreeDsWriter::U16(1) + ThreeDsWriter::U16(0), {}});
   auto a = ThreeDsWriter::Object("A", {ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}), faces,
                                        ThreeDsWriter::Coords({{0, 0}, {0, 1}, {1, 1}, {1, 0}})});
-  auto b = ThreeDsWriter::Object("B", {ThreeDsWriter::Vertices({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}}),
-                                       ThreeDsWriter::Faces({0, 1, 2}), ThreeDsChunk{0x4160, std::string(48, '\0'), {}}});
+  auto b =
+      ThreeDsWriter::Object("B", {ThreeDsWriter::Vertices({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}}),
+                                  ThreeDsWriter::Faces({0, 1, 2}), ThreeDsChunk{0x4160, std::string(48, '\0'), {}}});
   folder.Add("box.3ds", ThreeDsWriter::File({a, b}).Bytes());
 }
 

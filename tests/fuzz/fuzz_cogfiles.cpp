@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/base/Assert.h"
+#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"

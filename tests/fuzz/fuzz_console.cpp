@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/base/Assert.h"
+#include "DREV/call/ArgumentBuffer.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/FreeCommand.h"
 #include "FuzzSeeds.h"
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                          "vec vector(1, 2, 3)\ncol color 0.5 0.25 1 1\nfour 3 -1.5 \"name here\" false\n"
                          "none\nc 7 Damage 5.0 v 1 2\ncog Zorb Heal 3 \"x\"\nc 99 Gone\nc Zorb\nDebugValue fps 60\n"
                          "RemoveDebugValue fps\nconsole true\nScript \"start.lua\"\nList\nnosuch 1 2\n");
-  seeds.Add("keys", std::string("K\r") + "Mes abc\x08\x08xy\x04\x04\x05z\x03\r\r\x01\x01\x02\r\x06\x07`" +
-                        "\rint 5\r\r\x01\r");
+  seeds.Add("keys",
+            std::string("K\r") + "Mes abc\x08\x08xy\x04\x04\x05z\x03\r\r\x01\x01\x02\r\x06\x07`" + "\rint 5\r\r\x01\r");
   seeds.Use(argc, argv);
   return 0;
 }

@@ -9,18 +9,17 @@
 
 #include "DREV/asset/AssetManagerBase.h"
 #include "DREV/asset/AssetRegistry.h"
-#include "support/ModelFixture.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/scene/PathSpline.h"
+#include "support/ModelFixture.h"
 
 namespace drevtest {
 namespace {
 
 TEST_F(ModelTest, SevenManagersAreRegisteredInOrder) {
-  const std::vector<DREV::AssetManagerBase*> mine = {&drev->GetTextures(),  &drev->GetMeshes(),
-                                                     &drev->GetSkeletons(), &drev->GetAnimations(),
-                                                     &drev->GetMaterials(), &drev->GetPaths(),
-                                                     &drev->GetDistanceMaps()};
+  const std::vector<DREV::AssetManagerBase*> mine = {
+      &drev->GetTextures(),  &drev->GetMeshes(), &drev->GetSkeletons(),   &drev->GetAnimations(),
+      &drev->GetMaterials(), &drev->GetPaths(),  &drev->GetDistanceMaps()};
   std::vector<std::string> names;
   for (DREV::AssetManagerBase* m : DREV::AssetRegistry::Instance().GetManagers())
     if (std::find(mine.begin(), mine.end(), m) != mine.end()) names.push_back(m->GetName());
@@ -63,9 +62,9 @@ TEST_F(ModelTest, ShutdownReleasesEveryKindWithoutLeakReports) {
 
   drev->Shutdown();
   EXPECT_TRUE(reports.empty()) << reports.front();
-  for (DREV::AssetManagerBase* m : std::vector<DREV::AssetManagerBase*>{
-           &drev->GetTextures(), &drev->GetMeshes(), &drev->GetSkeletons(), &drev->GetAnimations(),
-           &drev->GetPaths(), &drev->GetDistanceMaps()})
+  for (DREV::AssetManagerBase* m :
+       std::vector<DREV::AssetManagerBase*>{&drev->GetTextures(), &drev->GetMeshes(), &drev->GetSkeletons(),
+                                            &drev->GetAnimations(), &drev->GetPaths(), &drev->GetDistanceMaps()})
     EXPECT_EQ(m->GetCount(), 0u) << m->GetName();
 }
 

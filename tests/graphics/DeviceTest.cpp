@@ -4,8 +4,8 @@
 
 #include "DREV/call/rConfig.h"
 #include "common/StreamXml.h"
-#include "support/GraphicsFixture.h"
 #include "graphics/scene/Camera.h"
+#include "support/GraphicsFixture.h"
 
 using namespace drevtest;
 using DREV::GraphicsSettings;
@@ -35,7 +35,9 @@ TEST_F(GraphicsTest, SettingsBecomeDeviceParameters) {
     bool full, vsync;
     int w, h, samples;
     unsigned wantSamples;
-  } cases[] = {{false, true, 1024, 768, 2, 2}, {true, false, 1280, 1024, 4, 4}, {false, false, 640, 480, 3, 0},
+  } cases[] = {{false, true, 1024, 768, 2, 2},
+               {true, false, 1280, 1024, 4, 4},
+               {false, false, 640, 480, 3, 0},
                {false, true, 800, 600, 8, 0}};
   for (const Case& c : cases) {
     WriteFile(config.File("Graphics.xml"), FullSettings(c.full, c.vsync, c.w, c.h, c.samples, false, false));
@@ -109,9 +111,7 @@ TEST_F(GraphicsTest, CapabilityChecks) {
       try {
         Start(0, c.caps);
         ADD_FAILURE() << "started without " << c.error;
-      } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), c.error);
-      }
+      } catch (const std::exception& e) { EXPECT_STREQ(e.what(), c.error); }
     } else {
       Start(0, c.caps);
       EXPECT_EQ(drev->GetTextureFormat(), plat::GfxFormat::A8R8G8B8);
@@ -129,7 +129,8 @@ TEST_F(GraphicsTest, StartUpMakesFormatsQueueAndStandardFlags) {
   EXPECT_EQ(drev->GetRenderQueue()->PoolSize(), DREV::RenderQueue::kPoolSize);
   EXPECT_FALSE(drev->GetPostProcessor()->IsActive());
   EXPECT_EQ(drev->GetConsolePosition(), -240.0f);
-  EXPECT_TRUE(drev->Toggles.Shadows && drev->Toggles.ShowObjects && drev->Toggles.ProcessAnimations && drev->Toggles.ShowHudDisplays);
+  EXPECT_TRUE(drev->Toggles.Shadows && drev->Toggles.ShowObjects && drev->Toggles.ProcessAnimations &&
+              drev->Toggles.ShowHudDisplays);
   EXPECT_FALSE(drev->Toggles.Wireframe || drev->Toggles.LoadingScreen || drev->Toggles.ShowBounds || drev->DeviceLost);
   const unsigned strides[] = {56, 52, 24, 24, 32, 20, 24, 44};
   for (int i = 0; i < DREV::GraphicsDrev::kVertexFormats; ++i) {
@@ -171,17 +172,47 @@ TEST_F(GraphicsTest, FrameWithACameraRunsTheSectionsItsFlagsAllow) {
     bool objects, shadows, effects, particles, huds;
     Names sections;
   } cases[] = {
-      {"everything", true, true, true, true, true,
+      {"everything",
+       true,
+       true,
+       true,
+       true,
+       true,
        {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
-      {"no objects", false, true, true, true, true,
+      {"no objects",
+       false,
+       true,
+       true,
+       true,
+       true,
        {"Setup", "Background", "Shadows", "HUD Objects", "Effects", "Particles", "Gui"}},
-      {"no shadows", true, false, true, true, true,
+      {"no shadows",
+       true,
+       false,
+       true,
+       true,
+       true,
        {"Setup", "Background", "Objects", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
-      {"no effects", true, true, false, true, true,
+      {"no effects",
+       true,
+       true,
+       false,
+       true,
+       true,
        {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Particles", "Gui"}},
-      {"no particles", true, true, true, false, true,
+      {"no particles",
+       true,
+       true,
+       true,
+       false,
+       true,
        {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Gui"}},
-      {"no HUD displays: the section still runs", true, true, true, true, false,
+      {"no HUD displays: the section still runs",
+       true,
+       true,
+       true,
+       true,
+       false,
        {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
       {"nothing", false, false, false, false, false, {"Setup", "Background", "HUD Objects", "Gui"}},
   };

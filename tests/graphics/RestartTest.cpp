@@ -1,8 +1,8 @@
 // A hard restart (shutdown and start on the same drev), the GUI it carries and the mouse
 // functions scripts read.
 #include "DREV/console/Console.h"
-#include "support/GraphicsFixture.h"
 #include "graphics/GraphicsGui.h"
+#include "support/GraphicsFixture.h"
 
 using namespace drevtest;
 

@@ -2,8 +2,8 @@
 // folder, skipping of names already taken, the last number, and what the picture holds.
 #include <filesystem>
 
-#include "support/GraphicsFixture.h"
 #include "platform/gfx/ImageFile.h"
+#include "support/GraphicsFixture.h"
 
 using namespace drevtest;
 

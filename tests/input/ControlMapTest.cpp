@@ -39,7 +39,10 @@ TEST_F(ControlMapTest, KeyBindingFiresByItsFlags) {
     std::vector<int> fired;
     for (int turn = 0; turn < int(std::size(kPattern)); ++turn) {
       size_t before = Calls().size();
-      if (kPattern[turn]) TurnWith({kW}); else TurnWith({});
+      if (kPattern[turn])
+        TurnWith({kW});
+      else
+        TurnWith({});
       if (Calls().size() > before) fired.push_back(turn);
     }
     EXPECT_EQ(fired, r.firingTurns) << r.press << r.release;
@@ -49,8 +52,10 @@ TEST_F(ControlMapTest, KeyBindingFiresByItsFlags) {
 TEST_F(ControlMapTest, TwoBindingsOnOneKeyFireInNameOrder) {
   Start();
   ASSERT_NE(MakeControlled(ControlsText(true, false, "",
-                                        {{"Beta", "W", true, false}, {"Alpha", "W", true, false},
-                                         {"Press", "S", true, false}, {"Press", "D", true, false}},
+                                        {{"Beta", "W", true, false},
+                                         {"Alpha", "W", true, false},
+                                         {"Press", "S", true, false},
+                                         {"Press", "D", true, false}},
                                         {})),
             nullptr);
   TurnWith({kW});
@@ -64,8 +69,8 @@ TEST_F(ControlMapTest, TwoBindingsOnOneKeyFireInNameOrder) {
 
 TEST_F(ControlMapTest, SendKeyDownPassesTheKeyName) {
   Start();
-  ASSERT_NE(MakeControlled(ControlsText(true, false, "", {{"Named", "Esc", true, false}, {"Press", "W", true, false}}, {}),
-                           true),
+  ASSERT_NE(MakeControlled(
+                ControlsText(true, false, "", {{"Named", "Esc", true, false}, {"Press", "W", true, false}}, {}), true),
             nullptr);
   TurnWith({kEsc, kW});
   // The name argument reaches the string function; the function without parameters refuses it.
@@ -74,9 +79,9 @@ TEST_F(ControlMapTest, SendKeyDownPassesTheKeyName) {
 
 TEST_F(ControlMapTest, MouseButtonsAndMotion) {
   Start();
-  Cog* cog = MakeControlled(ControlsText(true, true, "Look", {},
-                                         {{"Press", "Mouse2", true, false}, {"Release", "Mouse2", false, true},
-                                          {"Alpha", "Mouse1", false, false}}));
+  Cog* cog = MakeControlled(ControlsText(
+      true, true, "Look", {},
+      {{"Press", "Mouse2", true, false}, {"Release", "Mouse2", false, true}, {"Alpha", "Mouse1", false, false}}));
   ASSERT_NE(cog, nullptr);
   ASSERT_EQ(MapOf(cog)->GetData().MouseKeys.size(), 3u);  // "Mouse1" is code 0, and known
   system->SetButton(1, true);
@@ -97,10 +102,9 @@ TEST_F(ControlMapTest, MouseButtonsAndMotion) {
 
 TEST_F(ControlMapTest, UnknownNamesAndButtonsBeyondTheMouseAreDropped) {
   Start();
-  Cog* cog = MakeControlled(ControlsText(true, false, "",
-                                         {{"Press", "NoSuchKey", true, false}, {"Alpha", "W", true, false}},
-                                         {{"Press", "Mouse5", true, false}, {"Press", "Bogus", true, false},
-                                          {"Beta", "Mouse4", true, false}}));
+  Cog* cog = MakeControlled(ControlsText(
+      true, false, "", {{"Press", "NoSuchKey", true, false}, {"Alpha", "W", true, false}},
+      {{"Press", "Mouse5", true, false}, {"Press", "Bogus", true, false}, {"Beta", "Mouse4", true, false}}));
   ASSERT_NE(cog, nullptr);
   const ControlMapData& data = MapOf(cog)->GetData();
   ASSERT_EQ(data.Keys.size(), 1u);

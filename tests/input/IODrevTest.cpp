@@ -7,8 +7,8 @@
 #include <string>
 
 #include "DREV/cog/BoundCogFunction.h"
-#include "DREV/console/Command.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Command.h"
 #include "DREV/stream/XMLWriter.h"
 #include "IOTestSupport.h"
 #include "input/IOConfig.h"
@@ -23,9 +23,7 @@ namespace {
 std::string InitFailure(IODrev& io) {
   try {
     io.Init();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
+  } catch (const std::exception& e) { return e.what(); }
   return "";
 }
 
@@ -256,16 +254,9 @@ TEST_F(IODrevUpdate, SimpleWASDMoveStepsOneUnitAndOppositeKeysResolve) {
   const float h = std::sqrt(0.5f);
   const Quat yaw90{h, 0, h, 0};  // a quarter turn about y
   const MoveRow rows[] = {
-      {{}, {}, {0, 0, 0}},
-      {{kW}, {}, {0, 0, -1}},
-      {{kS}, {}, {0, 0, 1}},
-      {{kW, kS}, {}, {0, 0, -1}},
-      {{kD}, {}, {-1, 0, 0}},
-      {{kA}, {}, {1, 0, 0}},
-      {{kD, kA}, {}, {-1, 0, 0}},
-      {{kW, kD}, {}, {-1, 0, -1}},
-      {{kW}, yaw90, {1, 0, 0}},
-      {{kA}, yaw90, {0, 0, 1}},  // the side turns with the forward axis
+      {{}, {}, {0, 0, 0}},      {{kW}, {}, {0, 0, -1}},   {{kS}, {}, {0, 0, 1}},      {{kW, kS}, {}, {0, 0, -1}},
+      {{kD}, {}, {-1, 0, 0}},   {{kA}, {}, {1, 0, 0}},    {{kD, kA}, {}, {-1, 0, 0}}, {{kW, kD}, {}, {-1, 0, -1}},
+      {{kW}, yaw90, {1, 0, 0}}, {{kA}, yaw90, {0, 0, 1}},  // the side turns with the forward axis
   };
   for (const MoveRow& r : rows) {
     p->Orientation = r.orientation;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DREV/cog/Archetype.h"
 #include "DREV/base/Assert.h"
+#include "DREV/cog/Archetype.h"
 #include "DREV/cog/BoundComponentMethod.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
@@ -76,8 +76,8 @@ inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t
   auto* c = new DREV::CogComposer;
   c->SetName(name);
   for (uint32_t id : compIDs) {
-    DREV::ComponentFactory* f = id == kRecorderID ? &RecorderFactory::Instance()
-                                                  : DREV::CogManager::Instance().FindFactory(id);
+    DREV::ComponentFactory* f =
+        id == kRecorderID ? &RecorderFactory::Instance() : DREV::CogManager::Instance().FindFactory(id);
     c->AddComponent(id, f);
   }
   DREV::CogManager::Instance().RegisterArchetype(name, c);
@@ -98,9 +98,9 @@ inline std::string IOConfigText(bool mouseFg, bool mouseEx, bool keysFg, bool ke
   auto b = [](const char* name, bool v) {
     return std::string("\t\t<bool name=\"") + name + "\">" + (v ? "true" : "false") + "</bool>\n";
   };
-  return StreamFile(b("MouseForeground", mouseFg) + b("MouseExclusive", mouseEx) +
-                    b("KeyboardForeground", keysFg) + b("KeyboardExclusive", keysEx) +
-                    "\t\t<int name=\"PrimaryInput\">" + std::to_string(primary) + "</int>\n");
+  return StreamFile(b("MouseForeground", mouseFg) + b("MouseExclusive", mouseEx) + b("KeyboardForeground", keysFg) +
+                    b("KeyboardExclusive", keysEx) + "\t\t<int name=\"PrimaryInput\">" + std::to_string(primary) +
+                    "</int>\n");
 }
 
 struct BindingText {
@@ -112,8 +112,7 @@ struct BindingText {
 
 // The text of a control-map file.
 inline std::string ControlsText(bool active, bool mouseMove, const std::string& moveCommand,
-                                std::initializer_list<BindingText> keys,
-                                std::initializer_list<BindingText> buttons) {
+                                std::initializer_list<BindingText> keys, std::initializer_list<BindingText> buttons) {
   auto b = [](const char* name, bool v) {
     return std::string("\t\t<bool name=\"") + name + "\">" + (v ? "true" : "false") + "</bool>\n";
   };
@@ -130,8 +129,8 @@ inline std::string ControlsText(bool active, bool mouseMove, const std::string& 
     return t + "\t\t</list>\n";
   };
   return StreamFile("\t\t<string name=\"CommandList\">test bindings</string>\n" + b("IsActive", active) +
-                    b("MouseMove", mouseMove) + "\t\t<string name=\"MoveCommand\">" + moveCommand +
-                    "</string>\n" + list("Keys", "Key", keys) + list("MouseKeys", "MouseButton", buttons));
+                    b("MouseMove", mouseMove) + "\t\t<string name=\"MoveCommand\">" + moveCommand + "</string>\n" +
+                    list("Keys", "Key", keys) + list("MouseKeys", "MouseButton", buttons));
 }
 
 // Every report of the assertion report, answered "Exit" without ending the process.

@@ -16,9 +16,12 @@ constexpr int kCodeW = 17;
 constexpr int kCodeA = 30;
 
 TEST(NextKeyState, StepTable) {
-  const struct { bool down; KeyState previous, next; } rows[] = {
-      {true, KEY_RELEASED, KEY_TRIGGERED}, {true, KEY_UP, KEY_TRIGGERED},
-      {true, KEY_TRIGGERED, KEY_HELD},     {true, KEY_HELD, KEY_HELD},
+  const struct {
+    bool down;
+    KeyState previous, next;
+  } rows[] = {
+      {true, KEY_RELEASED, KEY_TRIGGERED},  {true, KEY_UP, KEY_TRIGGERED},
+      {true, KEY_TRIGGERED, KEY_HELD},      {true, KEY_HELD, KEY_HELD},
       {false, KEY_TRIGGERED, KEY_RELEASED}, {false, KEY_HELD, KEY_RELEASED},
       {false, KEY_RELEASED, KEY_UP},        {false, KEY_UP, KEY_UP},
   };
@@ -54,9 +57,12 @@ class InputStateTest : public ::testing::Test {
 };
 
 TEST_F(InputStateTest, PressHoldRelease) {
-  const struct { bool down; KeyState expect; } turns[] = {
-      {false, KEY_UP}, {true, KEY_TRIGGERED}, {true, KEY_HELD}, {true, KEY_HELD},
-      {false, KEY_RELEASED}, {false, KEY_UP}, {true, KEY_TRIGGERED}, {false, KEY_RELEASED},
+  const struct {
+    bool down;
+    KeyState expect;
+  } turns[] = {
+      {false, KEY_UP},       {true, KEY_TRIGGERED}, {true, KEY_HELD},      {true, KEY_HELD},
+      {false, KEY_RELEASED}, {false, KEY_UP},       {true, KEY_TRIGGERED}, {false, KEY_RELEASED},
   };
   for (const auto& t : turns) {
     system.SetKey(kCodeW, t.down);
@@ -184,12 +190,12 @@ TEST_F(InputStateTest, MotionMadeWhileTheKeyboardFailsIsDropped) {
 TEST_F(InputStateTest, RelativeMouseIsClampedToInclusiveBounds) {
   state.SetRelativeMouse(true);
   state.SetMouseBounds(800, 600);
-  const struct { int dx, dy, x, y; } moves[] = {
-      {695, -90, 795, 10},   // from the start position (100, 100)
-      {20, -30, 800, 0},     // the bound itself is reachable
-      {-900, 700, 0, 600},
-      {0, 0, 0, 600},
-      {5, -1, 5, 599},
+  const struct {
+    int dx, dy, x, y;
+  } moves[] = {
+      {695, -90, 795, 10},  // from the start position (100, 100)
+      {20, -30, 800, 0},    // the bound itself is reachable
+      {-900, 700, 0, 600}, {0, 0, 0, 600}, {5, -1, 5, 599},
   };
   for (const auto& m : moves) {
     system.MoveMouse(m.dx, m.dy);
@@ -238,7 +244,10 @@ TEST_F(InputStateTest, ButtonNumbersOutsideTheFourReadAsNotPressed) {
 }
 
 TEST_F(InputStateTest, PrimaryButton) {
-  const struct { int primary; bool down; } cases[] = {{0, false}, {1, true}, {3, false}, {4, false}, {-1, false}};
+  const struct {
+    int primary;
+    bool down;
+  } cases[] = {{0, false}, {1, true}, {3, false}, {4, false}, {-1, false}};
   for (const auto& c : cases) {
     state.Reset(c.primary);
     system.SetButton(1, true);

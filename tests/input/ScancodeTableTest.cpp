@@ -31,12 +31,16 @@ TEST(ScancodeTable, LettersDigitsAndArrowsLandOnTheirCodes) {
     std::string digit(1, char('0' + (i + 1) % 10));
     EXPECT_EQ(plat::KeyCodeFromScancode(SDL_SCANCODE_1 + i), names.GetCode(digit)) << digit;
   }
-  const struct { SDL_Scancode scancode; int code; } fixed[] = {
-      {SDL_SCANCODE_UP, 200}, {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_LEFT, 203}, {SDL_SCANCODE_RIGHT, 205},
-      {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_SPACE, 57},
-      {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_BACKSPACE, 14},
-      {SDL_SCANCODE_GRAVE, 41}, {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_SLASH, 53},
-      {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_PAGEUP, 201}, {SDL_SCANCODE_F12, 88},
+  const struct {
+    SDL_Scancode scancode;
+    int code;
+  } fixed[] = {
+      {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_LEFT, 203},
+      {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_RETURN, 28},
+      {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54},
+      {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_GRAVE, 41},  {SDL_SCANCODE_KP_DIVIDE, 181},
+      {SDL_SCANCODE_SLASH, 53},     {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_PAGEUP, 201},
+      {SDL_SCANCODE_F12, 88},
   };
   for (const auto& f : fixed) EXPECT_EQ(plat::KeyCodeFromScancode(f.scancode), f.code) << f.scancode;
 }
@@ -45,10 +49,10 @@ TEST(ScancodeTable, LettersDigitsAndArrowsLandOnTheirCodes) {
 TEST(ScancodeTable, EveryNamedKeyIsReachable) {
   std::set<int> reachable;
   for (const plat::ScancodeMapping& m : plat::ScancodeMappings()) reachable.insert(m.keyCode);
-  const char* names[] = {"Esc", "Back", "Tab", "Return", "LControl", "Tilde", "LShift", "\\", "Comma",
-                         ".", "RShift", "Space", "F1", "F10", "F11", "F12", "RControl", "/", "SysReq",
-                         "Pause", "Home", "Up", "PageUp", "Left", "Right", "End", "Down", "PageDown",
-                         "Delete", "-", "=", "[", "]", ";", "'"};
+  const char* names[] = {"Esc",      "Back",   "Tab",   "Return", "LControl", "Tilde", "LShift", "\\",       "Comma",
+                         ".",        "RShift", "Space", "F1",     "F10",      "F11",   "F12",    "RControl", "/",
+                         "SysReq",   "Pause",  "Home",  "Up",     "PageUp",   "Left",  "Right",  "End",      "Down",
+                         "PageDown", "Delete", "-",     "=",      "[",        "]",     ";",      "'"};
   for (const char* n : names) EXPECT_TRUE(reachable.count(KeyNameTable::Instance().GetCode(n))) << n;
 }
 

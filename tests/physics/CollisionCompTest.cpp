@@ -137,9 +137,7 @@ TEST_F(CollisionTest, FrictionStopsASlidingBody) {
 }
 
 TEST_F(CollisionTest, HeadOnCollisionsConserveMomentumByBothPaths) {
-  const struct {
-    float m1, m2, e;
-  } rows[] = {{1, 1, 1}, {1, 3, 1}, {2, 1, 0.5f}, {1, 1, 0}, {0.01f, 100, 1}};
+  const struct { float m1, m2, e; } rows[] = {{1, 1, 1}, {1, 3, 1}, {2, 1, 0.5f}, {1, 1, 0}, {0.01f, 100, 1}};
   for (bool tree : {true, false}) {
     drev->GetSettings().UseQuadTree = tree;
     for (const auto& r : rows) {
@@ -229,11 +227,11 @@ TEST_F(CollisionTest, AnObstacleBoxPushesOutAlongAUsableNormal) {
     Vector3 normal;
     Vector3 placed;
   } rows[] = {
-      {{500, 101.5f, 500}, {0, 1, 0}, {500, 102, 500}},      // above the top face
-      {{500, 100.8f, 500}, {0, 1, 0}, {500, 102, 500}},      // centre inside, nearest the top
-      {{499.2f, 100, 500}, {-1, 0, 0}, {498, 100, 500}},     // inside, nearest the -x face
-      {{500, 100, 500.9f}, {0, 0, 1}, {500, 100, 502}},      // inside, nearest the +z face
-      {{500, 100, 500}, {-1, 0, 0}, {498, 100, 500}},        // the very centre
+      {{500, 101.5f, 500}, {0, 1, 0}, {500, 102, 500}},   // above the top face
+      {{500, 100.8f, 500}, {0, 1, 0}, {500, 102, 500}},   // centre inside, nearest the top
+      {{499.2f, 100, 500}, {-1, 0, 0}, {498, 100, 500}},  // inside, nearest the -x face
+      {{500, 100, 500.9f}, {0, 0, 1}, {500, 100, 502}},   // inside, nearest the +z face
+      {{500, 100, 500}, {-1, 0, 0}, {498, 100, 500}},     // the very centre
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(ToString(r.at));

@@ -15,9 +15,9 @@ TEST(ComponentListTest, AWalkSeesEachEntryListedAtItsStartOnceUnlessItLeftFirst)
   int items[6] = {0, 1, 2, 3, 4, 5};
   const struct {
     const char* what;
-    int removeAt;      // the visit that removes an entry (-1: none)
-    int removed;       // which entry it removes
-    bool addNew;       // the visit adds entry 5
+    int removeAt;  // the visit that removes an entry (-1: none)
+    int removed;   // which entry it removes
+    bool addNew;   // the visit adds entry 5
     std::vector<int> visited, after;
   } rows[] = {
       {"plain", -1, 0, false, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},

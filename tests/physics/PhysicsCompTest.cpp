@@ -37,8 +37,8 @@ TEST_F(PhysicsCompTest, FreeFallFollowsTheClosedFormWithAndWithoutDamping) {
     bool noDamping;
     int steps;
   } rows[] = {
-      {1, false, 1}, {1, false, 10}, {1, false, 60}, {2, false, 1}, {2, false, 10},
-      {2, false, 60}, {1, true, 1},  {1, true, 10},  {1, true, 60},
+      {1, false, 1},  {1, false, 10}, {1, false, 60}, {2, false, 1}, {2, false, 10},
+      {2, false, 60}, {1, true, 1},   {1, true, 10},  {1, true, 60},
   };
   for (const auto& r : rows) {
     Cog* cog = Body("Body", {500, 300, 500});
@@ -113,11 +113,8 @@ TEST_F(PhysicsCompTest, SpinIsAcrossTheDirectionOfTravel) {
     float rate;
     Vector3 expected;
   } rows[] = {
-      {{1, 0, 0}, 5, {0, 0, 5}},
-      {{0, 0, 2}, 3, {-3, 0, 0}},
-      {{0, 1, 0}, 5, {0, 0, 0}},
-      {{0, 0, 0}, 5, {0, 0, 0}},
-      {{3, 7, 4}, 5, {-4, 0, 3}},
+      {{1, 0, 0}, 5, {0, 0, 5}}, {{0, 0, 2}, 3, {-3, 0, 0}}, {{0, 1, 0}, 5, {0, 0, 0}},
+      {{0, 0, 0}, 5, {0, 0, 0}}, {{3, 7, 4}, 5, {-4, 0, 3}},
   };
   Cog* cog = Body("Body", {500, 500, 500});
   for (const auto& r : rows) {

@@ -90,14 +90,12 @@ TEST(PhysicsSettingsTest, BadFilesAreReportedAndTheDefaultsUsed) {
     bool allDefaults;
   } rows[] = {
       {"missing", "", "Physics settings file missing", false, true},
-      {"a key out of place",
-       SettingsText(Leaf("bool", "Process", "false") + Leaf("bool", "UseQuadTree", "false")),
+      {"a key out of place", SettingsText(Leaf("bool", "Process", "false") + Leaf("bool", "UseQuadTree", "false")),
        "Physics settings file malformed", true, true},
       {"not XML at all", "Process=false", "Physics settings file malformed", true, true},
-      {"gravity not a number", SettingsText(Keys("false", "nan", "4")), "Gravity is not a finite vector", false,
+      {"gravity not a number", SettingsText(Keys("false", "nan", "4")), "Gravity is not a finite vector", false, false},
+      {"rest threshold infinite", SettingsText(Keys("false", "-10", "inf")), "MinSpeedSquared is not a finite", false,
        false},
-      {"rest threshold infinite", SettingsText(Keys("false", "-10", "inf")), "MinSpeedSquared is not a finite",
-       false, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -146,14 +144,14 @@ TEST_F(PhysicsDrevTest, AtMostOneStepRunsPerTurnWhateverTheTurnsLength) {
     int steps;
     double after;
   } rows[] = {
-      {0, s / 2, false, 0, s / 2},          // short turn: waits
-      {0, s, false, 1, 0},                  // one step's worth
-      {s / 2, s / 2, false, 1, 0},          // two short turns make a step
-      {0, 1.5 * s, false, 1, 0.5 * s},      // between one and two: the remainder is kept
-      {0, 0.05, false, 1, 0},               // three steps' worth runs one, keeps nothing
-      {0, 0.04, false, 1, -0.4 * s},        // 2.4 steps: the next step waits a little longer
-      {0, 0.5, false, 1, 0},                // a long turn still runs one step
-      {0, 0.5, true, 0, 0},                 // paused: nothing, and no time piles up
+      {0, s / 2, false, 0, s / 2},      // short turn: waits
+      {0, s, false, 1, 0},              // one step's worth
+      {s / 2, s / 2, false, 1, 0},      // two short turns make a step
+      {0, 1.5 * s, false, 1, 0.5 * s},  // between one and two: the remainder is kept
+      {0, 0.05, false, 1, 0},           // three steps' worth runs one, keeps nothing
+      {0, 0.04, false, 1, -0.4 * s},    // 2.4 steps: the next step waits a little longer
+      {0, 0.5, false, 1, 0},            // a long turn still runs one step
+      {0, 0.5, true, 0, 0},             // paused: nothing, and no time piles up
       {0.9 * s, 0, true, 0, 0.9 * s},
   };
   for (const auto& r : rows) {

@@ -35,8 +35,8 @@ constexpr uint32_t kRecorderID = 15;
 
 // One collision call a cog received.
 struct Hit {
-  uint32_t cog = 0;    // the receiver
-  bool object = false; // "CollideObj" (else "CollideMap")
+  uint32_t cog = 0;     // the receiver
+  bool object = false;  // "CollideObj" (else "CollideMap")
   uint32_t other = 0;
   DREV::CollisionData data;
 };
@@ -84,8 +84,8 @@ inline void MakeComposer(const std::string& name, std::initializer_list<uint32_t
   c->SetName(name);
   c->AddComponent(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
   for (uint32_t id : compIDs) {
-    DREV::ComponentFactory* f = id == kRecorderID ? &RecorderFactory::Instance()
-                                                  : DREV::CogManager::Instance().FindFactory(id);
+    DREV::ComponentFactory* f =
+        id == kRecorderID ? &RecorderFactory::Instance() : DREV::CogManager::Instance().FindFactory(id);
     c->AddComponent(id, f);
   }
   DREV::CogManager::Instance().RegisterArchetype(name, c);

@@ -153,7 +153,7 @@ TEST_F(RegionTest, ExplosionForceFallsOffWithTimeAndDistance) {
   const struct {
     float elapsed, distance, factor;
   } rows[] = {
-      {0.5f, 0.5f, 1}, {0.5f, 1.0f, 1}, {1.0f, 1.0f, 1}, {0.5f, 3.0f, 1e-6f},
+      {0.5f, 0.5f, 1},     {0.5f, 1.0f, 1},     {1.0f, 1.0f, 1},      {0.5f, 3.0f, 1e-6f},
       {2.0f, 0.5f, 1e-4f}, {2.0f, 2.0f, 1e-8f}, {1.5f, 1.0f, 0.001f},
   };
   for (const auto& r : rows) {

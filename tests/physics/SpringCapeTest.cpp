@@ -184,8 +184,8 @@ TEST_F(SpringCapeTest, ConstraintsKeepNodesBehindTheCogAndOutOfItsSphere) {
   const struct {
     Vector3 at, expected;
   } rows[] = {
-      {{502, 100, 498}, {502, 100, 500}},  // in front: back onto the plane through the cog
-      {{502, 100, 503}, {502, 100, 503}},  // behind: left alone
+      {{502, 100, 498}, {502, 100, 500}},         // in front: back onto the plane through the cog
+      {{502, 100, 503}, {502, 100, 503}},         // behind: left alone
       {{500, 100, 500.5f}, {500, 100, 500.75f}},  // inside the unit sphere: pushed out
   };
   for (const auto& r : rows) {

@@ -8,20 +8,33 @@ namespace {
 
 // Modules, lowest first.
 const std::map<std::string, int> kModules = {
-    {"platform", 0}, {"DREV", 1},  {"input", 2}, {"network", 2}, {"graphics", 3}, {"physics", 4},
-    {"audio", 4},    {"gui", 4},   {"game", 5},  {"tools", 5},   {"app", 6},
+    {"platform", 0}, {"DREV", 1}, {"input", 2}, {"network", 2}, {"graphics", 3}, {"physics", 4},
+    {"audio", 4},    {"gui", 4},  {"game", 5},  {"tools", 5},   {"app", 6},
 };
 
 // Areas inside a module, lowest first; a module's top folder holds its drev, above its areas.
 const std::map<std::string, std::map<std::string, int>> kAreas = {
     {"platform", {{"sys", 0}, {"window", 1}, {"gfx", 2}, {"input", 2}, {"sound", 2}, {"net", 2}}},
     {"DREV",
-     {{"base", 0}, {"math", 1}, {"stream", 2}, {"call", 2}, {"console", 3}, {"cog", 4}, {"asset", 4},
-      {"script", 5}, {"engine", 6}}},
+     {{"base", 0},
+      {"math", 1},
+      {"stream", 2},
+      {"call", 2},
+      {"console", 3},
+      {"cog", 4},
+      {"asset", 4},
+      {"script", 5},
+      {"engine", 6}}},
     {"network", {{"message", 0}, {"socket", 1}, {"", 2}, {"session", 3}}},
     {"graphics",
-     {{"render", 0}, {"scene", 1}, {"model", 2}, {"overlay", 3}, {"terrain", 4}, {"particles", 4},
-      {"effects", 5}, {"", 6}}},
+     {{"render", 0},
+      {"scene", 1},
+      {"model", 2},
+      {"overlay", 3},
+      {"terrain", 4},
+      {"particles", 4},
+      {"effects", 5},
+      {"", 6}}},
 };
 
 int AreaRank(const Place& p) {

@@ -67,8 +67,8 @@ TEST(LayerRules, EverySourceIncludesOnlyDownward) {
   const fs::path root = DREV_SOURCE_DIR;
   std::vector<std::string> violations;
   int files = 0, includes = 0;
-  for (const char* module : {"platform", "DREV", "graphics", "input", "physics", "gui", "game", "audio",
-                             "network", "app", "tools"}) {
+  for (const char* module :
+       {"platform", "DREV", "graphics", "input", "physics", "gui", "game", "audio", "network", "app", "tools"}) {
     if (!fs::exists(root / module)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / module)) {
       const fs::path& p = entry.path();

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DREV/base/Assert.h"
 #include "DREV/asset/AssetManager.h"
 #include "DREV/asset/AssetRegistry.h"
+#include "DREV/base/Assert.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ class AssetManagerTest : public ::testing::Test {
   void SetUp() override {
     gLive = 0;
     manager.SetName("TestAssets");
-    DREV::SetAssertHandler([this](const std::string& expression, const std::string&,
-                                  const std::string& message) {
+    DREV::SetAssertHandler([this](const std::string& expression, const std::string&, const std::string& message) {
       reports.push_back({expression, message});
       return false;
     });
@@ -113,8 +112,7 @@ TEST_F(AssetManagerTest, CreatorMakesMissingAssets) {
   EXPECT_EQ(a->GetRefCount(), 3);
 
   // A creator that fails leaves nothing behind.
-  EXPECT_EQ(manager.Get("Models\\missing.dmf", [](const std::string&) -> TestAsset* { return nullptr; }),
-            nullptr);
+  EXPECT_EQ(manager.Get("Models\\missing.dmf", [](const std::string&) -> TestAsset* { return nullptr; }), nullptr);
   EXPECT_EQ(manager.Find("Models\\missing.dmf"), nullptr);
   a->Release();
   b->Release();

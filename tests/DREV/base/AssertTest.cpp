@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DREV/console/Console.h"
 #include <stdlib.h>
+#include "DREV/console/Console.h"
 
 #include <string>
 
@@ -20,8 +20,7 @@ struct Answer {
 class AssertTest : public ::testing::Test {
  protected:
   void Install(bool debug) {
-    DREV::SetAssertHandler([this, debug](const std::string& e, const std::string& l,
-                                         const std::string& m) {
+    DREV::SetAssertHandler([this, debug](const std::string& e, const std::string& l, const std::string& m) {
       answer.expression = e;
       answer.location = l;
       answer.message = m;
@@ -87,8 +86,7 @@ TEST_F(AssertDeathTest, ExitEndsTheProcessWithAFailureCode) {
       {
         setenv("DREV_NONINTERACTIVE", "1", 1);
         DREV::SetAssertHandler(nullptr);
-        DREV::ReportAssert("mState != THREAD_RUNNING", "VirtualThread", 92,
-                           "The thread task is already spawned");
+        DREV::ReportAssert("mState != THREAD_RUNNING", "VirtualThread", 92, "The thread task is already spawned");
       },
       ::testing::ExitedWithCode(EXIT_FAILURE),
       "Expression: mState != THREAD_RUNNING\nLocation: VirtualThread Line Number 92");
@@ -108,8 +106,7 @@ TEST_F(AssertDeathTest, StartUpErrorShowsOnlyItsMessage) {
         DREV::MainWindow::Destroy();
         std::exit(3);
       },
-      ::testing::ExitedWithCode(3),
-      "Expression: \nLocation: \n\nError Message\nDevice creation failed");
+      ::testing::ExitedWithCode(3), "Expression: \nLocation: \n\nError Message\nDevice creation failed");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,8 +76,7 @@ TEST_F(FilesInTempDir, ListFilesAppendsSortedNames) {
   }
   std::vector<std::string> names = {"kept"};
   DREV::ListFiles(names, "Compositions", "xml");
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"kept", "axe.xml", "Base.XML", "Old.xml", "Zorblin.xml"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "axe.xml", "Base.XML", "Old.xml", "Zorblin.xml"}));
 
   std::vector<std::string> again;
   DREV::ListFiles(again, "compositions\\", "XML");

@@ -82,7 +82,11 @@ TEST_F(ArgumentBufferTest, PackersTagTheirValues) {
   };
   for (Case& c : cases) {
     EXPECT_EQ(c.cursor.TypeWord(), c.expected) << c.what;
-    EXPECT_EQ(c.cursor.Count(), (c.expected > 0xFFFFFF ? 4u : c.expected > 0xFFFF ? 3u : c.expected > 0xFF ? 2u : 1u)) << c.what;
+    EXPECT_EQ(c.cursor.Count(), (c.expected > 0xFFFFFF ? 4u
+                                 : c.expected > 0xFFFF ? 3u
+                                 : c.expected > 0xFF   ? 2u
+                                                       : 1u))
+        << c.what;
   }
 }
 
@@ -149,8 +153,8 @@ TEST_F(ArgumentBufferTest, TextsFillTheirSlotAndLongOnesAreCut) {
 }
 
 TEST_F(ArgumentBufferTest, AFifthValueIsRefused) {
-  ArgumentCursor c = ArgumentBuffer::AcquireWith(std::string(200, 'a'), std::string("b"), std::string("c"),
-                                                 std::string("d"));
+  ArgumentCursor c =
+      ArgumentBuffer::AcquireWith(std::string(200, 'a'), std::string("b"), std::string("c"), std::string("d"));
   EXPECT_EQ(c.Count(), 4u);
   EXPECT_EQ(c.Position(), 512u);
   EXPECT_FALSE(c.Push(1));

@@ -5,9 +5,9 @@
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/call/BoundMethod.h"
+#include "DREV/call/MulticastFunction.h"
 #include "DREV/console/FreeCommand.h"
 #include "DREV/console/MemberCommand.h"
-#include "DREV/call/MulticastFunction.h"
 
 using namespace DREV;
 
@@ -21,11 +21,17 @@ struct Receiver {
   void Text(std::string s) { calls.push_back("Text " + s); }
   void TextInt(std::string s, int i) { calls.push_back("TextInt " + s + " " + std::to_string(i)); }
   void NoArgs() { calls.push_back("NoArgs"); }
-  bool Flag() { calls.push_back("Flag"); return true; }
+  bool Flag() {
+    calls.push_back("Flag");
+    return true;
+  }
   void Shake(float a, float b, float c) { calls.push_back("Shake " + std::to_string(a + b + c)); }
   void Move(Vector3 v) { calls.push_back("Move " + std::to_string(v.x)); }
   int Echo(const std::string& s) const { return int(s.size()); }
-  float Scale(std::string s) { calls.push_back("Scale " + s); return 2.5f; }
+  float Scale(std::string s) {
+    calls.push_back("Scale " + s);
+    return 2.5f;
+  }
   // Calls itself through the binding with a fresh block until depth runs out.
   void Nest(int remaining) {
     ++depth;

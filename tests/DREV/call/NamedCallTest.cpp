@@ -27,10 +27,8 @@ TEST(NamedCall, NameAndSignatureDecideWhetherTheFunctionRuns) {
   CleanCogs clean;
   MakeComposer("NCProbe", {{kProbeID, &Probes()}});
   const CallCase cases[] = {
-      {"SetText", 1, true, 0},
-      {"settext", 1, false, 0},  // names are case-sensitive: unknown, silent
-      {"NoSuchFunction", 1, false, 0},
-      {"SetText", 2, false, 1},  // an extra value never matches
+      {"SetText", 1, true, 0},         {"settext", 1, false, 0},  // names are case-sensitive: unknown, silent
+      {"NoSuchFunction", 1, false, 0}, {"SetText", 2, false, 1},  // an extra value never matches
       {"SetText", 0, false, 1},  // an empty buffer reaches only parameterless functions
   };
   for (const CallCase& c : cases) {
@@ -45,9 +43,7 @@ TEST(NamedCall, NameAndSignatureDecideWhetherTheFunctionRuns) {
     EXPECT_EQ(ProbeOf(cog)->Text == "hello", c.called);
     EXPECT_EQ(log.Count(kMismatch), c.mismatchLogs);
     EXPECT_EQ(log.Size(), size_t(c.mismatchLogs));
-    if (c.mismatchLogs) {
-      EXPECT_TRUE(log.Has(kMismatch, LOG_ERROR));
-    }
+    if (c.mismatchLogs) { EXPECT_TRUE(log.Has(kMismatch, LOG_ERROR)); }
   }
 }
 

@@ -46,9 +46,11 @@ TEST(CogManagerExport, ComposerDocumentListsFunctionsInNameOrder) {
   CleanCogs clean;
   auto* c = MakeComposer("Doc<&>\"Box/..\\x", {{COMP_POSITIONAL, &PositionalFactory::Instance()}});
   std::string text = ComposerDocText(*c);
-  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?> \n<?xml-stylesheet type=\"text/xsl\" href=\"DocXSLT.xsl\" ?>\n", 0), 0u);
-  EXPECT_NE(text.find("<CogDoc name=\"Doc&lt;&amp;&gt;&quot;Box/..\\x\">\n<MappedData>\n</MappedData>\n<MappedFuncs>\n"),
-            std::string::npos)
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?> \n<?xml-stylesheet type=\"text/xsl\" href=\"DocXSLT.xsl\" ?>\n", 0),
+            0u);
+  EXPECT_NE(
+      text.find("<CogDoc name=\"Doc&lt;&amp;&gt;&quot;Box/..\\x\">\n<MappedData>\n</MappedData>\n<MappedFuncs>\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("<Func>\n<Name>GetDirection</Name>\n<Params> () </Params></Func>\n"), std::string::npos);
   EXPECT_NE(text.find("<Name>SetPosition</Name>\n<Params> (vector) </Params></Func>"), std::string::npos);

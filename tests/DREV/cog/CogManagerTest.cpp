@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "../CogTestSupport.h"
-#include "DREV/cog/CallGroups.h"
 #include "DREV/cog/BoundCogFunction.h"
+#include "DREV/cog/CallGroups.h"
 #include "DREV/cog/CogHooks.h"
 
 using namespace DREV;
@@ -26,7 +26,7 @@ TEST(CogManagerIds, GivenFromOneAndRestartedByDestroyAll) {
   CleanCogs clean;
   MakeComposer("IdA", {{kProbeID, &Probes()}});
   const IdStep steps[] = {
-      {"create", 1}, {"create", 2}, {"queue+flush", 0}, {"create", 3},  // never given twice
+      {"create", 1},     {"create", 2}, {"queue+flush", 0}, {"create", 3},  // never given twice
       {"destroyall", 0}, {"create", 1}, {"create", 2},
   };
   for (const IdStep& s : steps) {

@@ -172,18 +172,28 @@ TEST(ComponentIDs, EveryStoredNumberHasItsTypeName) {
     uint32_t id;
     const char* name;
   } cases[] = {
-      {1, "Positional"},     {2, "PathController"}, {3, "ParticleComp"},  {4, "Model"},
-      {5, "Camera"},         {6, "SkinModel"},      {7, "HeightMap"},     {8, "Terrain"},
-      {10, "Light"},         {11, "WidgetComp"},    {12, "Effect"},       {14, "HudDisplay"},
-      {21, "SoundPlayer3D"}, {22, "Listener"},      {30, "ControlMap"},   {31, "TextStream"},
-      {50, "PhysicsComp"},   {51, "CollisionComp"}, {55, "RegionComp"},   {56, "PhysicsExplosion"},
-      {57, "SpringCape"},    {58, "InertiaBall"},   {70, "UDP Socket"},   {71, "TCP Socket"},
-      {72, "NetUpdateComp"}, {100, "BaseZorblin"},  {101, "TrapData"},    {102, "TileMap"},
-      {103, "TileComp"},     {104, "wall"},         {115, "CursorComp"},  {120, "MenuComp"},
-      {121, "HUDComp"},      {123, "RegionExplosionDamage"},              {125, "TimedDeathComp"},
-      {126, "FollowerComp"}, {127, "PhraseComp"},   {128, "StatusRegion"}, {129, "BombComp"},
-      {130, "Spawner"},      {131, "Damagable"},    {132, "HomingBulletComp"},
-      {405, "BaseTower"},    {501, "GameCamera"},
+      {1, "Positional"},       {2, "PathController"},
+      {3, "ParticleComp"},     {4, "Model"},
+      {5, "Camera"},           {6, "SkinModel"},
+      {7, "HeightMap"},        {8, "Terrain"},
+      {10, "Light"},           {11, "WidgetComp"},
+      {12, "Effect"},          {14, "HudDisplay"},
+      {21, "SoundPlayer3D"},   {22, "Listener"},
+      {30, "ControlMap"},      {31, "TextStream"},
+      {50, "PhysicsComp"},     {51, "CollisionComp"},
+      {55, "RegionComp"},      {56, "PhysicsExplosion"},
+      {57, "SpringCape"},      {58, "InertiaBall"},
+      {70, "UDP Socket"},      {71, "TCP Socket"},
+      {72, "NetUpdateComp"},   {100, "BaseZorblin"},
+      {101, "TrapData"},       {102, "TileMap"},
+      {103, "TileComp"},       {104, "wall"},
+      {115, "CursorComp"},     {120, "MenuComp"},
+      {121, "HUDComp"},        {123, "RegionExplosionDamage"},
+      {125, "TimedDeathComp"}, {126, "FollowerComp"},
+      {127, "PhraseComp"},     {128, "StatusRegion"},
+      {129, "BombComp"},       {130, "Spawner"},
+      {131, "Damagable"},      {132, "HomingBulletComp"},
+      {405, "BaseTower"},      {501, "GameCamera"},
   };
   static_assert(sizeof(cases) / sizeof(cases[0]) == 44, "every component number");
   std::set<uint32_t> named;
@@ -193,8 +203,6 @@ TEST(ComponentIDs, EveryStoredNumberHasItsTypeName) {
   }
   // The gaps name nothing.
   for (uint32_t id = 0; id <= 600; ++id) {
-    if (!named.count(id)) {
-      EXPECT_STREQ(CompTypeName(id), "") << id;
-    }
+    if (!named.count(id)) { EXPECT_STREQ(CompTypeName(id), "") << id; }
   }
 }

@@ -19,8 +19,8 @@ struct Entry {
 };
 
 std::string List(const char* name, const char* type, const std::vector<std::string>& items) {
-  std::string t = "\t\t<list name=\"" + std::string(name) + "\" size=\"" + std::to_string(items.size()) +
-                  "\" type=\"" + type + "\">\n";
+  std::string t = "\t\t<list name=\"" + std::string(name) + "\" size=\"" + std::to_string(items.size()) + "\" type=\"" +
+                  type + "\">\n";
   for (auto& i : items) t += i;
   return t + "\t\t</list>\n";
 }
@@ -41,9 +41,10 @@ std::string CompositionText(const std::string& name, const std::string& group, c
                 e.b + "</file>\n\t\t\t</Archetype>\n");
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<FileComposition>\n"
-         "\t\t<string name=\"CogName\">" + name + "</string>\n\t\t<string name=\"GroupName\">" + group +
-         "</string>\n" + List("Components", "CompID", c) + List("Functions", "Funcmapping", f) +
-         List("UpdateList", "func", u) + List("Archetypes", "Archetype", a) + "\t</FileComposition>\n</Stream>";
+         "\t\t<string name=\"CogName\">" +
+         name + "</string>\n\t\t<string name=\"GroupName\">" + group + "</string>\n" + List("Components", "CompID", c) +
+         List("Functions", "Funcmapping", f) + List("UpdateList", "func", u) + List("Archetypes", "Archetype", a) +
+         "\t</FileComposition>\n</Stream>";
 }
 
 std::string ListFileText(const std::vector<std::string>& files) {
@@ -138,12 +139,14 @@ TEST(CompositionLoad, DamagedFilesAreReportedAndSkipped) {
     std::string text;
   } cases[] = {
       {"truncated", good.substr(0, good.size() / 2)},
-      {"mistyped tag", [&] {
+      {"mistyped tag",
+       [&] {
          std::string t = good;
          t.replace(t.find("<CompID>9</CompID>"), 18, "<CompId>9</CompID>");
          return t;
        }()},
-      {"absurd count", [&] {
+      {"absurd count",
+       [&] {
          std::string t = good;
          t.replace(t.find("size=\"2\""), 8, "size=\"4000000000\"");
          return t;
@@ -310,7 +313,8 @@ TEST(CompositionLoad, EveryTruncationAndByteFlipIsSurvived) {
   Folder f;
   AssertSpy asserts;
   CogManager& m = CogManager::Instance();
-  std::string comp = CompositionText("Cut", "G", {1, 9}, {{"TestFunc", "Go"}}, {"TestFunc"}, {{"CutChild", "cut-cog.xml"}});
+  std::string comp =
+      CompositionText("Cut", "G", {1, 9}, {{"TestFunc", "Go"}}, {"TestFunc"}, {{"CutChild", "cut-cog.xml"}});
   Write("cut.xml", comp);
   m.LoadFile("cut.xml");
   WriteCogFile("cut-cog.xml", "Cut", 8, "whole");

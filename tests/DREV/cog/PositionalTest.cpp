@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "../CogTestSupport.h"
+#include "../StreamTestSupport.h"
 #include "DREV/call/ArgumentBuffer.h"
-#include "DREV/stream/BinaryLoader.h"
-#include "DREV/stream/BinaryWriter.h"
 #include "DREV/call/BoundFunction.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/math/Quat.h"
+#include "DREV/stream/BinaryLoader.h"
+#include "DREV/stream/BinaryWriter.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace DREV;
 using namespace cogtest;
@@ -27,8 +27,8 @@ namespace {
 struct Bounds {
   bool box;
   Vector3 position;
-  Vector3 min, max;   // the local box
-  Vector3 center;     // the local sphere centre
+  Vector3 min, max;  // the local box
+  Vector3 center;    // the local sphere centre
   float radius;
 };
 
@@ -85,8 +85,10 @@ TEST(PositionalIntersects, BoxAndSpherePairs) {
       {"boxes touching on a face", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Box({1, 0, 0}, {0, 0, 0}, {1, 1, 1}), true},
       {"boxes touching at a corner", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Box({1, 1, 1}, {0, 0, 0}, {1, 1, 1}), true},
       {"boxes apart in y only", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Box({0, 1.01f, 0}, {0, 0, 0}, {1, 1, 1}), false},
-      {"boxes apart in z only", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Box({0.5f, 0.5f, -3}, {0, 0, 0}, {1, 1, 2}), false},
-      {"local box offset from the position", Box({10, 0, 0}, {-11, 0, 0}, {-9.5f, 1, 1}), Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), true},
+      {"boxes apart in z only", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Box({0.5f, 0.5f, -3}, {0, 0, 0}, {1, 1, 2}),
+       false},
+      {"local box offset from the position", Box({10, 0, 0}, {-11, 0, 0}, {-9.5f, 1, 1}),
+       Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), true},
       {"spheres overlapping", Ball({0, 0, 0}, 1), Ball({1.5f, 0, 0}, 1), true},
       {"spheres exactly touching", Ball({0, 0, 0}, 1), Ball({2, 0, 0}, 1), false},
       {"sphere inside sphere", Ball({0, 0, 0}, 5), Ball({1, 1, 1}, 0.5f), true},
@@ -94,11 +96,13 @@ TEST(PositionalIntersects, BoxAndSpherePairs) {
       {"sphere centres offset into each other", Ball({0, 0, 0}, 1, {5, 0, 0}), Ball({6, 0, 0}, 0.5f), true},
       {"radius 0 spheres at one point", Ball({3, 3, 3}, 0), Ball({3, 3, 3}, 0), false},
       {"sphere touching a box face", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({2, 0.5f, 0.5f}, 1), true},
-      {"sphere near a box corner, out of reach", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({1.8f, 1.8f, 0.5f}, 1), false},
+      {"sphere near a box corner, out of reach", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({1.8f, 1.8f, 0.5f}, 1),
+       false},
       {"sphere near a box corner, in reach", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({1.6f, 1.6f, 0.5f}, 1), true},
       {"sphere centre inside a box", Box({0, 0, 0}, {-4, -4, -4}, {4, 4, 4}), Ball({1, 1, 1}, 0.1f), true},
       {"sphere of radius 0 on a box face", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({1, 0.5f, 0.5f}, 0), true},
-      {"sphere whose offset centre misses the box", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}), Ball({0.5f, 0.5f, 0.5f}, 1, {0, 3, 0}), false},
+      {"sphere whose offset centre misses the box", Box({0, 0, 0}, {0, 0, 0}, {1, 1, 1}),
+       Ball({0.5f, 0.5f, 0.5f}, 1, {0, 3, 0}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +150,8 @@ TEST(PositionalCalls, FactoryRegistersTheEightFunctionsInOrder) {
   RecordingArchetype archetype;
   PositionalFactory::Instance().RegisterFunctions(archetype);
   const std::pair<const char*, uint32_t> expected[] = {
-      {"ResetPosition", 0},          {"SetPosition", TYPE_VECTOR},    {"GetPosition", 0},
-      {"SetOrientation", TYPE_QUAT}, {"GetOrientation", 0},           {"SetVelocity", TYPE_VECTOR},
+      {"ResetPosition", 0},          {"SetPosition", TYPE_VECTOR}, {"GetPosition", 0},
+      {"SetOrientation", TYPE_QUAT}, {"GetOrientation", 0},        {"SetVelocity", TYPE_VECTOR},
       {"SetDirection", TYPE_VECTOR}, {"GetDirection", 0},
   };
   ASSERT_EQ(archetype.functions.size(), std::size(expected));

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "DREV/base/Assert.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
+#include "DREV/console/Console.h"
 #include "common/TempDir.h"
 
 using namespace DREV;
@@ -97,7 +97,7 @@ struct Volume {
   bool box;
   Vector3 at;
   float radius;
-  Vector3 center;  // local sphere centre
+  Vector3 center;    // local sphere centre
   Vector3 min, max;  // local box
 };
 
@@ -144,8 +144,8 @@ bool BoxOutside(const Plane planes[6], const Positional& p) {
   p.GetWorldBox(w);
   for (int k = 0; k < 6; ++k) {
     const Plane& q = planes[k];
-    float best = q.d + std::max(q.a * w[0], q.a * w[3]) + std::max(q.b * w[1], q.b * w[4]) +
-                 std::max(q.c * w[2], q.c * w[5]);
+    float best =
+        q.d + std::max(q.a * w[0], q.a * w[3]) + std::max(q.b * w[1], q.b * w[4]) + std::max(q.c * w[2], q.c * w[5]);
     if (best < 0) return true;
   }
   return false;
@@ -184,9 +184,9 @@ TEST(QTreeLayout, NodeIndicesOfEveryLevel) {
     size_t index;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},   {0, 7, 9, 0},  // the root whatever the cell
-      {1, 0, 0, 1},   {1, 1, 0, 2},  {1, 0, 1, 3},     {1, 1, 1, 4},
-      {2, 0, 0, 5},   {2, 3, 3, 20}, {5, 3, 21, 1016}, {5, 31, 31, 1364},
+      {0, 0, 0, 0}, {0, 7, 9, 0},  // the root whatever the cell
+      {1, 0, 0, 1}, {1, 1, 0, 2},  {1, 0, 1, 3},     {1, 1, 1, 4},
+      {2, 0, 0, 5}, {2, 3, 3, 20}, {5, 3, 21, 1016}, {5, 31, 31, 1364},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.i) + " " + std::to_string(c.j));
@@ -213,13 +213,12 @@ TEST(QTreeFiling, LevelFollowsTheRadius) {
     int32_t level;
   };
   const Case cases[] = {
-      {0, 5},        // no size yet: the deepest level
-      {1, 5},        // too small for the deepest level
-      {15.99f, 5},   // still fits a cell of edge 32
-      {16.01f, 4},   // needs a cell of edge 64
-      {32, 4},       {64, 3},  {256, 1},
-      {512, 0},      // as wide as the world
-      {600, 0},      // wider than the world: only the root holds it whole
+      {0, 5},                                    // no size yet: the deepest level
+      {1, 5},                                    // too small for the deepest level
+      {15.99f, 5},                               // still fits a cell of edge 32
+      {16.01f, 4},                               // needs a cell of edge 64
+      {32, 4},     {64, 3}, {256, 1}, {512, 0},  // as wide as the world
+      {600, 0},                                  // wider than the world: only the root holds it whole
       {1e9f, 0},
   };
   Tree t(1024, 5);
@@ -288,15 +287,12 @@ TEST(QTreeFiling, CellsAtTheWorldsEdges) {
   };
   const float nan = std::nanf("");
   const Case cases[] = {
-      {-0.1f, 5, true, 0, 0},     // less than a cell below 0 truncates into cell 0
-      {5, -0.1f, true, 0, 0},
-      {-31.9f, 5, true, 0, 0},
-      {-32.1f, 5, false, 0, 0},   // more than a cell below: outside
-      {0, 0, true, 0, 0},
-      {1023.9f, 1023.9f, true, 31, 31},
-      {1024, 5, false, 0, 0},     // the far edge belongs to no cell
-      {5, 1024, false, 0, 0},
-      {1e30f, 5, false, 0, 0},
+      {-0.1f, 5, true, 0, 0},  // less than a cell below 0 truncates into cell 0
+      {5, -0.1f, true, 0, 0},   {-31.9f, 5, true, 0, 0},
+      {-32.1f, 5, false, 0, 0},  // more than a cell below: outside
+      {0, 0, true, 0, 0},       {1023.9f, 1023.9f, true, 31, 31},
+      {1024, 5, false, 0, 0},  // the far edge belongs to no cell
+      {5, 1024, false, 0, 0},   {1e30f, 5, false, 0, 0},
       {nan, 5, false, 0, 0},
   };
   Tree t(1024, 5);
@@ -340,7 +336,10 @@ TEST(QTreeBookkeeping, CountsStayRightThroughManyMovesAndResizes) {
       switch ((k + size_t(round)) % 4) {
         case 0: p.SetPosition(coord(rng), 0, coord(rng)); break;
         case 1: p.SetPosition(p.Position.x + 0.5f, 3, p.Position.z); break;
-        case 2: p.SetRadius(radius(rng)); p.UpdateTree(); break;
+        case 2:
+          p.SetRadius(radius(rng));
+          p.UpdateTree();
+          break;
         default: t.tree.Remove(p); break;
       }
     }
@@ -536,9 +535,7 @@ TEST(QTreeQuery, FindIntersectingMatchesAScanOfEveryObject) {
     std::set<Positional*> got(found.begin(), found.end());
     EXPECT_EQ(got.size(), found.size()) << "an object was returned twice";
     EXPECT_EQ(got, BruteForce(raw, *query));
-    if (query->Filed) {
-      EXPECT_TRUE(got.count(query));
-    }
+    if (query->Filed) { EXPECT_TRUE(got.count(query)); }
   }
 }
 
@@ -675,7 +672,12 @@ TEST(QTreeConfig, BadDepthOrSizeIsReportedAndTheDefaultTakesItsPlace) {
       {"depth 8", "2048", "8", true, 2048, 8, {}},
       {"depth 16", "2048", "16", false, 2048, 5, {"QuadTreeDepth out of range (0 to 15): 16", kDepthDefault}},
       {"negative depth", "1024", "-1", false, 1024, 5, {"QuadTreeDepth out of range (0 to 15): -1", kDepthDefault}},
-      {"huge depth", "1024", "2147483647", false, 1024, 5,
+      {"huge depth",
+       "1024",
+       "2147483647",
+       false,
+       1024,
+       5,
        {"QuadTreeDepth out of range (0 to 15): 2147483647", kDepthDefault}},
       {"depth past memory", "1024", "15", false, 1024, 5, {"QuadTreeDepth too deep for memory: 15", kDepthDefault}},
       {"zero size", "0", "4", false, 1024, 4, {"WorldCubeSize must be a positive number", kSizeDefault}},
@@ -699,9 +701,7 @@ TEST(QTreeConfig, BadDepthOrSizeIsReportedAndTheDefaultTakesItsPlace) {
     }
     EXPECT_EQ(ok, c.ok);
     for (const char* message : c.logged) {
-      if (message) {
-        EXPECT_TRUE(Logged(message)) << message;
-      }
+      if (message) { EXPECT_TRUE(Logged(message)) << message; }
     }
     ExpectWorkingTree(tree, c.sizeAfter, c.depthAfter);
   }
@@ -739,7 +739,8 @@ TEST(QTreeConfig, MissingFileOrElementIsReportedAndTheDefaultsAreUsed) {
     ASSERT_FALSE(reports.empty());
     EXPECT_NE(reports[0].find(c.report), std::string::npos) << reports[0];
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(Logged("Quad tree configuration incomplete in " + file + ": using WorldCubeSize 1024 and QuadTreeDepth 5"));
+    EXPECT_TRUE(
+        Logged("Quad tree configuration incomplete in " + file + ": using WorldCubeSize 1024 and QuadTreeDepth 5"));
     // What was read of a broken record may come from the wrong element: none of it is used.
     ExpectWorkingTree(tree, 1024, 5);
   }

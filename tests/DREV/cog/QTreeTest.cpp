@@ -39,12 +39,12 @@ TEST(QTreeFiling, LevelAndCellFromSizeAndPosition) {
     size_t index;
     bool filed;
   } cases[] = {
-      {1, 100, 700, 5, 3, 21, 1016, true},      // the worked example: L = 9, deepest level
-      {0, 10, 10, 5, 0, 0, 341, true},          // radius 0: deepest level
-      {600, 10, 10, 0, 0, 0, 0, true},          // wider than a level-0 cell: the root
-      {100, 700, 100, 2, 2, 0, 5 + 2, true},    // floor(log2(10.24)) - 1 = 2
-      {1, -0.1f, 5, 5, 0, 0, 341, true},        // just below 0 still lands in column 0
-      {1, 1024, 5, 0, 0, 0, 0, false},          // at the far edge: outside, level reset to 0
+      {1, 100, 700, 5, 3, 21, 1016, true},    // the worked example: L = 9, deepest level
+      {0, 10, 10, 5, 0, 0, 341, true},        // radius 0: deepest level
+      {600, 10, 10, 0, 0, 0, 0, true},        // wider than a level-0 cell: the root
+      {100, 700, 100, 2, 2, 0, 5 + 2, true},  // floor(log2(10.24)) - 1 = 2
+      {1, -0.1f, 5, 5, 0, 0, 341, true},      // just below 0 still lands in column 0
+      {1, 1024, 5, 0, 0, 0, 0, false},        // at the far edge: outside, level reset to 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.radius) + " at " + std::to_string(c.x) + "," + std::to_string(c.z));
@@ -135,9 +135,10 @@ TEST(QTreeConfig, DepthAndSizeAreValidated) {
 TEST(QTreeConfig, InitReadsTheConfigurationFile) {
   drevtest::TempDir dir;
   drevtest::InFolder in(dir.Path());
-  std::ofstream("QTree.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n"
-                                "\t\t<real name=\"WorldCubeSize\">1024</real>\n\t\t<int name=\"QuadTreeDepth\">5</int>\n"
-                                "\t</serializable>\n</Stream>";
+  std::ofstream("QTree.xml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n"
+         "\t\t<real name=\"WorldCubeSize\">1024</real>\n\t\t<int name=\"QuadTreeDepth\">5</int>\n"
+         "\t</serializable>\n</Stream>";
   QTree tree;
   EXPECT_TRUE(tree.Init("QTree.xml"));
   EXPECT_EQ(tree.GetDepth(), 5);

@@ -30,9 +30,7 @@ TEST(Tokenizer, SplitsAtDelimitersAndMarksQuotedTokens) {
       {"c 12 Damage 5.0", {"c", "12", "Damage", "5.0"}},
       {"\"quoted first", {"\"quoted first"}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Console::Tokenize(c.line, " ,\"()"), c.tokens) << c.line;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(Console::Tokenize(c.line, " ,\"()"), c.tokens) << c.line; }
 }
 
 TEST(Tokenizer, LongLinesOfAnyBytes) {
@@ -152,9 +150,9 @@ TEST(ConsoleText, NumberTests) {
     std::string text;
     bool number, integer;
   };
-  const Case cases[] = {{"", true, true},       {"-", true, true},      {"12", true, true},
-                        {"1.5", true, false},   {"1.2.3", true, false}, {"--5", true, true},
-                        {"1e5", false, false},  {" 1", false, false},   {"5u", false, false}};
+  const Case cases[] = {{"", true, true},      {"-", true, true},      {"12", true, true},
+                        {"1.5", true, false},  {"1.2.3", true, false}, {"--5", true, true},
+                        {"1e5", false, false}, {" 1", false, false},   {"5u", false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
     EXPECT_EQ(IsIntegerText(c.text), c.integer) << c.text;

@@ -17,7 +17,9 @@ struct Probe {
   std::vector<std::string> calls;
   void Plain() { calls.push_back("plain"); }
   void Vec(Vector3 v) { calls.push_back("vec " + ToString(v.x) + " " + ToString(v.y) + " " + ToString(v.z)); }
-  void Col(Color c) { calls.push_back("col " + ToString(c.r) + " " + ToString(c.g) + " " + ToString(c.b) + " " + ToString(c.a)); }
+  void Col(Color c) {
+    calls.push_back("col " + ToString(c.r) + " " + ToString(c.g) + " " + ToString(c.b) + " " + ToString(c.a));
+  }
   void Num(float f) { calls.push_back("float " + ToString(f)); }
 };
 
@@ -73,7 +75,7 @@ TEST_F(ConsoleTest, VectorAndColourParametersReachTheCommand) {
   console.Execute("vec vector 1 2");
   console.Execute("col color 0.5");
   console.Execute("vec v(4, 5, 6)");
-  console.Execute("num 5");    // an int does not reach a float parameter
+  console.Execute("num 5");  // an int does not reach a float parameter
   console.Execute("num 5.0");
   EXPECT_EQ(probe.calls, (std::vector<std::string>{"vec 1 2 0", "col 0.5 1 1 1", "vec 4 5 6", "float 5"}));
 }
@@ -85,7 +87,8 @@ TEST_F(ConsoleTest, ADuplicateCommandIsReportedAndReplacesTheOld) {
     return false;
   });
   console.AddCommand("MES", MakeCommand(&probe, &Probe::Plain), "replacement");
-  EXPECT_EQ(reports, (std::vector<std::string>{"commands.find(name) == commands.end() | Console Command already added"}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"commands.find(name) == commands.end() | Console Command already added"}));
   console.Execute("mes");
   EXPECT_EQ(probe.calls, (std::vector<std::string>{"plain"}));
   EXPECT_EQ(console.Commands().at("mes").description, "replacement");

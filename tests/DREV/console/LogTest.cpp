@@ -38,18 +38,16 @@ TEST(LogTime, TextOfMinutesSecondsAndMilliseconds) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "00:00:0"},
-      {65007, "01:05:7"},
-      {750250, "12:30:250"},
-      {125u * 60000u, "125:00:0"},
-      {59999, "00:59:999"},
-      {4294967295u, "71582:47:295"},
+      {0, "00:00:0"},        {65007, "01:05:7"},
+      {750250, "12:30:250"}, {125u * 60000u, "125:00:0"},
+      {59999, "00:59:999"},  {4294967295u, "71582:47:295"},
   };
   for (const Case& c : cases) EXPECT_EQ(LogTimeText(c.ms), c.text) << c.ms;
 }
 
 TEST(LogType, NamesOfEntryTypes) {
-  const char* names[] = {"General", "Engine", "Loading", "Error", "Functional", "Scripting", "Commands", "None", "Init"};
+  const char* names[] = {"General",   "Engine",   "Loading", "Error", "Functional",
+                         "Scripting", "Commands", "None",    "Init"};
   for (int t = 0; t <= 8; ++t) EXPECT_STREQ(LogTypeName(t), names[t]) << t;
   EXPECT_STREQ(LogTypeName(42), "None");
   EXPECT_STREQ(LogTypeName(-1), "None");

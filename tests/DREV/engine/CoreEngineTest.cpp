@@ -5,17 +5,17 @@
 #include <stdexcept>
 
 #include "../CogTestSupport.h"
+#include "DREV/base/VirtualThread.h"
+#include "DREV/cog/BoundCogFunction.h"
+#include "DREV/console/FreeCommand.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/script/ScriptSystem.h"
 #include "DREV/stream/XMLWriter.h"
-#include "DREV/console/FreeCommand.h"
-#include "DREV/cog/BoundCogFunction.h"
 #include "common/TempDir.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Thread.h"
-#include "DREV/base/VirtualThread.h"
 
 using namespace DREV;
 
@@ -159,10 +159,13 @@ TEST_F(EngineFixture, StartLogsEachStepInOrder) {
   EngineConfig::Instance().MotD = "";
   auto* engine = new CoreEngine(nullptr, Recorders());
   engine->Start();
-  const char* sequence[] = {"Starting Core Engine", "", "Registering Types", "Registering Complete",
-                            "Initializing Quad Tree", "Starting Drevs", "Audio Active", "Network Active",
-                            "Physics Active", "IO Active", "Graphics Active", "Logic Active",
-                            "Drevs Started", "Running Start Scripts"};
+  const char* sequence[] = {"Starting Core Engine",   "",
+                            "Registering Types",      "Registering Complete",
+                            "Initializing Quad Tree", "Starting Drevs",
+                            "Audio Active",           "Network Active",
+                            "Physics Active",         "IO Active",
+                            "Graphics Active",        "Logic Active",
+                            "Drevs Started",          "Running Start Scripts"};
   int last = -1;
   for (const char* m : sequence) {
     int at = -1;
@@ -308,7 +311,7 @@ TEST_F(EngineFixture, TimedMessagesFireByGameTime) {
     const char* what;
     uint32_t interval;
     int repeat;
-    int steps;       // turns, each 10 ms of game time
+    int steps;  // turns, each 10 ms of game time
     bool paused;
     bool killed;
     int expected;
@@ -335,9 +338,7 @@ TEST_F(EngineFixture, TimedMessagesFireByGameTime) {
       engine->ProcessTimedMessages();
     }
     EXPECT_EQ(gPings, k.expected) << k.what;
-    if (k.killed) {
-      EXPECT_EQ(engine->TimedMessageCount(), 0u) << k.what;
-    }
+    if (k.killed) { EXPECT_EQ(engine->TimedMessageCount(), 0u) << k.what; }
     m.DestroyAll();
   }
   // Destroying every cog forgets their timed messages.
@@ -382,10 +383,12 @@ TEST_F(EngineFixture, TimedMessageRemovedByItsOwnCallStopsCleanly) {
       {"removes its own entry", [engine](Cog* cog) { engine->RemoveTimedMessage(cog->GetID()); }, 1, 3, 1},
       {"clears the whole list", [engine](Cog*) { engine->ClearTimedMessages(); }, 1, 0, 0},
       {"destroys every cog", [&m](Cog*) { m.DestroyAll(); }, 1, 0, 0},
-      {"removes its entry twice", [engine](Cog* cog) {
+      {"removes its entry twice",
+       [engine](Cog* cog) {
          engine->RemoveTimedMessage(cog->GetID());
          engine->RemoveTimedMessage(cog->GetID());
-       }, 1, 3, 1},
+       },
+       1, 3, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

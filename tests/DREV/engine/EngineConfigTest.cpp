@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../StreamTestSupport.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/stream/XMLWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -21,8 +21,12 @@ std::string AllFields(int x, int y) {
          "\n\t\t<string name=\"ConfigFolder\">Cfg</string>"
          "\n\t\t<string name=\"StartupScript\">Scripts\\Go.lua</string>"
          "\n\t\t<int name=\"ConsoleFlags\">3</int>"
-         "\n\t\t<int name=\"WindowX\">" + std::to_string(x) + "</int>"
-         "\n\t\t<int name=\"WindowY\">" + std::to_string(y) + "</int>"
+         "\n\t\t<int name=\"WindowX\">" +
+         std::to_string(x) +
+         "</int>"
+         "\n\t\t<int name=\"WindowY\">" +
+         std::to_string(y) +
+         "</int>"
          "\n\t\t<bool name=\"ShowDebugInfo\">true</bool>"
          "\n\t\t<bool name=\"RunEditor\">true</bool>"
          "\n\t\t<bool name=\"PreExport\">true</bool>"
@@ -44,8 +48,8 @@ TEST(EngineConfig, DefaultsAreEmptyZeroAndFalse) {
   EXPECT_EQ(c.ConsoleFlags, 0);
   EXPECT_EQ(c.WindowX, 0);
   EXPECT_EQ(c.WindowY, 0);
-  EXPECT_FALSE(c.ShowDebugInfo || c.RunEditor || c.PreExport || c.ProcessCompFolder ||
-               c.CacheBinaryArchetypes || c.ExportDocs);
+  EXPECT_FALSE(c.ShowDebugInfo || c.RunEditor || c.PreExport || c.ProcessCompFolder || c.CacheBinaryArchetypes ||
+               c.ExportDocs);
 }
 
 TEST(EngineConfig, FullFileSetsEveryFieldInFileOrder) {
@@ -123,10 +127,9 @@ TEST(EngineConfig, MissingOrMalformedFilesAreReportedAndKeepValues) {
     AssertRecorder rec;
     DREV::EngineConfig c;
     EXPECT_FALSE(c.Load(path));
-    EXPECT_EQ(rec.Messages(),
-              (std::vector<std::string>{
-                  "XML File is not correct: StartFileTag!=ExpectedTag bool != int\nIn file " + path,
-                  "XML File is not correct: EndFileTag!=ExpectedTag bool != int\nIn file " + path}));
+    EXPECT_EQ(rec.Messages(), (std::vector<std::string>{
+                                  "XML File is not correct: StartFileTag!=ExpectedTag bool != int\nIn file " + path,
+                                  "XML File is not correct: EndFileTag!=ExpectedTag bool != int\nIn file " + path}));
     EXPECT_EQ(c.WindowX, 800);
   }
   {

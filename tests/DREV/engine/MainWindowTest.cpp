@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
 #include "DREV/base/KeyListener.h"
-#include "DREV/engine/MainWindow.h"
 #include "DREV/base/Log.h"
+#include "DREV/engine/MainWindow.h"
 #include "platform/window/NativeWindows.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_F(WindowObject, ResizeClientKeepsTheSizeForNonPositiveValues) {
   EXPECT_EQ(h, 600);
   const struct {
     int x, y, w, h;
-  } cases[] = {{0, 0, 800, 600},   {0, 700, 800, 600},  {640, 0, 800, 600},
+  } cases[] = {{0, 0, 800, 600},    {0, 700, 800, 600},     {640, 0, 800, 600},
                {-5, 480, 800, 600}, {1024, 768, 1024, 768}, {320, -1, 1024, 768}};
   for (const auto& c : cases) {
     window->ResizeClient(c.x, c.y);
@@ -109,7 +109,9 @@ TEST_F(WindowObject, ResizeClientKeepsTheWindowWithinTheDisplay) {
   const struct {
     int x, y, w, h;
     bool logged;
-  } cases[] = {{32767, 32767, mw, mh, true}, {100000, 200, mw, 200, true}, {300, 100000, 300, mh, true},
+  } cases[] = {{32767, 32767, mw, mh, true},
+               {100000, 200, mw, 200, true},
+               {300, 100000, 300, mh, true},
                {mw, mh, mw, mh, false}};
   for (const auto& c : cases) {
     sink.lines.clear();

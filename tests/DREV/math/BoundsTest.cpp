@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "DREV/base/UnorderedErase.h"
 #include "DREV/math/BoundingBox.h"
 #include "DREV/math/OrientedBox.h"
-#include "DREV/base/UnorderedErase.h"
 
 using DREV::BoundingBox;
 using DREV::OrientedBox;
@@ -28,13 +28,15 @@ TEST(BoundsOrientedBox, PlaneTests) {
   // A unit cube turned 45 degrees about y reaches sqrt(2)/2 along x.
   const float h = 0.70710678f;
   OrientedBox box{{0, 0, 0}, {{h, 0, -h}, {0, 1, 0}, {h, 0, h}}, {0.5f, 0.5f, 0.5f}};
-  struct Case { Plane plane; bool straddles, behind; };
+  struct Case {
+    Plane plane;
+    bool straddles, behind;
+  };
   const Case cases[] = {
-      {{1, 0, 0, 0}, true, false},
-      {{1, 0, 0, -0.7f}, true, false},    // x = 0.7, just inside the reach 0.7071
-      {{1, 0, 0, -0.72f}, false, true},   // x = 0.72: box wholly on the negative side
-      {{1, 0, 0, 0.72f}, false, false},   // x = -0.72: box wholly on the positive side
-      {{0, 1, 0, -0.5f}, true, true},     // touching from below counts for both
+      {{1, 0, 0, 0}, true, false},      {{1, 0, 0, -0.7f}, true, false},  // x = 0.7, just inside the reach 0.7071
+      {{1, 0, 0, -0.72f}, false, true},                                   // x = 0.72: box wholly on the negative side
+      {{1, 0, 0, 0.72f}, false, false},                                   // x = -0.72: box wholly on the positive side
+      {{0, 1, 0, -0.5f}, true, true},                                     // touching from below counts for both
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OrientedBox::StraddlesPlane(box, c.plane), c.straddles) << c.plane.d;

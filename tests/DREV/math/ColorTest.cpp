@@ -10,15 +10,16 @@
 using DREV::Color;
 
 TEST(ColorPacking, ToARGBPlacesAndClampsChannels) {
-  struct Case { Color c; uint32_t argb; };
+  struct Case {
+    Color c;
+    uint32_t argb;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {{1, 0.5f, 0, 1}, 0xFFFF7F00u},
-      {{0, 0, 1, 0}, 0x000000FFu},
+      {{1, 0.5f, 0, 1}, 0xFFFF7F00u},          {{0, 0, 1, 0}, 0x000000FFu},
       {{1.5f, 0, 0, 1}, 0xFFFF0000u},   // above 1 saturates
       {{0, -0.5f, 0, 1}, 0xFF000000u},  // below 0 is black
-      {{0.2f, 0.4f, 0.6f, 0.8f}, 0xCC336699u},
-      {{nan, 0, 0, 1e30f}, 0xFF000000u},
+      {{0.2f, 0.4f, 0.6f, 0.8f}, 0xCC336699u}, {{nan, 0, 0, 1e30f}, 0xFF000000u},
   };
   for (const Case& c : cases) EXPECT_EQ(c.c.ToARGB(), c.argb) << std::hex << c.argb;
 }

@@ -79,7 +79,10 @@ TEST(Matrix4, SingularMatrixHasNoInverse) {
 }
 
 TEST(Matrix4, QuaternionRotationMatchesAxisAngle) {
-  struct Case { Vector3 axis; float angle; };
+  struct Case {
+    Vector3 axis;
+    float angle;
+  };
   const Case cases[] = {{{0, 1, 0}, 0.9f}, {{1, 0, 0}, -2.0f}, {{0.6f, 0, 0.8f}, 3.0f}};
   for (const Case& c : cases) {
     Quat q = AxisAngle(c.axis, c.angle);

@@ -19,15 +19,19 @@ TEST(Plane, FromPointNormalPassesThroughThePoint) {
 
 TEST(Ray, IntersectRayPlaneCases) {
   const Plane ground{0, 1, 0, 0};
-  struct Case { Ray ray; bool hits; Vector3 hit; };
+  struct Case {
+    Ray ray;
+    bool hits;
+    Vector3 hit;
+  };
   const Case cases[] = {
-      {{{2, 10, 3}, {0, -1, 0}}, true, {2, 0, 3}},         // straight down
-      {{{0, 4, 0}, {1, -2, 0}}, true, {2, 0, 0}},          // slanted
-      {{{0, 4, 0}, {0, 1, 0}}, false, {}},                 // pointing away
-      {{{0, 4, 0}, {1, 0, 0}}, false, {}},                 // parallel, off the plane
-      {{{1, 0, 1}, {1, 0, 0}}, true, {1, 0, 1}},           // lying in the plane
+      {{{2, 10, 3}, {0, -1, 0}}, true, {2, 0, 3}},               // straight down
+      {{{0, 4, 0}, {1, -2, 0}}, true, {2, 0, 0}},                // slanted
+      {{{0, 4, 0}, {0, 1, 0}}, false, {}},                       // pointing away
+      {{{0, 4, 0}, {1, 0, 0}}, false, {}},                       // parallel, off the plane
+      {{{1, 0, 1}, {1, 0, 0}}, true, {1, 0, 1}},                 // lying in the plane
       {{{0, 1, 0}, {1, -0.000001f, 0}}, true, {1000000, 0, 0}},  // nearly parallel: far away
-      {{{0, 1e30f, 0}, {1, -1e-30f, 0}}, false, {}},       // beyond any float
+      {{{0, 1e30f, 0}, {1, -1e-30f, 0}}, false, {}},             // beyond any float
   };
   for (const Case& c : cases) {
     Vector3 hit{-7, -7, -7};

@@ -47,7 +47,10 @@ TEST(Quat, QuarterTurnAboutYTurnsXIntoZ) {
 }
 
 TEST(Quat, ProductTurnsByTheRightOperandFirst) {
-  struct Case { Quat a, b; Vector3 v; };
+  struct Case {
+    Quat a, b;
+    Vector3 v;
+  };
   const Case cases[] = {
       {AxisAngle({0, 1, 0}, 1.5708f), AxisAngle({1, 0, 0}, 1.5708f), {0, 0, -1}},
       {AxisAngle({1, 2, 3}, 0.7f), AxisAngle({-1, 0, 2}, 2.1f), {1, -2, 0.5f}},
@@ -86,7 +89,10 @@ TEST(Quat, NormalizeAndInverse) {
 
 // Each case is chosen to take one branch: positive trace, or the largest diagonal entry x, y, z.
 TEST(Quat, MatrixRoundTripThroughEveryBranch) {
-  struct Case { Quat q; int branch; };  // -1 positive trace, else index of largest diagonal
+  struct Case {
+    Quat q;
+    int branch;
+  };  // -1 positive trace, else index of largest diagonal
   const Case cases[] = {
       {AxisAngle({1, 2, 3}, 0.8f), -1},
       {AxisAngle({1, 0.2f, 0.1f}, 3.0f), 0},
@@ -140,9 +146,7 @@ TEST(Quat, SlerpOfOppositeJustPastMinusOneIsFinite) {
 TEST(Quat, FromDirectionPointsAlongTheDirection) {
   ExpectNear(Quat::FromDirection({0, 0, -1}), DREV::IdentityQuat);
   const Vector3 directions[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 1, -1}, {-2, -1, 3}, {0.1f, -5, 0.2f}};
-  for (const Vector3& d : directions) {
-    ExpectNear(Quat::GetDirection(Quat::FromDirection(d)), d.Normalized(), 1e-4f);
-  }
+  for (const Vector3& d : directions) { ExpectNear(Quat::GetDirection(Quat::FromDirection(d)), d.Normalized(), 1e-4f); }
 }
 
 TEST(Quat, FromDirectionOfVerticalAndZeroIsFinite) {

@@ -39,7 +39,9 @@ TEST(RandomSequence, EqualBoundsDrawNothing) {
 }
 
 TEST(RandomBounds, IntegersStayWithinBothBoundsInEitherOrder) {
-  struct Case { int lo, hi, min, max; };
+  struct Case {
+    int lo, hi, min, max;
+  };
   const Case cases[] = {{0, 5, 0, 5}, {10, 5, 5, 10}, {-3, 3, -3, 3}, {4, -4, -4, 4}};
   DREV::SeedRandom(7);
   for (const Case& c : cases) {
@@ -59,7 +61,9 @@ TEST(RandomBounds, IntegersStayWithinBothBoundsInEitherOrder) {
 }
 
 TEST(RandomBounds, FloatsStayWithinBothBoundsInEitherOrder) {
-  struct Case { float a, b, min, max; };
+  struct Case {
+    float a, b, min, max;
+  };
   const Case cases[] = {{0, 1, 0, 1}, {5, 2, 2, 5}, {-1, -3, -3, -1}};
   DREV::SeedRandom(11);
   for (const Case& c : cases) {

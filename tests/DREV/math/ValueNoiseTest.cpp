@@ -8,7 +8,10 @@
 using DREV::ValueNoise;
 
 TEST(NoiseLattice, KnownValues) {
-  struct Case { int n; float value; };
+  struct Case {
+    int n;
+    float value;
+  };
   const Case cases[] = {{0, -0.28179f}, {1, -0.22637f}, {57, 0.20434f}};
   for (const Case& c : cases) EXPECT_NEAR(ValueNoise::Noise1D(c.n), c.value, 1e-5f) << c.n;
   EXPECT_FLOAT_EQ(ValueNoise::Noise1D(0), static_cast<float>(1 - 1376312589.0 / 1073741824.0));

@@ -19,7 +19,9 @@ bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 }  // namespace
 
 TEST(Vector3, NormalizeGivesUnitLengthAndLeavesZeroAlone) {
-  struct Case { Vector3 in, unit, unitOrZero; };
+  struct Case {
+    Vector3 in, unit, unitOrZero;
+  };
   const Case cases[] = {
       {{3, 4, 0}, {0.6f, 0.8f, 0}, {0.6f, 0.8f, 0}},
       {{0, 0, -5}, {0, 0, -1}, {0, 0, -1}},

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../CogTestSupport.h"
-#include "DREV/script/ScriptSystem.h"
 #include "../ScriptTestSupport.h"
+#include "DREV/script/ScriptSystem.h"
 
 namespace DREV {
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "../CogTestSupport.h"
+#include "../ScriptTestSupport.h"
 #include "DREV/cog/CogHooks.h"
 #include "DREV/script/ScriptSystem.h"
-#include "../ScriptTestSupport.h"
 
 namespace DREV {
 namespace {
@@ -35,11 +35,12 @@ class ScriptCogTest : public ::testing::Test {
 };
 
 TEST_F(ScriptCogTest, MethodsAreTheNamedFunctions) {
-  ASSERT_TRUE(Run("Probe.SetText('from a script')"
-                  "D.TestReport(tostring(Probe.GetValue()))"
-                  "D.TestReport(tostring(Probe.IsValid()) .. ' ' .. Probe.GetID() .. ' ' .. tostring(Probe))"
-                  "D.TestReport(tostring(select('#', Probe.NoSuchFunction(1))))"
-                  "D.TestReport(tostring(select('#', Probe.settext('names keep their case'))))"));
+  ASSERT_TRUE(
+      Run("Probe.SetText('from a script')"
+          "D.TestReport(tostring(Probe.GetValue()))"
+          "D.TestReport(tostring(Probe.IsValid()) .. ' ' .. Probe.GetID() .. ' ' .. tostring(Probe))"
+          "D.TestReport(tostring(select('#', Probe.NoSuchFunction(1))))"
+          "D.TestReport(tostring(select('#', Probe.settext('names keep their case'))))"));
   EXPECT_EQ(ProbeOf(cog)->Text, "from a script");
   std::vector<std::string> expected = {"7", "true " + std::to_string(cog->GetID()) + " Drev Cog", "0", "0"};
   EXPECT_EQ(Reports(), expected);
@@ -86,9 +87,10 @@ TEST_F(ScriptCogTest, NamedCogsByGetCogNameAndAsGlobals) {
   ASSERT_NE(named, nullptr);
   named->SetName("ScriptNamed");
   named->Init();
-  ASSERT_TRUE(Run("D.TestReport(tostring(D.GetCogName('ScriptNamed').IsValid()) .. ' ' .. "
-                  "tostring(D.GetCogName('Nobody').IsValid()) .. ' ' .. tostring(ScriptNamed.IsValid()) .. ' ' .. "
-                  "tostring(D.AccessCog(ScriptNamed.GetID()).GetID() == ScriptNamed.GetID()))"));
+  ASSERT_TRUE(
+      Run("D.TestReport(tostring(D.GetCogName('ScriptNamed').IsValid()) .. ' ' .. "
+          "tostring(D.GetCogName('Nobody').IsValid()) .. ' ' .. tostring(ScriptNamed.IsValid()) .. ' ' .. "
+          "tostring(D.AccessCog(ScriptNamed.GetID()).GetID() == ScriptNamed.GetID()))"));
   named->Destroy();
   CogManager::Instance().DestroyQueued();
   ASSERT_TRUE(Run("D.TestReport(tostring(ScriptNamed))"));

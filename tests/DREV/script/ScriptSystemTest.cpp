@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "platform/sys/Random.h"
 #include <unistd.h>
+#include "platform/sys/Random.h"
 
 #include <filesystem>
 #include <string>
 
+#include "../ScriptTestSupport.h"
 #include "DREV/base/Assert.h"
 #include "DREV/call/ArgumentBuffer.h"
+#include "DREV/call/rConfig.h"
 #include "DREV/console/Command.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/FreeCommand.h"
 #include "DREV/script/ScriptSystem.h"
-#include "DREV/call/rConfig.h"
-#include "../ScriptTestSupport.h"
 
 namespace DREV {
 namespace {
@@ -129,8 +129,9 @@ TEST_F(ScriptSystemTest, UpdatePublishesTimesBeforeDUpdate) {
     SCOPED_TRACE(c.paused);
     Reports().clear();
     scripts.SetTimeSource([&] { return ScriptTimes{0.016, 12345, 0.032, 6500, c.paused}; });
-    ASSERT_TRUE(Run("function DUpdate() D.TestReport(string.format('%g %g %g %g', "
-                    "CoreTimeDiff, CoreTime, GameTimeDiff, GameTime)) end"));
+    ASSERT_TRUE(
+        Run("function DUpdate() D.TestReport(string.format('%g %g %g %g', "
+            "CoreTimeDiff, CoreTime, GameTimeDiff, GameTime)) end"));
     scripts.Update();
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], c.reported);
@@ -138,8 +139,9 @@ TEST_F(ScriptSystemTest, UpdatePublishesTimesBeforeDUpdate) {
 }
 
 TEST_F(ScriptSystemTest, CallFunctionPassesArgumentsAndReportsFailure) {
-  ASSERT_TRUE(Run("function Take(i, s, v) D.TestReport(i .. ' ' .. s .. ' ' .. v.z) end "
-                  "function Fail() error('failed', 0) end Number = 5"));
+  ASSERT_TRUE(
+      Run("function Take(i, s, v) D.TestReport(i .. ' ' .. s .. ' ' .. v.z) end "
+          "function Fail() error('failed', 0) end Number = 5"));
   {
     ArgumentCursor args = ArgumentBuffer::AcquireWith(int32_t(-3), std::string("text"), Vector3{1, 2, 3});
     EXPECT_TRUE(scripts.CallFunction("Take", args));
@@ -170,8 +172,9 @@ TEST_F(ScriptSystemTest, GlobalsSetByTheEngine) {
   scripts.SetGlobalQuat("Q", Quat{1, 0, 0, 0});
   scripts.SetGlobalString("Gone", "x");
   scripts.ClearGlobal("Gone");
-  ASSERT_TRUE(Run("D.TestReport(string.format('%d %g %s %s %g %g %g %s', I, F, tostring(B), S, V.y, C.b, Q.w, "
-                  "tostring(Gone)))"));
+  ASSERT_TRUE(
+      Run("D.TestReport(string.format('%d %g %s %s %g %g %g %s', I, F, tostring(B), S, V.y, C.b, Q.w, "
+          "tostring(Gone)))"));
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "-7 0.5 true text 2 0.75 1 nil");
 }
@@ -273,7 +276,8 @@ TEST_F(ScriptSystemTest, MathRandomDrawsFromTheEngineGenerator) {
   struct Case {
     const char* call;
     const char* error;
-  } cases[] = {{"math.random(0)", "interval is empty"}, {"math.random(3, 2)", "interval is empty"},
+  } cases[] = {{"math.random(0)", "interval is empty"},
+               {"math.random(3, 2)", "interval is empty"},
                {"math.random(1, 2, 3)", "wrong number of arguments"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -287,10 +291,11 @@ TEST_F(ScriptSystemTest, MathRandomDrawsFromTheEngineGenerator) {
 }
 
 TEST_F(ScriptSystemTest, NoWayToStartProgramsOrLoadNativeCode) {
-  ASSERT_TRUE(Run("D.TestReport(table.concat({tostring(io.popen), tostring(os), tostring(package), "
-                  "tostring(require), tostring(loadlib)}, ' '))"
-                  "D.TestReport(table.concat({type(io.open), type(string.format), type(math.sqrt), "
-                  "type(table.insert), type(dofile)}, ' '))"));
+  ASSERT_TRUE(
+      Run("D.TestReport(table.concat({tostring(io.popen), tostring(os), tostring(package), "
+          "tostring(require), tostring(loadlib)}, ' '))"
+          "D.TestReport(table.concat({type(io.open), type(string.format), type(math.sqrt), "
+          "type(table.insert), type(dofile)}, ' '))"));
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[0], "nil nil nil nil nil");
   EXPECT_EQ(Reports()[1], "function function function function function");
@@ -300,10 +305,11 @@ TEST_F(ScriptSystemTest, FileFunctionsResolveEnginePaths) {
   folder.Write("Data/Sub/Inner.lua", "D.TestReport('inner ran') return 7");
   folder.Write("Data/Sub/Notes.txt", "first\nsecond\n");
   scripts.SetGlobalString("Base", folder.Path().string());
-  ASSERT_TRUE(Run("D.TestReport(tostring(dofile(Base .. '\\\\data\\\\SUB\\\\inner.LUA')))"
-                  "D.TestReport(tostring(loadfile(Base .. '\\\\DATA\\\\sub\\\\Inner.lua')()))"
-                  "local f = io.open(Base .. '\\\\data\\\\sub\\\\notes.TXT') D.TestReport(f:read('*l')) f:close()"
-                  "for l in io.lines(Base .. '\\\\Data\\\\Sub\\\\NOTES.txt') do D.TestReport(l) end"));
+  ASSERT_TRUE(
+      Run("D.TestReport(tostring(dofile(Base .. '\\\\data\\\\SUB\\\\inner.LUA')))"
+          "D.TestReport(tostring(loadfile(Base .. '\\\\DATA\\\\sub\\\\Inner.lua')()))"
+          "local f = io.open(Base .. '\\\\data\\\\sub\\\\notes.TXT') D.TestReport(f:read('*l')) f:close()"
+          "for l in io.lines(Base .. '\\\\Data\\\\Sub\\\\NOTES.txt') do D.TestReport(l) end"));
   std::vector<std::string> expected = {"inner ran", "7", "inner ran", "7", "first", "first", "second"};
   EXPECT_EQ(Reports(), expected);
 }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <limits>
 
+#include "../StreamTestSupport.h"
 #include "DREV/stream/BinaryLoader.h"
 #include "DREV/stream/BinaryWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -102,9 +102,7 @@ TEST(BinaryGolden, FileHasTheMagicAtBothEndsWrittenOnce) {
     w.Close();
   }  // the destructor after Close writes nothing more
   EXPECT_EQ(ReadBytes(path), kMagic + Bytes({0x00, 0x00, 0x80, 0x44, 0x05, 0x00, 0x00, 0x00}) + kMagic);
-  {
-    DREV::BinaryWriter w(path);
-  }  // not closed: the destructor writes the trailer
+  { DREV::BinaryWriter w(path); }  // not closed: the destructor writes the trailer
   EXPECT_EQ(ReadBytes(path), kMagic + kMagic);
 }
 
@@ -166,9 +164,7 @@ TEST(BinaryTruncation, CutStreamsLoadWhatIsWholeAndReportOnce) {
     EXPECT_EQ(q.QuadTreeDepth, c.depth);
     EXPECT_EQ(rec.reports.size(), c.reports);
     EXPECT_EQ(l.IsValid(), c.reports == 0);
-    if (c.reports) {
-      EXPECT_EQ(rec.reports[0].message, "Binary File Error: data ends early in memory image");
-    }
+    if (c.reports) { EXPECT_EQ(rec.reports[0].message, "Binary File Error: data ends early in memory image"); }
   }
 }
 

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <iterator>
 
+#include "../StreamTestSupport.h"
 #include "DREV/stream/BinaryLoader.h"
 #include "DREV/stream/BinaryWriter.h"
 #include "DREV/stream/MappedDataStream.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -21,8 +21,7 @@ TEST(StreamSerialize, NestsTheObjectAsASerializableRecordInEveryForm) {
     DREV::XMLWriter w(path);
     w.Serialize(q);
   }
-  EXPECT_NE(ReadBytes(path).find("\n\t<serializable>\n\t\t<real name=\"WorldCubeSize\">256</real>"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(path).find("\n\t<serializable>\n\t\t<real name=\"WorldCubeSize\">256</real>"), std::string::npos);
   QTreeSettings fromXml;
   DREV::XMLLoader l(path);
   l.Serialize(fromXml);
@@ -50,9 +49,7 @@ TEST(StreamSerialize, OnlyWritersWriteAndNoStreamWritesIDs) {
   EXPECT_FALSE(xl.IsWriting());
   EXPECT_FALSE(bl.IsWriting());
   EXPECT_FALSE(m.IsWriting());
-  for (DREV::Stream* s : std::initializer_list<DREV::Stream*>{&xw, &xl, &bw, &bl, &m}) {
-    EXPECT_FALSE(s->WritesIDs());
-  }
+  for (DREV::Stream* s : std::initializer_list<DREV::Stream*>{&xw, &xl, &bw, &bl, &m}) { EXPECT_FALSE(s->WritesIDs()); }
 }
 
 namespace {
@@ -103,9 +100,9 @@ TEST(StreamMappedData, TableListsPlainMembersByNameWithOffsetAndCode) {
     DREV::TypeCode type;
   };
   const Expect expected[] = {
-      {"u", Off(m, m.u), DREV::TYPE_UINT},   {"f", Off(m, m.f), DREV::TYPE_FLOAT},
-      {"b", Off(m, m.b), DREV::TYPE_BOOL},   {"s", Off(m, m.s), DREV::TYPE_STRING},
-      {"v", Off(m, m.v), DREV::TYPE_VECTOR}, {"q", Off(m, m.q), DREV::TYPE_QUAT},
+      {"u", Off(m, m.u), DREV::TYPE_UINT},      {"f", Off(m, m.f), DREV::TYPE_FLOAT},
+      {"b", Off(m, m.b), DREV::TYPE_BOOL},      {"s", Off(m, m.s), DREV::TYPE_STRING},
+      {"v", Off(m, m.v), DREV::TYPE_VECTOR},    {"q", Off(m, m.q), DREV::TYPE_QUAT},
       {"inner", Off(m, m.f), DREV::TYPE_FLOAT},
   };
   EXPECT_EQ(t.size(), std::size(expected));
@@ -149,7 +146,9 @@ TEST(StreamCogFiles, SavedCogsCarryNoIDInEitherForm) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n"
             "\t<cog CogID=\"Zorblin\">\n\t\t<real name=\"Health\">75</real>\n\t</cog>\n</Stream>");
   EXPECT_TRUE(DREV::SaveCogToBinaryFile(bin, cog));
-  EXPECT_EQ(ReadBytes(bin), std::string("drev\x00\x00\x96\x42" "drev", 12));
+  EXPECT_EQ(ReadBytes(bin), std::string("drev\x00\x00\x96\x42"
+                                        "drev",
+                                        12));
   EXPECT_FALSE(DREV::SaveCogToXmlFile(cog, TempFile("no/such/dir/cog.xml")));
 }
 
@@ -164,6 +163,7 @@ TEST(StreamCogFiles, AttributesGoOnlyOnTheStartTagJustWritten) {
     w.EndElement("int", true);
     w.AttributeText("late", "y");  // after an end tag: dropped as well
   }
-  EXPECT_EQ(ReadBytes(path),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<int name=\"a\">3</int>\n</Stream>");
+  EXPECT_EQ(
+      ReadBytes(path),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<int name=\"a\">3</int>\n</Stream>");
 }

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "../StreamTestSupport.h"
 #include "DREV/stream/BinaryLoader.h"
 #include "DREV/stream/BinaryWriter.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 

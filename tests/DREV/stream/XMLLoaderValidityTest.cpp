@@ -2,9 +2,9 @@
 // files built on it then refuse a damaged file instead of half-using it.
 #include <gtest/gtest.h>
 
+#include "../StreamTestSupport.h"
 #include "DREV/cog/CogFiles.h"
 #include "DREV/stream/XMLLoader.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 

@@ -3,10 +3,10 @@
 #include <cfloat>
 #include <cstring>
 
+#include "../StreamTestSupport.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLReader.h"
 #include "DREV/stream/XMLWriter.h"
-#include "../StreamTestSupport.h"
 
 using namespace streamtest;
 
@@ -160,12 +160,23 @@ struct FloatRecord : DREV::Serializable {
 
 TEST(XMLFloat, WrittenShortAndReadBackExactly) {
   const FloatCase cases[] = {
-      {1024.0f, "1024"},          {0.5f, "0.5"},           {3.1416f, "3.1416"},
-      {123456.0f, "123456"},      {1.234567f, "1.234567"}, {0.1f, "0.1"},
-      {1e10f, "1e+10"},           {1e-5f, "1e-05"},        {-0.0f, "-0"},
-      {FLT_MAX, "3.4028235e+38"}, {1e-45f, "1.4013e-45"},  {16777216.0f, "16777216"},
-      {1000.0f, "1000"},          {100000.0f, "1e+05"},    {1234567.0f, "1234567"},
-      {-2.5e-3f, "-0.0025"},      {1.0f / 3.0f, "0.33333334"},
+      {1024.0f, "1024"},
+      {0.5f, "0.5"},
+      {3.1416f, "3.1416"},
+      {123456.0f, "123456"},
+      {1.234567f, "1.234567"},
+      {0.1f, "0.1"},
+      {1e10f, "1e+10"},
+      {1e-5f, "1e-05"},
+      {-0.0f, "-0"},
+      {FLT_MAX, "3.4028235e+38"},
+      {1e-45f, "1.4013e-45"},
+      {16777216.0f, "16777216"},
+      {1000.0f, "1000"},
+      {100000.0f, "1e+05"},
+      {1234567.0f, "1234567"},
+      {-2.5e-3f, "-0.0025"},
+      {1.0f / 3.0f, "0.33333334"},
   };
   for (const FloatCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -195,11 +206,13 @@ TEST(XMLTagCheck, MismatchesAreReportedWithTheLoadersMessages) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n";
   const TagCase cases[] = {
       {"wrong start tag",
-       "\t\t<int name=\"WorldCubeSize\">1024</int>\n\t\t<int name=\"QuadTreeDepth\">5</int>\n\t</serializable>\n</Stream>",
+       "\t\t<int name=\"WorldCubeSize\">1024</int>\n\t\t<int "
+       "name=\"QuadTreeDepth\">5</int>\n\t</serializable>\n</Stream>",
        {"XML File is not correct: StartFileTag!=ExpectedTag int != real\nIn file @",
         "XML File is not correct: EndFileTag!=ExpectedTag int != real\nIn file @"}},
       {"wrong end tag",
-       "\t\t<real name=\"WorldCubeSize\">1024</int>\n\t\t<int name=\"QuadTreeDepth\">5</int>\n\t</serializable>\n</Stream>",
+       "\t\t<real name=\"WorldCubeSize\">1024</int>\n\t\t<int "
+       "name=\"QuadTreeDepth\">5</int>\n\t</serializable>\n</Stream>",
        {"XML File is not correct: EndFileTag!=ExpectedTag int != real\nIn file @"}},
       {"missing element",
        "\t\t<real name=\"WorldCubeSize\">1024</real>\n\t</serializable>\n</Stream>",
@@ -209,9 +222,11 @@ TEST(XMLTagCheck, MismatchesAreReportedWithTheLoadersMessages) {
        "\t\t<real name=\"WorldCubeSize\">1024</real>\n\t\t<int name=\"QuadTreeDepth\">5</int>\n"
        "\t\t<int name=\"Extra\">6</int>\n\t</serializable>\n</Stream>",
        {"XML File is not correct: EndFileTag!=ExpectedTag int != serializable\nIn file @"}},
-      {"truncated", "\t\t<real name=\"WorldCubeSize\">10",
+      {"truncated",
+       "\t\t<real name=\"WorldCubeSize\">10",
        {"XML File is not correct: EndFileTag!=ExpectedTag end of file != real\nIn file @"}},
-      {"cut inside a tag", "\t\t<real name=\"WorldCu",
+      {"cut inside a tag",
+       "\t\t<real name=\"WorldCu",
        {"XML File is not correct: StartFileTag!=ExpectedTag end of file != real\nIn file @"}},
   };
   for (const TagCase& c : cases) {
@@ -242,7 +257,9 @@ TEST(XMLTagCheck, EmptyAndMissingFiles) {
     DREV::XMLLoader l(path);
     EXPECT_TRUE(l.IsValid());
     SerializeRoot(l, q, 8);
-    EXPECT_EQ(rec.Messages(), std::vector<std::string>{"XML File is not correct: StartFileTag!=ExpectedTag end of file != serializable\nIn file " + path});
+    EXPECT_EQ(rec.Messages(),
+              std::vector<std::string>{
+                  "XML File is not correct: StartFileTag!=ExpectedTag end of file != serializable\nIn file " + path});
   }
   {
     AssertRecorder rec;
@@ -286,8 +303,9 @@ struct TextRecord : DREV::Serializable {
 }  // namespace
 
 TEST(XMLText, StringsAndAttributesReadBackWhole) {
-  const char* values[] = {"  leading blanks",  "   ",          "a<b & c>d",     "&amp; stays literal",
-                          "quote\"s/and/slashes", "tab\tand\nline", "\xe9t\xe9 1252", "trailing  "};
+  const char* values[] = {
+      "  leading blanks", "   ",       "a<b & c>d", "&amp; stays literal", "quote\"s/and/slashes", "tab\tand\nline",
+      "\xe9t\xe9 1252",   "trailing  "};
   for (const char* v : values) {
     SCOPED_TRACE(v);
     TextRecord w;
@@ -349,9 +367,8 @@ TEST(XMLText, EmptyContainerPairIsSkippedWhereverItStands) {
         s.EndElement("serializable", false);
       }
       if (s.StartElement("list", "entries", false, 1, &entries)) {
-        DREV::SerializeContainer(s, entries, "serializable", false, 4, [](DREV::Stream& st, Entry& e) {
-          DREV::SerializeLeaf(st, "uses", e.uses);
-        });
+        DREV::SerializeContainer(s, entries, "serializable", false, 4,
+                                 [](DREV::Stream& st, Entry& e) { DREV::SerializeLeaf(st, "uses", e.uses); });
         s.EndElement("list", false);
       }
       DREV::SerializeLeaf(s, "after", after);
@@ -371,21 +388,27 @@ TEST(XMLText, EmptyContainerPairIsSkippedWhereverItStands) {
     std::vector<int32_t> uses;
   };
   const Case cases[] = {
-      {"last child", true,
+      {"last child",
+       true,
        "<serializable name=\"inner\"><int name=\"a\">1</int>\n<list name=\"v\" size=\"0\" type=\"uint\"></list>\n"
        "</serializable>\n<list name=\"entries\" size=\"1\" type=\"serializable\">\n<serializable>"
        "<int name=\"uses\">3</int>\n</serializable>\n</list>",
-       {5, 6}, {3}},
-      {"middle child", false,
+       {5, 6},
+       {3}},
+      {"middle child",
+       false,
        "<serializable name=\"inner\"><list name=\"v\" size=\"0\" type=\"uint\"></list>\n<int name=\"a\">1</int>\n"
        "</serializable>\n<list name=\"entries\" size=\"1\" type=\"serializable\">\n<serializable>"
        "<int name=\"uses\">3</int>\n</serializable>\n</list>",
-       {5, 6}, {3}},
-      {"container entry", false,
+       {5, 6},
+       {3}},
+      {"container entry",
+       false,
        "<serializable name=\"inner\"><list name=\"v\" size=\"1\" type=\"uint\">\n<uint>7</uint>\n</list>\n"
        "<int name=\"a\">1</int>\n</serializable>\n<list name=\"entries\" size=\"2\" type=\"serializable\">\n"
        "<serializable></serializable>\n<serializable><int name=\"uses\">3</int>\n</serializable>\n</list>",
-       {7}, {9, 3}},
+       {7},
+       {9, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -420,7 +443,9 @@ TEST(XMLReaderTokens, HandWrittenFilesRead) {
 
 TEST(XMLReaderTokens, TokensOfARootElement) {
   DREV::XMLReader r;
-  r.OpenText("junk <?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n\t<cog CogID=\"Zorb a/b\" x=\"1\" x=\"2\">text &lt; here</cog><real/>");
+  r.OpenText(
+      "junk <?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n\t<cog CogID=\"Zorb a/b\" x=\"1\" x=\"2\">text &lt; "
+      "here</cog><real/>");
   ASSERT_TRUE(r.ReadNext());
   EXPECT_EQ(r.ElementName(), "?xml");
   ASSERT_TRUE(r.ReadNext());
@@ -468,9 +493,10 @@ TEST(XMLList, MissingSizeReadsEmptyAndAnOversizedCountIsRefused) {
   {
     AssertRecorder rec;
     ListRecord r;
-    ReadXMLText("<Stream><serializable><list name=\"v\" size=\"4000000000\"><uint>1</uint>\n</list>"
-                "<string>y</string></serializable></Stream>",
-                r, 1);
+    ReadXMLText(
+        "<Stream><serializable><list name=\"v\" size=\"4000000000\"><uint>1</uint>\n</list>"
+        "<string>y</string></serializable></Stream>",
+        r, 1);
     EXPECT_EQ(r.v, (std::vector<uint32_t>{5, 6}));  // skipped, not resized
     ASSERT_FALSE(rec.reports.empty());
     EXPECT_EQ(rec.reports[0].message, "Stream container size larger than the data left: 4000000000");
@@ -489,9 +515,10 @@ TEST(XMLWriterFile, UncreatableFileIsNotValidAndWritesNothing) {
 // it is still read, also when the skipped one comes last.
 TEST(XMLEmptyPair, SkippedLastChildLeavesItsParentsEndTagToRead) {
   DREV::XMLLoader l;
-  l.OpenText("<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><comp><int name=\"A\">3</int>"
-             "<list name=\"Files\" size=\"0\" type=\"file\"></list></comp><int name=\"B\">4</int></Stream>",
-             "empty.xml");
+  l.OpenText(
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><comp><int name=\"A\">3</int>"
+      "<list name=\"Files\" size=\"0\" type=\"file\"></list></comp><int name=\"B\">4</int></Stream>",
+      "empty.xml");
   std::vector<std::string> reported;
   DREV::SetAssertHandler([&](const std::string&, const std::string&, const std::string& m) {
     reported.push_back(m);

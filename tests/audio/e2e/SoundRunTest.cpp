@@ -2,10 +2,10 @@
 // wave file: the start-up script makes a cog with a sound player and plays an entry of its
 // set on it, the music starts by itself, and the script ends the program. The wave file then
 // holds sound and the log holds no audio error.
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -88,7 +88,8 @@ Outcome RunProgram(const std::string& folder) {
   Outcome out;
 #ifdef DREV_E2E_KEEP_LOADED
   const char* asan = getenv("ASAN_OPTIONS");
-  const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+  const std::string asanOptions =
+      std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
 #endif
   const std::string conf = folder + "/alsoft.conf";
   pid_t pid = fork();
@@ -141,8 +142,8 @@ TEST(SoundRun, ASoundSetEntryAndTheMusicReachTheWaveFileWithoutAudioErrors) {
   Write(data / "Compositions" / "SoundCog.xml", kComposition);
   Write(data / "Cogs" / "Speaker.xml", kSpeaker);
   const fs::path wave = data / "mixed.wav";
-  Write(data / "alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " +
-                                  wave.string() + "\n");
+  Write(data / "alsoft.conf",
+        "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wave.string() + "\n");
   fs::remove(data / "RunTimeLog.xml");
 
   Outcome run = RunProgram(data.string());
@@ -152,8 +153,8 @@ TEST(SoundRun, ASoundSetEntryAndTheMusicReachTheWaveFileWithoutAudioErrors) {
   EXPECT_NE(log.find("sound run: speaker made"), std::string::npos) << log;
   EXPECT_NE(log.find("Audio Active"), std::string::npos);
   EXPECT_NE(log.find("Loading Sound: Sounds\\Explosion.wav"), std::string::npos) << log;
-  for (const char* error : {"ERROR", "Error Playing", "Sound Disabled", "cannot be played", "is missing",
-                            "Music Play Currently Inactive"})
+  for (const char* error :
+       {"ERROR", "Error Playing", "Sound Disabled", "cannot be played", "is missing", "Music Play Currently Inactive"})
     EXPECT_EQ(log.find(error), std::string::npos) << error;
 
   plat::PcmData pcm;

@@ -4,10 +4,10 @@
 // HUD display in front of a camera and shows its bar through the display's named functions. A
 // third makes a light, the ground and the sample models from cog files and finds each model at
 // its place, lit, with its blob shadow.
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>

@@ -63,7 +63,8 @@ const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Stream>
 )";
 
-const char* kStartup = R"(-- Terrain run: the test level, a camera, a height query, a capture with and without the terrain.
+const char* kStartup =
+    R"(-- Terrain run: the test level, a camera, a height query, a capture with and without the terrain.
 local level = D.Create("Data\\Maps\\TerrainTest.xml")
 local camera = D.Create("Cogs\\TerrainCamera.xml")
 if level and camera then D.Mes("terrain run: level and camera made") end

@@ -90,7 +90,7 @@ TEST_F(BeamTest, JointsAreMitredAndLimitedToFiveTimesTheWidth) {
   ASSERT_EQ(sides.size(), 2u);
   for (const Vector3& s : sides) EXPECT_NEAR(s.Length(), 1, 1e-4f);
   const Beam::Joint j0 = Beam::SegmentJoint(sides, 0, 1);
-  EXPECT_NEAR(j0.w0, 1, 1e-4f);               // the free end keeps the width
+  EXPECT_NEAR(j0.w0, 1, 1e-4f);  // the free end keeps the width
   // At the bend the joint side is the mean of two perpendicular sides: half along each.
   EXPECT_NEAR(j0.w1, 2.0f, 0.02f);
   // A hairpin: the averaged side almost vanishes, so the stretch stops at five times.

@@ -30,7 +30,8 @@ class EffectTest : public EffectTestBase {
   std::string Text(int font) {
     return "<FontEffect><int name=\"AnimIndex\">-1</int><int name=\"FontIndex\">" + std::to_string(font) +
            "</int><int name=\"FontAnim\">0</int><real name=\"Scale\">2</real>" + Vec("Postion", 0, 0, 0) +
-           Vec("AnimScale", 1, 1, 1) + "<string name=\"Text\">Hi</string><string name=\"fileStream\"></string></FontEffect>";
+           Vec("AnimScale", 1, 1, 1) +
+           "<string name=\"Text\">Hi</string><string name=\"fileStream\"></string></FontEffect>";
   }
   int QuadDraws() { return Device().CountCalls("DrawIndexedPrimitive"); }
 };
@@ -62,15 +63,14 @@ TEST_F(EffectTest, LifetimeCases) {
     for (int i = 0; i < r.frames; ++i) e->Update(r.frame);
     EXPECT_EQ(e->IsQueued(), r.queued);
     EXPECT_EQ(DREV::CogManager::Instance().GetQueuedCount(), r.queued ? 1u : 0u);
-    if (!r.queued) {
-      EXPECT_NEAR(e->GetTime(), r.time, 1e-3f);
-    }
+    if (!r.queued) { EXPECT_NEAR(e->GetTime(), r.time, 1e-3f); }
   }
   EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(EffectTest, FinishedEmittersEndTheEffectBeforeItsTTL) {
-  Effect* e = MakeEffect("Burst", EffectComp(100, {"Data\\Particles\\SparkEmit.xml"}, {"Data\\Particles\\SparkSys.xml"}));
+  Effect* e =
+      MakeEffect("Burst", EffectComp(100, {"Data\\Particles\\SparkEmit.xml"}, {"Data\\Particles\\SparkSys.xml"}));
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->GetSystems().size(), 1u);
   e->Update(kFrame);
@@ -99,7 +99,8 @@ TEST_F(EffectTest, WeatherModeFollowsTheFirstEmitter) {
   Effect* e = MakeEffect("Rain", EffectComp(0, {emit}, {"Data\\Particles\\SmokeSys.xml"}));
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->IsWeather());
-  Effect* f = MakeEffect("NoRain", EffectComp(0, {"Data\\Particles\\SmokeEmit.xml"}, {"Data\\Particles\\SmokeSys.xml"}));
+  Effect* f =
+      MakeEffect("NoRain", EffectComp(0, {"Data\\Particles\\SmokeEmit.xml"}, {"Data\\Particles\\SmokeSys.xml"}));
   EXPECT_FALSE(f->IsWeather());
 }
 
@@ -109,10 +110,10 @@ TEST(EffectWeatherTest, CellsAheadOfTheCamera) {
     int x, z;
     float heading;
   } rows[] = {
-      {{100, 5, 100}, {0, 0, 1}, 0, 2, -11.25f},   // cells x 0..3 and z 2..5 around cell (2, 2)
+      {{100, 5, 100}, {0, 0, 1}, 0, 2, -11.25f},    // cells x 0..3 and z 2..5 around cell (2, 2)
       {{100, 5, 100}, {0, 0, -1}, 0, -1, -11.25f},  // looking back: the block flips behind
       {{100, 5, 100}, {1, 0, 0}, 2, 0, 78.75f},
-      {{100, 5, 100}, {0, -1, 0}, 0, 2, -11.25f},   // straight down: no NaN, as looking along +z
+      {{100, 5, 100}, {0, -1, 0}, 0, 2, -11.25f},  // straight down: no NaN, as looking along +z
   };
   for (const Row& r : rows) {
     int x = 0, z = 0;
@@ -154,10 +155,11 @@ TEST_F(EffectTest, TextWithAFontThatDoesNotExistIsSkippedAndReported) {
 }
 
 TEST_F(EffectTest, BadFilesAreReportedOnceAndTheEffectStillDiesOnTime) {
-  const std::string comp = EffectComp(1, {"Data\\Particles\\Gone.xml"}, {"Data\\Particles\\GoneSys.xml"},
-                                      "<EffectSprite><int name=\"AnimIndex\">4</int><int name=\"EffectType\">2</int>"
-                                      "<real name=\"TTL\">0</real><texture name=\"texture\">Textures\\Gone.png</texture>"
-                                      "<file name=\"fileStream\">Data\\Streams\\Gone.xml</file></EffectSprite>");
+  const std::string comp =
+      EffectComp(1, {"Data\\Particles\\Gone.xml"}, {"Data\\Particles\\GoneSys.xml"},
+                 "<EffectSprite><int name=\"AnimIndex\">4</int><int name=\"EffectType\">2</int>"
+                 "<real name=\"TTL\">0</real><texture name=\"texture\">Textures\\Gone.png</texture>"
+                 "<file name=\"fileStream\">Data\\Streams\\Gone.xml</file></EffectSprite>");
   Effect* a = MakeEffect("Broken", comp);
   Effect* b = MakeEffect("Broken", comp);
   ASSERT_NE(a, nullptr);

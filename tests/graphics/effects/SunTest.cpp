@@ -61,8 +61,8 @@ TEST(SunColourTest, ZenithAndHorizonAtTurbidityTwo) {
 TEST(SunNightFactorTest, Table) {
   struct {
     float t, n;
-  } rows[] = {{0, 0}, {1.7f, 0}, {-1.7f, 0}, {1.75f, 0.375f}, {1.8f, 0.5f}, {-1.8f, 0.5f},
-              {1.99f, 0.975f}, {2.0f, 1}, {kPi, 1}, {-kPi, 1}};
+  } rows[] = {{0, 0},        {1.7f, 0},       {-1.7f, 0}, {1.75f, 0.375f}, {1.8f, 0.5f},
+              {-1.8f, 0.5f}, {1.99f, 0.975f}, {2.0f, 1},  {kPi, 1},        {-kPi, 1}};
   for (auto r : rows) EXPECT_NEAR(Sun::NightFactor(r.t), r.n, 1e-5f) << r.t;
 }
 
@@ -83,7 +83,8 @@ TEST_F(SunTest, DirectionAndColourAtTheGivenTimes) {
   sun->SetTimeOfDay(0);
   ExpectVec(sun->GetSunVector(), Vector3{0, 1, 0});
   ExpectVec(sun->GetLightDirection(), Vector3{0, 1, 0});
-  ExpectColor(sun->GetSunColor(), Color{sun->GetZenithColor().r, sun->GetZenithColor().g, sun->GetZenithColor().b, 100});
+  ExpectColor(sun->GetSunColor(),
+              Color{sun->GetZenithColor().r, sun->GetZenithColor().g, sun->GetZenithColor().b, 100});
 
   sun->SetTimeOfDay(2.0f);
   const float a = 0.62831855f, turn = 2.0f - kPi / 2;
@@ -207,7 +208,7 @@ TEST_F(SunTest, KeysMoveTheTimeAndCycleTheModes) {
   keys['I'] = 0;
   sun->Update(0);
   EXPECT_EQ(sun->GetDayMode(), 3);  // (9 + 1) mod 7
-  keys['I'] = 3;  // held does not step again
+  keys['I'] = 3;                    // held does not step again
   sun->Update(0);
   EXPECT_EQ(sun->GetDayMode(), 3);
   keys.clear();

@@ -13,9 +13,9 @@
 #include "DREV/script/ScriptSystem.h"
 #include "GraphicsGLFixture.h"
 #include "common/TempDir.h"
-#include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/render/Renderable.h"
+#include "graphics/scene/Camera.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -35,7 +35,8 @@ struct Triangle : DREV::Renderable {
   float color[4] = {1, 1, 1, 1};
   void BindGeometry(plat::GfxDevice&, uint16_t, int, bool) override {}
   void Draw(plat::GfxDevice& device, float, DREV::ShaderMethod& m, DREV::RenderItem&) override {
-    const Vertex v[3] = {{-1.5f, -1.5f, -5, 0, 1, 0, 0, 0}, {1.5f, -1.5f, -5, 0, 1, 0, 1, 0}, {0, 1.5f, -5, 0, 1, 0, 0.5f, 1}};
+    const Vertex v[3] = {
+        {-1.5f, -1.5f, -5, 0, 1, 0, 0, 0}, {1.5f, -1.5f, -5, 0, 1, 0, 1, 0}, {0, 1.5f, -5, 0, 1, 0, 0.5f, 1}};
     device.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
     DREV::GraphicsDrev::Instance()->SetVertexFormat(4);
     m.SetWorld(DREV::Matrix4{});
@@ -172,9 +173,8 @@ TEST_F(FrameGLTest, EveryMethodFileCompilesAndLinks) {
   struct Need {
     const char* method;
     const char* technique;
-  } needs[] = {{"Quad", "TechniqueHUD"}, {"Post", "Display"},   {"Post", "MonoChrome"},
-               {"Post", "GlareBlur"},    {"Post", "Glow"},      {"Post", "RenderShadow"},
-               {"Trans", "Technique0"},  {"Basic", "Technique1"}};
+  } needs[] = {{"Quad", "TechniqueHUD"}, {"Post", "Display"},      {"Post", "MonoChrome"},  {"Post", "GlareBlur"},
+               {"Post", "Glow"},         {"Post", "RenderShadow"}, {"Trans", "Technique0"}, {"Basic", "Technique1"}};
   for (const Need& n : needs) {
     DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod(n.method);
     ASSERT_NE(m, nullptr) << n.method;

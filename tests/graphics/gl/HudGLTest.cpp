@@ -12,8 +12,8 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "GraphicsGLFixture.h"
-#include "graphics/scene/Camera.h"
 #include "graphics/overlay/HudDisplay.h"
+#include "graphics/scene/Camera.h"
 
 using namespace drevtest;
 using DREV::Color;

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "GraphicsGLFixture.h"
-#include "graphics/effects/Sun.h"
-#include "graphics/scene/Camera.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/effects/Sun.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/Renderable.h"
 #include "graphics/render/TextureHandle.h"
+#include "graphics/scene/Camera.h"
 
 using namespace drevtest;
 

@@ -10,8 +10,8 @@
 #include "GraphicsGLFixture.h"
 #include "graphics/effects/Sun.h"
 #include "graphics/particles/ParticlePool.h"
-#include "graphics/render/GfxMath.h"
 #include "graphics/particles/ParticleSystem.h"
+#include "graphics/render/GfxMath.h"
 #include "graphics/scene/Camera.h"
 
 using namespace drevtest;

@@ -103,11 +103,14 @@ TEST_F(TerrainGLTest, NoCracksAtAnyLevelMix) {
   WriteImage(dir.File("info.png"), 32, 32, {255, 0, 0, 255});
   // Gentle hills with bumps on the 2 x 2 block centres whose size changes from patch to patch,
   // so the levels differ between neighbours.
-  MakeLevel(129, 2.0f, [](unsigned x, unsigned y) {
-    const float hills = 70 + 40 * std::sin(float(x) / 14.0f) * std::cos(float(y) / 19.0f);
-    const unsigned amplitude = ((x / 16) + 2 * (y / 16)) % 3;
-    return uint8_t(hills + ((x % 2 && y % 2) ? 3 * amplitude : 0));
-  }, dir.File("info.png"), "Textures/Terrain/Dirt.png", "Textures/Terrain/Grass.png", "Textures/Terrain/Rock.png");
+  MakeLevel(
+      129, 2.0f,
+      [](unsigned x, unsigned y) {
+        const float hills = 70 + 40 * std::sin(float(x) / 14.0f) * std::cos(float(y) / 19.0f);
+        const unsigned amplitude = ((x / 16) + 2 * (y / 16)) % 3;
+        return uint8_t(hills + ((x % 2 && y % 2) ? 3 * amplitude : 0));
+      },
+      dir.File("info.png"), "Textures/Terrain/Dirt.png", "Textures/Terrain/Grass.png", "Textures/Terrain/Rock.png");
   DREV::Camera* camera = MakeCamera({100, 160, -60}, {0.25f, -0.55f, 1});
   const std::vector<uint8_t> px = DrawOverMagenta(camera);
   std::set<char> levels;
@@ -122,7 +125,8 @@ TEST_F(TerrainGLTest, NoCracksAtAnyLevelMix) {
     for (int x = 0; x < kW; ++x) {
       DREV::Ray ray;
       DREV::Vector3 hit;
-      hits[size_t(y) * kW + size_t(x)] = drev->GetPickRay(x, y, ray) && map->IntersectRay(ray.origin, ray.direction, hit);
+      hits[size_t(y) * kW + size_t(x)] =
+          drev->GetPickRay(x, y, ray) && map->IntersectRay(ray.origin, ray.direction, hit);
     }
   int inside = 0;
   auto cracksIn = [&](const std::vector<uint8_t>& image) {
@@ -165,8 +169,9 @@ TEST_F(TerrainGLTest, LayersFollowTheInformationMap) {
       p[3] = 255;
     }
   ASSERT_TRUE(plat::SaveImageFile(dir.File("info.png"), plat::ImageFileFormat::Png, info));
-  MakeLevel(33, 2.0f, [](unsigned, unsigned) { return uint8_t(10); }, dir.File("info.png"), dir.File("dirt.png"),
-            dir.File("grass.png"), dir.File("rock.png"));
+  MakeLevel(
+      33, 2.0f, [](unsigned, unsigned) { return uint8_t(10); }, dir.File("info.png"), dir.File("dirt.png"),
+      dir.File("grass.png"), dir.File("rock.png"));
   DREV::Camera* camera = MakeCamera({32, 70, 32}, {0, -1, 0.0001f});
   const std::vector<uint8_t> px = DrawOverMagenta(camera);
   struct Case {
@@ -237,7 +242,8 @@ TEST_F(TerrainGLTest, CraterAndDecalChangeTheGroundOnlyAroundThem) {
     for (int x = 0; x < kW; ++x) {
       const size_t i = (size_t(y) * kW + size_t(x)) * 4;
       const bool changed = std::abs(before[i] - during[i]) + std::abs(before[i + 1] - during[i + 1]) +
-                               std::abs(before[i + 2] - during[i + 2]) > 6;
+                               std::abs(before[i + 2] - during[i + 2]) >
+                           6;
       const bool inside = x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3;
       if (changed) ++(inside ? changedInside : changedOutside);
     }

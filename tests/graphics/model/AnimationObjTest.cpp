@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "../support/AnimationKeys.h"
+#include "../support/ModelFixture.h"
+#include "DREV/CogTestSupport.h"
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/BoundCogFunction.h"
-#include "DREV/CogTestSupport.h"
-#include "../support/ModelFixture.h"
-#include "../support/AnimationKeys.h"
 #include "graphics/model/Animation.h"
 #include "graphics/model/AnimationObj.h"
 #include "graphics/model/AnimationSet.h"
@@ -97,7 +97,14 @@ TEST_F(AnimationObjTest, AdvanceThroughEndsAndWraps) {
     bool activeAfter;
   } cases[] = {
       {"looping forwards wraps past the end", 1, true, 0, 0.5f, {0.5f, 1, 1.5f, 2, 0, 0.5f}, {0, 0, 0, 0, 1, 1}, true},
-      {"once forwards stops past the end", 1, false, 0, 0.5f, {0.5f, 1, 1.5f, 2, 2.5f, 2.5f}, {0, 0, 0, 0, 1, 1}, false},
+      {"once forwards stops past the end",
+       1,
+       false,
+       0,
+       0.5f,
+       {0.5f, 1, 1.5f, 2, 2.5f, 2.5f},
+       {0, 0, 0, 0, 1, 1},
+       false},
       {"looping backwards goes to the end", -1, true, 0.5f, 1, {2, 1, 0, 2}, {1, 1, 1, 2}, true},
       {"once backwards stops at the end", -1, false, 0.5f, 1, {2, 2}, {1, 1}, false},
       {"double rate", 2, true, 0, 0.75f, {1.5f, 0}, {0, 1}, true},
@@ -171,9 +178,7 @@ TEST_F(AnimationObjTest, CallbackReachesOnlyAFunctionOfTheRightSignature) {
     obj.AnimationActive = true;
     obj.Advance(2);
     EXPECT_EQ(Heard().size(), c.heard);
-    if (c.heard) {
-      EXPECT_EQ(Heard()[0].second, "Attack");
-    }
+    if (c.heard) { EXPECT_EQ(Heard()[0].second, "Attack"); }
     EXPECT_EQ(log.Count("Simulated Virtual Function Paramater Hash Failure"), c.mismatchLogged ? 1 : 0);
     EXPECT_EQ(DREV::ArgumentBuffer::FreeCount(), freeBefore) << "the buffer went back to the pool";
   }
@@ -381,8 +386,7 @@ TEST_F(AnimationObjTest, NothingPlayingHasNoNameAndBlendsByPlaying) {
 
 TEST_F(AnimationObjTest, PathsBeyondCursorsAndAnimationsStayInside) {
   obj.CurrentKeys.assign(1, 0);
-  lib.Add(obj, "Three", 1,
-          {{Key(0, {1, 0, 0})}, {Key(0, {0, 0, 0}), Key(1, {0, 4, 0})}, {Key(0, {0, 0, 7})}});
+  lib.Add(obj, "Three", 1, {{Key(0, {1, 0, 0})}, {Key(0, {0, 0, 0}), Key(1, {0, 4, 0})}, {Key(0, {0, 0, 7})}});
   Animation* one = lib.Add(obj, "One", 1, {{Key(0, {0, 0, 0}, TurnY(kPi / 2))}});
   obj.SetAnimation("Three", true);
   obj.CurTime = 0.5f;
@@ -542,8 +546,10 @@ TEST_F(AnimationObjLoadTest, AnimationWithMorePathsThanPartsIsReported) {
   AnimationObj a;
   a.CurrentKeys.assign(2, 0);
   a.Load(file);
-  const std::string report = "Set->Animations[x]->NumPaths <= CurrentKeys.size() | AnimationObj.cpp Line Number 362 | "
-                             "Animation File does not have enough Paths, File: " + file;
+  const std::string report =
+      "Set->Animations[x]->NumPaths <= CurrentKeys.size() | AnimationObj.cpp Line Number 362 | "
+      "Animation File does not have enough Paths, File: " +
+      file;
   EXPECT_EQ(seen, (std::vector<std::string>{report, report}));
   EXPECT_EQ(a.GetAnimationCount(), 3u) << "reported, then kept: its extra paths are never read";
   a.SetAnimation("Wider", true);

@@ -215,16 +215,26 @@ TEST_F(ModelTest, MissingFilesAndChunksGoToTheAssertionReport) {
     std::function<bool()> load;
     std::string report;
   } cases[] = {
-      {"missing mesh", [&] { Held<DREV::Mesh> m(LoadMesh(Path("none.dmf"))); return Empty(*m); },
+      {"missing mesh",
+       [&] {
+         Held<DREV::Mesh> m(LoadMesh(Path("none.dmf")));
+         return Empty(*m);
+       },
        "file.is_open(): Could not Find Model File " + Path("none.dmf")},
-      {"chunk out of order", [&] { Held<DREV::Mesh> m(LoadMesh(Path("order.dmf"))); return Empty(*m); },
+      {"chunk out of order",
+       [&] {
+         Held<DREV::Mesh> m(LoadMesh(Path("order.dmf")));
+         return Empty(*m);
+       },
        "c.Mark == chunktype: Not Valid Chunk Type"},
-      {"no skeleton", [&] {
+      {"no skeleton",
+       [&] {
          Held<DREV::Skeleton> s(DREV::DMLoader::CreateSkeleton(Path("noskel.dmf")));
          return s->BoneCount == 0 && s->Bones.empty();
        },
        "Bone.Mark!=0: Could not find skeleton"},
-      {"no animations", [&] {
+      {"no animations",
+       [&] {
          Held<DREV::AnimationSet> s(DREV::DMLoader::CreateAnimationSet(Path("noskel.dmf")));
          return s->AnimationCount == 0;
        },
@@ -298,22 +308,34 @@ TEST_F(ModelTest, MalformedMeshesAreLoggedAndLeaveTheMeshEmpty) {
          Write(whole, 0, {QuadPart()});
          w.Raw(whole.Bytes().substr(0, whole.Bytes().size() - 40));
        }},
-      {"sub-mesh count beyond the file", [](DmfWriter& w) {
+      {"sub-mesh count beyond the file",
+       [](DmfWriter& w) {
          w.Header();
          w.Bounds(1, kMin, kMax);
          w.MeshInfo(0x10000000, 0);
          w.SubMesh(QuadPart());
        }},
-      {"second sub-mesh missing", [](DmfWriter& w) {
+      {"second sub-mesh missing",
+       [](DmfWriter& w) {
          w.Header();
          w.Bounds(1, kMin, kMax);
          w.MeshInfo(2, 0);
          w.SubMesh(QuadPart());
        }},
-      {"rigid ids repeated", [](DmfWriter& w) { Write(w, 1, {QuadPart(0), QuadPart(0)}); }},
-      {"rigid id past the parts", [](DmfWriter& w) { Write(w, 1, {QuadPart(0), QuadPart(2, 0)}); }},
-      {"rigid parent past the parts", [](DmfWriter& w) { Write(w, 1, {QuadPart(0), QuadPart(1, 5)}); }},
-      {"more vertices than 16-bit indices reach", [](DmfWriter& w) {
+      {"rigid ids repeated",
+       [](DmfWriter& w) {
+         Write(w, 1, {QuadPart(0), QuadPart(0)});
+       }},
+      {"rigid id past the parts",
+       [](DmfWriter& w) {
+         Write(w, 1, {QuadPart(0), QuadPart(2, 0)});
+       }},
+      {"rigid parent past the parts",
+       [](DmfWriter& w) {
+         Write(w, 1, {QuadPart(0), QuadPart(1, 5)});
+       }},
+      {"more vertices than 16-bit indices reach",
+       [](DmfWriter& w) {
          drevtools::DmfSubMesh big = QuadPart();
          big.vertices.resize(40000, Vert(0, 0, 0));
          drevtools::DmfSubMesh second = big;
@@ -334,21 +356,25 @@ TEST_F(ModelTest, MalformedMeshesAreLoggedAndLeaveTheMeshEmpty) {
 
 TEST_F(ModelTest, MalformedSkeletonsAndAnimationsAreLoggedAndLeftEmpty) {
   const BadMesh skeletons[] = {
-      {"bound parent past the bones", [](DmfWriter& w) {
+      {"bound parent past the bones",
+       [](DmfWriter& w) {
          drevtools::DmfBone b;
          b.parent = 2;
          w.Header();
          w.Skeleton({drevtools::DmfBone{}, b});
        }},
-      {"named parent past the bones", [](DmfWriter& w) {
+      {"named parent past the bones",
+       [](DmfWriter& w) {
          w.Header();
          w.NamedSkeleton({{"A", 0xFFFFFFFFu}, {"B", 7}});
        }},
-      {"bone count past its chunk", [](DmfWriter& w) {
+      {"bone count past its chunk",
+       [](DmfWriter& w) {
          w.Header();
          w.Chunk(9, DmfWriter::U32(1000));
        }},
-      {"name without its end", [](DmfWriter& w) {
+      {"name without its end",
+       [](DmfWriter& w) {
          w.Header();
          w.Chunk(16, DmfWriter::U32(1) + "HipsHips");
        }},
@@ -362,13 +388,15 @@ TEST_F(ModelTest, MalformedSkeletonsAndAnimationsAreLoggedAndLeftEmpty) {
     EXPECT_TRUE(Logged("Bad model file " + Path("bad.dmf"))) << c.what;
   }
   const BadMesh animations[] = {
-      {"key count past its chunk", [](DmfWriter& w) {
+      {"key count past its chunk",
+       [](DmfWriter& w) {
          w.Header();
          w.Chunk(7, DmfWriter::U32(1));
          w.Chunk(8, DmfWriter::Str("Walk") + DmfWriter::F32(1) + DmfWriter::U32(0) + DmfWriter::U32(1) +
                         DmfWriter::U32(5) + std::string(44, '\0'));
        }},
-      {"animation count past the file", [](DmfWriter& w) {
+      {"animation count past the file",
+       [](DmfWriter& w) {
          w.Header();
          w.Animations({drevtools::DmfAnimation{"A", 1, {}}});
          std::string b = w.Bytes();
@@ -376,7 +404,8 @@ TEST_F(ModelTest, MalformedSkeletonsAndAnimationsAreLoggedAndLeftEmpty) {
          w = DmfWriter();
          w.Raw(b);
        }},
-      {"second animation missing", [](DmfWriter& w) {
+      {"second animation missing",
+       [](DmfWriter& w) {
          w.Header();
          w.Chunk(7, DmfWriter::U32(2));
          w.Chunk(8, DmfWriter::Str("A") + DmfWriter::F32(1) + DmfWriter::U32(0) + DmfWriter::U32(0));

@@ -100,8 +100,7 @@ TEST_F(ModelTest, RigidPartsBecomeTheirOwnSkeleton) {
   // Ids in file order 2, 0, 1: the table is by id, the hierarchy by parent.
   drevtools::DmfWriter w;
   const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
-  w.Mesh(1, min, max, drevtools::kDmfRigidParts, {QuadPart(2, 0), QuadPart(0), QuadPart(1, 0)},
-         {{5, 0xFFFFFFFFu, 9}});
+  w.Mesh(1, min, max, drevtools::kDmfRigidParts, {QuadPart(2, 0), QuadPart(0), QuadPart(1, 0)}, {{5, 0xFFFFFFFFu, 9}});
   Held<DREV::Mesh> m(LoadMesh(Save("parts.dmf", w)));
   ASSERT_NE(m->GetSkeleton(), nullptr);
   const DREV::Skeleton& s = *m->GetSkeleton();
@@ -110,8 +109,7 @@ TEST_F(ModelTest, RigidPartsBecomeTheirOwnSkeleton) {
   ASSERT_EQ(s.BoneTable.size(), 3u);
   for (int id = 0; id < 3; ++id) EXPECT_EQ(s.BoneTable[size_t(id)]->ID, id);
   EXPECT_EQ(s.Roots, (std::vector<DREV::Bone*>{m->SubMeshes[1].get()}));
-  EXPECT_EQ(m->SubMeshes[1]->Children,
-            (std::vector<DREV::Bone*>{s.BoneTable[1], s.BoneTable[2]}));
+  EXPECT_EQ(m->SubMeshes[1]->Children, (std::vector<DREV::Bone*>{s.BoneTable[1], s.BoneTable[2]}));
   ASSERT_EQ(m->ExtraNodes.size(), 1u);
   EXPECT_EQ(m->ExtraNodes[0].ID, 5);
   EXPECT_EQ(m->ExtraNodes[0].ParentIndex, -1);
@@ -124,9 +122,10 @@ TEST_F(ModelTest, FileNormalsAreKeptAndThreeDsNormalsComputed) {
   for (auto& v : s.vertices) v.normal[0] = 0, v.normal[1] = 0, v.normal[2] = 1;
   Held<DREV::Mesh> dmf(LoadMesh(SaveMesh("flat.dmf", 0, {s})));
   using drevtools::ThreeDsWriter;
-  const std::string tds = Save("flat.3ds", ThreeDsWriter::File({ThreeDsWriter::Object(
-                                               "Q", {ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}),
-                                                     ThreeDsWriter::Faces({0, 1, 2, 0, 2, 3})})}));
+  const std::string tds =
+      Save("flat.3ds", ThreeDsWriter::File({ThreeDsWriter::Object(
+                           "Q", {ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}),
+                                 ThreeDsWriter::Faces({0, 1, 2, 0, 2, 3})})}));
   Held<DREV::Mesh> three(new DREV::Mesh());
   ASSERT_TRUE(three->Load(tds));
   std::vector<uint8_t> a = Contents(dmf->GetVertexBuffer()), b = Contents(three->GetVertexBuffer());
@@ -150,8 +149,8 @@ TEST_F(ModelTest, ExtensionAfterTheLastDotChoosesTheReader) {
     const char* name;
     bool dmfContent;
     bool readAsDmf;
-  } cases[] = {{"Plane.dmf", true, true},  {"PLANE.DMF", true, true},     {"a.b.dmf", true, true},
-               {"box.3ds", false, false},  {"box.Dmf", false, false},    {"box.dmf.3ds", false, false},
+  } cases[] = {{"Plane.dmf", true, true}, {"PLANE.DMF", true, true}, {"a.b.dmf", true, true},
+               {"box.3ds", false, false}, {"box.Dmf", false, false}, {"box.dmf.3ds", false, false},
                {"noext", false, false}};
   for (const Case& c : cases) {
     const std::string path = c.dmfContent ? Save(c.name, dmf) : Save(c.name, tds);
@@ -360,7 +359,8 @@ TEST_F(ModelTest, GeneratedModelsOfTheDataFolderLoad) {
   for (uint32_t f = 0; f < 12; ++f) {
     // Faces point outward; the computed corner normals lean the same way.
     const DREV::Vector3 centre = (b.Vertices[b.Indices[f * 3]].Position + b.Vertices[b.Indices[f * 3 + 1]].Position +
-                                  b.Vertices[b.Indices[f * 3 + 2]].Position) * (1.0f / 3);
+                                  b.Vertices[b.Indices[f * 3 + 2]].Position) *
+                                 (1.0f / 3);
     EXPECT_GT(DREV::Dot(b.FaceNormals[f], centre), 0) << f;
     const DREV::Vector3 n = VecAt(v, size_t(b.Indices[f * 3]) * 56 + 12);
     EXPECT_NEAR(Length(n), 1, 1e-4f);
@@ -393,8 +393,9 @@ TEST(MeshWithoutDevice, RefusedBuffersGoToTheAssertionReport) {
   EXPECT_EQ(m->SubMeshes.size(), 1u);
   m->BuildShadowVolume();
   EXPECT_EQ(m->GetShadowGeometry(), nullptr);
-  EXPECT_EQ(reports, (std::vector<std::string>{"SUCCEEDED(HR) Mesh.cpp Line Number 291: Failed to Create Mesh Vertex Buffers",
-                                               "SUCCEEDED(HR) Mesh.cpp Line Number 164: Failed to Create Mesh Vertex Buffers"}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"SUCCEEDED(HR) Mesh.cpp Line Number 291: Failed to Create Mesh Vertex Buffers",
+                                      "SUCCEEDED(HR) Mesh.cpp Line Number 164: Failed to Create Mesh Vertex Buffers"}));
   DREV::SetAssertHandler(nullptr);
 }
 

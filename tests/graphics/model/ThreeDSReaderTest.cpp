@@ -76,8 +76,8 @@ TEST_F(ModelTest, TwelveFacesAreTracedWithTheirCount) {
   std::vector<uint16_t> idx;
   for (int f = 0; f < 12; ++f) idx.insert(idx.end(), {0, 1, 2});
   Held<DREV::Mesh> m(Load3ds(Save("twelve.3ds", ThreeDsWriter::File({ThreeDsWriter::Object(
-                                                     "T", {ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}),
-                                                           ThreeDsWriter::Faces(idx)})}))));
+                                                    "T", {ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}),
+                                                          ThreeDsWriter::Faces(idx)})}))));
   EXPECT_EQ(m->TotalFaces, 12u);
   EXPECT_NE(ReadFile(DREV::GetWorkingFolder() + "output.txt").find("\n12 Num Faces \n"), std::string::npos);
 }
@@ -89,7 +89,9 @@ TEST_F(ModelTest, MissingThreeDsFileIsLoggedAndLeavesTheMeshUnbuilt) {
   EXPECT_TRUE(reports.empty());
 }
 
-ThreeDsChunk MeshOf(std::vector<ThreeDsChunk> chunks) { return ThreeDsWriter::File({ThreeDsWriter::Object("X", std::move(chunks))}); }
+ThreeDsChunk MeshOf(std::vector<ThreeDsChunk> chunks) {
+  return ThreeDsWriter::File({ThreeDsWriter::Object("X", std::move(chunks))});
+}
 
 TEST_F(ModelTest, MalformedThreeDsFilesAreLoggedAndLeaveTheMeshEmpty) {
   const auto verts = ThreeDsWriter::Vertices({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}});
@@ -108,7 +110,8 @@ TEST_F(ModelTest, MalformedThreeDsFilesAreLoggedAndLeaveTheMeshEmpty) {
       {"index past the vertices", MeshOf({verts, ThreeDsWriter::Faces({0, 1, 3})}).Bytes()},
       {"coordinates before any vertices", MeshOf({ThreeDsWriter::Coords({{0, 0}}), verts}).Bytes()},
       {"more coordinates than vertices",
-       MeshOf({verts, ThreeDsWriter::Faces({0, 1, 2}), ThreeDsWriter::Coords({{0, 0}, {0, 0}, {0, 0}, {0, 0}})}).Bytes()},
+       MeshOf({verts, ThreeDsWriter::Faces({0, 1, 2}), ThreeDsWriter::Coords({{0, 0}, {0, 0}, {0, 0}, {0, 0}})})
+           .Bytes()},
       {"chunk shorter than its header", shortChild.Bytes()},
       {"chunk longer than its parent", overrun.Bytes()},
       {"vertex count past its chunk", manyVerts.Bytes()},

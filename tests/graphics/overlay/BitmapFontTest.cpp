@@ -106,8 +106,8 @@ TEST_F(BitmapFontTest, BadWidthFilesAreReportedAndLeaveWholeCells) {
     const char* what;
     int size;
     bool write;
-  } cases[] = {{"empty", 0, true}, {"truncated", 511, true}, {"half", 256, true}, {"longer", 600, true},
-               {"missing", 0, false}};
+  } cases[] = {
+      {"empty", 0, true}, {"truncated", 511, true}, {"half", 256, true}, {"longer", 600, true}, {"missing", 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(dir.File("font.dat").c_str());
@@ -300,8 +300,13 @@ TEST_F(BitmapFontTest, Effects) {
     int kind;
     int index;
     float dy, scale;
-  } cases[] = {{1, 2, 4 * std::cos(20 * 0.2f + t), 1}, {2, 2, 4 * std::cos(0.2f + t), 1}, {4, 2, 0, 1},
-               {5, 5, 0, 1},  {5, 6, 0, 0}, {0, 2, 0, 1}, {9, 2, 0, 1}};
+  } cases[] = {{1, 2, 4 * std::cos(20 * 0.2f + t), 1},
+               {2, 2, 4 * std::cos(0.2f + t), 1},
+               {4, 2, 0, 1},
+               {5, 5, 0, 1},
+               {5, 6, 0, 0},
+               {0, 2, 0, 1},
+               {9, 2, 0, 1}};
   for (const auto& c : cases) {
     BitmapFont::Offset o = BitmapFont::EffectOffset(c.kind, 5, 7, c.index, t, 10);
     EXPECT_FLOAT_EQ(o.x, 5) << c.kind;

@@ -10,22 +10,22 @@
 #include <vector>
 
 #include "../support/CogRoundTrip.h"
+#include "../support/GraphicsFixture.h"
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/call/BoundFunction.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/Positional.h"
-#include "../support/GraphicsFixture.h"
+#include "DREV/console/Console.h"
 #include "graphics/overlay/BitmapFont.h"
-#include "graphics/scene/Camera.h"
 #include "graphics/overlay/GuiDrawing.h"
 #include "graphics/overlay/HudDisplay.h"
 #include "graphics/overlay/HudDisplayList.h"
-#include "graphics/render/ShaderMethod.h"
 #include "graphics/overlay/Sprite.h"
+#include "graphics/render/ShaderMethod.h"
 #include "graphics/render/Texture.h"
+#include "graphics/scene/Camera.h"
 #include "platform/gfx/Effect.h"
 
 using namespace drevtest;
@@ -107,8 +107,14 @@ class HudTest : public GraphicsTest {
       plat::Effect* e = quad->GetEffect();
       const plat::ParamValue* map = e->GetValue(e->GetParameterByName("DiffuseMap"));
       const plat::ParamValue* world = e->GetValue(e->GetParameterByName("World"));
-      Draw d{type, first, count, Floats(e->GetValue(e->GetParameterByName("Diffuse"))), map ? map->texture : nullptr,
-             Floats(e->GetValue(e->GetParameterByName("Scale")))[0], {}, Device().GetTransform(plat::TransformState::World),
+      Draw d{type,
+             first,
+             count,
+             Floats(e->GetValue(e->GetParameterByName("Diffuse"))),
+             map ? map->texture : nullptr,
+             Floats(e->GetValue(e->GetParameterByName("Scale")))[0],
+             {},
+             Device().GetTransform(plat::TransformState::World),
              e->GetCurrentTechnique() == e->GetTechniqueByName("TechniqueHUD")};
       if (world) std::copy(world->data.begin(), world->data.begin() + 16, d.effectWorld.m);
       return d;
@@ -228,8 +234,8 @@ TEST_F(HudTest, BarIsTwelveVerticesOfBackgroundFillAndEdge) {
       const float want[4][4] = {{r[0], r[2], 0, 1}, {r[0], r[3], 0, 0}, {r[1], r[2], 1, 1}, {r[1], r[3], 1, 0}};
       for (int k = 0; k < 4; ++k) {
         const DREV::BitmapFont::SceneVertex& v = ring[f + 4 * unsigned(q) + unsigned(k)];
-        const std::string at = "fraction " + std::to_string(c.fraction) + " quad " + std::to_string(q) + " vertex " +
-                               std::to_string(k);
+        const std::string at =
+            "fraction " + std::to_string(c.fraction) + " quad " + std::to_string(q) + " vertex " + std::to_string(k);
         EXPECT_NEAR(v.x, want[k][0], 1e-5f) << at;
         EXPECT_NEAR(v.y, want[k][1], 1e-5f) << at;
         EXPECT_EQ(v.z, 0.0f) << at;

@@ -24,9 +24,7 @@ class SpriteRingTest : public GraphicsTest {
     EXPECT_EQ(first, wantFirst) << count;
     ASSERT_EQ(Device().CountCalls("LockVertexBuffer"), 1);
     for (const std::string& c : Device().Calls()) {
-      if (c.rfind("LockVertexBuffer", 0) == 0) {
-        EXPECT_EQ(c, wantLock) << count;
-      }
+      if (c.rfind("LockVertexBuffer", 0) == 0) { EXPECT_EQ(c, wantLock) << count; }
     }
   }
 };

@@ -113,8 +113,8 @@ TEST(ColorStreamTest, SlopeArrivesAtTheKeyOnTime) {
   const Color slope = s.SlopeToKey(1, kRed, 0);
   ExpectColor(slope, Color{-0.5f, 0, 0.5f, 0});
   ExpectColor(kRed + slope * 2, kBlue);
-  ExpectColor(s.SlopeToKey(1, kRed, 2), Color{});   // no time left: no slope
-  ExpectColor(s.SlopeToKey(5, kRed, 0), Color{});   // no such key
+  ExpectColor(s.SlopeToKey(1, kRed, 2), Color{});  // no time left: no slope
+  ExpectColor(s.SlopeToKey(5, kRed, 0), Color{});  // no such key
   ExpectColor(s.SlopeToKey(-1, kRed, 0), Color{});
 }
 
@@ -123,13 +123,15 @@ class ColorStreamFileTest : public GraphicsTest {};
 TEST_F(ColorStreamFileTest, ReadsTheFileFormAndReportsBadFilesOnce) {
   DREV::ClearBadFileReports();
   const std::string good = config.File("good.xml");
-  WriteFile(good, "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><ColorStream><bool name=\"Looping\">true</bool>"
-                  "<list name=\"ColorKeys\" size=\"2\" type=\"ColorKey\">"
-                  "<ColorKey><real name=\"Time\">0</real><color name=\"Color\"><real name=\"Red\">1</real>"
-                  "<real name=\"Green\">0</real><real name=\"Blue\">0</real><real name=\"Alpha\">1</real></color></ColorKey>"
-                  "<ColorKey><real name=\"Time\">3</real><color name=\"Color\"><real name=\"Red\">0</real>"
-                  "<real name=\"Green\">0</real><real name=\"Blue\">1</real><real name=\"Alpha\">0.5</real></color></ColorKey>"
-                  "</list></ColorStream></Stream>\n");
+  WriteFile(
+      good,
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><ColorStream><bool name=\"Looping\">true</bool>"
+      "<list name=\"ColorKeys\" size=\"2\" type=\"ColorKey\">"
+      "<ColorKey><real name=\"Time\">0</real><color name=\"Color\"><real name=\"Red\">1</real>"
+      "<real name=\"Green\">0</real><real name=\"Blue\">0</real><real name=\"Alpha\">1</real></color></ColorKey>"
+      "<ColorKey><real name=\"Time\">3</real><color name=\"Color\"><real name=\"Red\">0</real>"
+      "<real name=\"Green\">0</real><real name=\"Blue\">1</real><real name=\"Alpha\">0.5</real></color></ColorKey>"
+      "</list></ColorStream></Stream>\n");
   ColorStream s;
   ASSERT_TRUE(s.Load(good));
   EXPECT_TRUE(s.Looping);

@@ -274,11 +274,12 @@ TEST_F(EmitterTest, TargetBeyondTheSystemListIsReportedOnceAndEmitsNothing) {
 TEST_F(EmitterTest, MinMaxAndTheFileForm) {
   // A Max written empty keeps Min's value: a fixed value.
   DREV::XMLLoader loader;
-  loader.OpenText("<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">"
-                  "<MinMax name=\"PartSpeed\" type=\"real\"><real name=\"Min\">3</real><real name=\"Max\"></real></MinMax>"
-                  "<MinMax name=\"PartLifeTime\" type=\"real\"><real name=\"Min\">1</real><real name=\"Max\">2</real></MinMax>"
-                  "</Stream>\n",
-                  "minmax");
+  loader.OpenText(
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">"
+      "<MinMax name=\"PartSpeed\" type=\"real\"><real name=\"Min\">3</real><real name=\"Max\"></real></MinMax>"
+      "<MinMax name=\"PartLifeTime\" type=\"real\"><real name=\"Min\">1</real><real name=\"Max\">2</real></MinMax>"
+      "</Stream>\n",
+      "minmax");
   DREV::MinMax speed, life;
   speed.Serialize(loader, "PartSpeed");
   life.Serialize(loader, "PartLifeTime");

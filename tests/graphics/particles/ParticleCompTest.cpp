@@ -32,10 +32,10 @@ class ParticleCompTest : public EffectTestBase {
 
 TEST_F(ParticleCompTest, ListsJoinedByTheKindsOfItsSystems) {
   ParticleComp* none = Of(Make("NoSystems", CogFile("NoSystems", Comp(false, {"Data\\Particles\\SparkEmit.xml"}, {}))));
-  ParticleComp* points = Of(Make("Points", CogFile("Points", Comp(false, {"Data\\Particles\\SparkEmit.xml"},
-                                                                   {"Data\\Particles\\SparkSys.xml"}))));
-  ParticleComp* quads = Of(Make("Quads", CogFile("Quads", Comp(false, {"Data\\Particles\\SmokeEmit.xml"},
-                                                                {"Data\\Particles\\SmokeSys.xml"}))));
+  ParticleComp* points = Of(Make(
+      "Points", CogFile("Points", Comp(false, {"Data\\Particles\\SparkEmit.xml"}, {"Data\\Particles\\SparkSys.xml"}))));
+  ParticleComp* quads = Of(Make(
+      "Quads", CogFile("Quads", Comp(false, {"Data\\Particles\\SmokeEmit.xml"}, {"Data\\Particles\\SmokeSys.xml"}))));
   ASSERT_TRUE(none && points && quads);
   EXPECT_EQ(Count(Scene().Particles(), none), 0u);
   EXPECT_EQ(Count(Scene().PointParticles(), none) + Count(Scene().QuadParticles(), none), 0u);
@@ -56,8 +56,8 @@ TEST_F(ParticleCompTest, ListsJoinedByTheKindsOfItsSystems) {
 }
 
 TEST_F(ParticleCompTest, StepIsClampedAndTinyStepsDoNothing) {
-  ParticleComp* c = Of(Make("Clamp", CogFile("Clamp", Comp(false, {"Data\\Particles\\SmokeEmit.xml"},
-                                                            {"Data\\Particles\\SmokeSys.xml"}))));
+  ParticleComp* c = Of(Make(
+      "Clamp", CogFile("Clamp", Comp(false, {"Data\\Particles\\SmokeEmit.xml"}, {"Data\\Particles\\SmokeSys.xml"}))));
   ASSERT_NE(c, nullptr);
   c->Update(0.0005f);
   EXPECT_EQ(c->GetSystems()[0]->Count(), 0);
@@ -74,8 +74,9 @@ TEST_F(ParticleCompTest, TransformKeepsParticlesWithTheCog) {
     SCOPED_TRACE(transform);
     DREV::CogManager::Instance().DestroyAll();
     const std::string id = transform ? "Carried" : "Left";
-    DREV::Cog* cog = Make(id, CogFile(id, Comp(transform, {"Data\\Particles\\SmokeEmit.xml"},
-                                                {"Data\\Particles\\SmokeSys.xml"}), 10, 0, 0));
+    DREV::Cog* cog = Make(
+        id,
+        CogFile(id, Comp(transform, {"Data\\Particles\\SmokeEmit.xml"}, {"Data\\Particles\\SmokeSys.xml"}), 10, 0, 0));
     ParticleComp* c = Of(cog);
     ASSERT_NE(c, nullptr);
     DREV::Positional* pos = c->GetPositional();
@@ -96,8 +97,9 @@ TEST_F(ParticleCompTest, TransformKeepsParticlesWithTheCog) {
 }
 
 TEST_F(ParticleCompTest, CogsWellOutOfViewDrawNothing) {
-  ParticleComp* c = Of(Make("Behind", CogFile("Behind", Comp(false, {"Data\\Particles\\SparkEmit.xml"},
-                                                              {"Data\\Particles\\SparkSys.xml"}), 0, 0, 200)));
+  ParticleComp* c = Of(Make(
+      "Behind", CogFile("Behind", Comp(false, {"Data\\Particles\\SparkEmit.xml"}, {"Data\\Particles\\SparkSys.xml"}), 0,
+                        0, 200)));
   ASSERT_NE(c, nullptr);
   c->Update(1.0f / 30);
   ASSERT_GT(c->GetSystems()[0]->Count(), 0);

@@ -82,8 +82,7 @@ TEST_F(ParticlePoolTest, UpdateRulesOnAFixedStep) {
     Vector3 position;
     Vector3 velocity;
   } rows[] = {
-      {0, {1, 0, 0}, {10, 0, 0}},
-      {1, {0, 0, 0}, {10, 0, 0}},
+      {0, {1, 0, 0}, {10, 0, 0}},  {1, {0, 0, 0}, {10, 0, 0}},
       {2, {1, 0, 0}, {10, -1, 0}},  // the force is added once a frame, not scaled by dt
       {3, {1, 0, 0}, {9, -1, 0}},   // then slowed by dt x velocity while faster than 1
       {6, {0, -4, 0}, {10, 0, 0}},
@@ -97,8 +96,10 @@ TEST_F(ParticlePoolTest, UpdateRulesOnAFixedStep) {
     Particle* p = Spawn(s);
     EXPECT_EQ(s.Update(kDt), 1);
     ExpectVec(p->position, r.position);
-    if (r.rule == 3) ExpectVec(p->velocity, Vector3{10, -1, 0} - Vector3{10, -1, 0} * kDt);
-    else ExpectVec(p->velocity, r.velocity);
+    if (r.rule == 3)
+      ExpectVec(p->velocity, Vector3{10, -1, 0} - Vector3{10, -1, 0} * kDt);
+    else
+      ExpectVec(p->velocity, r.velocity);
   }
 }
 

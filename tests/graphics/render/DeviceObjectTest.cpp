@@ -61,8 +61,8 @@ TEST_F(GraphicsTest, ARegisteredObjectHearsEverySettingsReset) {
   drev->SetResolution(0, 0);  // refused: rolled back, still one loss and one reset
   drev->ToggleFullscreen();
   drev->DeviceObjects.Remove(&probe);
-  EXPECT_EQ(journal, (std::vector<std::string>{"probe lost", "probe reset", "probe lost", "probe reset",
-                                               "probe lost", "probe reset"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"probe lost", "probe reset", "probe lost", "probe reset", "probe lost",
+                                               "probe reset"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Material files: every field written and read back, absent fields at their defaults, missing
 // files, and the textures a material holds.
-#include "DREV/stream/XMLWriter.h"
 #include "../support/GraphicsFixture.h"
+#include "DREV/stream/XMLWriter.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/Texture.h"
 
@@ -16,18 +16,18 @@ class MaterialFileTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    for (int i = 0; i < 3; ++i) WriteImage(config.File("t" + std::to_string(i) + ".png"), 2u << i, 2u << i, {90, 90, 90, 90});
+    for (int i = 0; i < 3; ++i)
+      WriteImage(config.File("t" + std::to_string(i) + ".png"), 2u << i, 2u << i, {90, 90, 90, 90});
     Start();
   }
   // A material file of the given body inside its root.
   std::string Write(const std::string& name, const std::string& body) {
     std::string file = config.File(name);
-    WriteFile(file, "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<material>\n" + body + "</material>\n</Stream>\n");
+    WriteFile(file,
+              "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<material>\n" + body + "</material>\n</Stream>\n");
     return file;
   }
-  DREV::Texture* Cached(const std::string& name) {
-    return static_cast<DREV::Texture*>(drev->GetTextures().Find(name));
-  }
+  DREV::Texture* Cached(const std::string& name) { return static_cast<DREV::Texture*>(drev->GetTextures().Find(name)); }
 };
 
 }  // namespace
@@ -54,9 +54,10 @@ TEST_F(MaterialFileTest, EveryFieldIsWrittenAndReadBackInOrder) {
     src->Release();
   }
   const std::string text = ReadFile(file);
-  const char* tags[] = {"<texture name=\"Diffuse\">", "<texture name=\"Normal\">", "<texture name=\"Effect\">",
-                        "<color name=\"AmbientColor\">", "<color name=\"DiffuseColor\">",
-                        "<color name=\"SpecularColor\">", "<real name=\"Power\">", "<vector name=\"Params\">"};
+  const char* tags[] = {"<texture name=\"Diffuse\">",    "<texture name=\"Normal\">",
+                        "<texture name=\"Effect\">",     "<color name=\"AmbientColor\">",
+                        "<color name=\"DiffuseColor\">", "<color name=\"SpecularColor\">",
+                        "<real name=\"Power\">",         "<vector name=\"Params\">"};
   size_t at = 0;
   for (const char* tag : tags) {
     size_t found = text.find(tag, at);
@@ -124,9 +125,9 @@ TEST_F(MaterialFileTest, MissingFileOrRootLeavesTheDefaults) {
 }
 
 TEST_F(MaterialFileTest, MaterialHoldsOneReferenceOfEachTextureUntilItGoes) {
-  std::string file = Write("held.xml", "<texture name=\"Diffuse\">" + config.File("t0.png") +
-                                           "</texture>\n<texture name=\"Normal\">" + config.File("t0.png") +
-                                           "</texture>\n");
+  std::string file =
+      Write("held.xml", "<texture name=\"Diffuse\">" + config.File("t0.png") + "</texture>\n<texture name=\"Normal\">" +
+                            config.File("t0.png") + "</texture>\n");
   Material* a = drev->GetMaterials().Get(file);
   Material* b = drev->GetMaterials().Get(file);
   EXPECT_EQ(a, b);

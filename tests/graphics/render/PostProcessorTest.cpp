@@ -6,11 +6,11 @@ using namespace drevtest;
 
 TEST_F(GraphicsTest, PostBuffersAreFullAndQuarterSizeAndReused) {
   WriteFile(config.File("Graphics.xml"), StreamXml("serializable")
-                                            .Bool("Fullscreen", false)
-                                            .Bool("VSync", true)
-                                            .Uint("ResolutionWidth", 1024)
-                                            .Uint("ResolutionHeight", 766)
-                                            .Text());
+                                             .Bool("Fullscreen", false)
+                                             .Bool("VSync", true)
+                                             .Uint("ResolutionWidth", 1024)
+                                             .Uint("ResolutionHeight", 766)
+                                             .Text());
   Start();
   reports.clear();
   DREV::PostProcessor& p = *drev->GetPostProcessor();

@@ -137,11 +137,14 @@ TEST_F(GraphicsTest, NamesTheCallersBindResolveInTheShippedMethods) {
     std::vector<std::string> techniques;
   };
   const Case cases[] = {
-      {"Basic", {"View", "Projection", "ViewProjection", "Time", "ViewInverse", "WorldEyePosition", "World",
-                 "WorldViewProjection"}, {}},
+      {"Basic",
+       {"View", "Projection", "ViewProjection", "Time", "ViewInverse", "WorldEyePosition", "World",
+        "WorldViewProjection"},
+       {}},
       {"Quad", {"World", "WorldViewProjection", "DiffuseMap", "Scale", "Effect", "Diffuse"}, {"TechniqueHUD"}},
-      {"Post", {"FrameTime", "QuadScreenSize", "DestScreenSize", "vOffset01", "vOffset02", "Source0", "Source1",
-                "Source2", "Source3"},
+      {"Post",
+       {"FrameTime", "QuadScreenSize", "DestScreenSize", "vOffset01", "vOffset02", "Source0", "Source1", "Source2",
+        "Source3"},
        {"Display", "GlareBlur", "RenderShadow"}},
       {"Shadow", {"World", "WorldViewProjection"}, {"Technique0"}},
       {"SkinShadow", {"World", "WorldViewProjection", "Bones"}, {"Technique0", "Skin"}},

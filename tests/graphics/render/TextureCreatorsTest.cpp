@@ -1,7 +1,7 @@
 // The texture creators the manager's get-or-load takes, render targets across device loss,
 // reloading, locking through a handle, and animations whose frames lead back to themselves.
-#include "../support/GraphicsFixture.h"
 #include <functional>
+#include "../support/GraphicsFixture.h"
 
 #include "graphics/render/Texture.h"
 #include "graphics/render/TextureHandle.h"
@@ -233,13 +233,15 @@ TEST_F(TextureCreatorsTest, OnlyALowerCaseXmlExtensionAfterTheLastDotAnimates) {
     const char* file;
     bool animated;
     bool reported;  // an animation file taken as an image does not decode
-  } cases[] = {{"plain.xml", true, false}, {"two.dots.xml", true, false}, {"upper.XML", false, true},
-               {"xml.png", false, false}};
+  } cases[] = {
+      {"plain.xml", true, false}, {"two.dots.xml", true, false}, {"upper.XML", false, true}, {"xml.png", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string file = config.File(c.file);
-    if (c.animated || std::string(c.file) == "upper.XML") WriteFile(file, AnimFile({config.File("f0.png")}));
-    else std::filesystem::copy_file(config.File("f0.png"), file);
+    if (c.animated || std::string(c.file) == "upper.XML")
+      WriteFile(file, AnimFile({config.File("f0.png")}));
+    else
+      std::filesystem::copy_file(config.File("f0.png"), file);
     reports.clear();
     TextureHandle h;
     h.SetTexture(file);

@@ -1,8 +1,8 @@
 // Textures through their handles: sharing, reference counts of animated frames, the frame
 // clock, materials and the sprite ring.
 #include "../support/GraphicsFixture.h"
-#include "graphics/scene/Light.h"
 #include "graphics/overlay/Sprite.h"
+#include "graphics/scene/Light.h"
 
 using namespace drevtest;
 using DREV::Texture;
@@ -14,7 +14,8 @@ class TextureTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    for (int i = 0; i < 3; ++i) WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, 4, {uint8_t(i * 100), 255, 255, 255});
+    for (int i = 0; i < 3; ++i)
+      WriteImage(config.File("f" + std::to_string(i) + ".png"), 4, 4, {uint8_t(i * 100), 255, 255, 255});
     WriteFile(config.File("anim.xml"), AnimFile({config.File("f0.png"), config.File("f1.png"), config.File("f2.png")}));
     Start();
   }
@@ -89,8 +90,9 @@ TEST_F(TextureTest, ByteEstimateSumsTheStoredLevels) {
 }
 
 TEST_F(TextureTest, MaterialWithOnlyADiffuseTexture) {
-  WriteFile(config.File("m.xml"), "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<material>\n<texture name=\"Diffuse\">" +
-                                      config.File("f1.png") + "</texture>\n<real name=\"Power\">8</real>\n</material>\n</Stream>\n");
+  WriteFile(config.File("m.xml"),
+            "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<material>\n<texture name=\"Diffuse\">" +
+                config.File("f1.png") + "</texture>\n<real name=\"Power\">8</real>\n</material>\n</Stream>\n");
   DREV::Material* m = drev->GetMaterials().Get(config.File("m.xml"));
   DREV::Material* again = drev->GetMaterials().Get(config.File("m.xml"));
   EXPECT_EQ(m, again);

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "../support/GraphicsFixture.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/math/Quat.h"
 #include "DREV/stream/XMLLoader.h"
-#include "../support/GraphicsFixture.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/scene/Frustum.h"
 
@@ -47,8 +47,9 @@ struct Cogs {
 
 TEST_F(GraphicsTest, CameraFileWithEmptyElementsKeepsTheDefaults) {
   Camera c;
-  ReadCamera(c, "<vector name=\"UpVector\"/>\n<real name=\"NearPlane\"/>\n<real name=\"FarPlane\"/>\n"
-                "<real name=\"AspectRatio\"/>\n<real name=\"FOV\"/>\n<real name=\"ZoomLevel\"/>\n");
+  ReadCamera(c,
+             "<vector name=\"UpVector\"/>\n<real name=\"NearPlane\"/>\n<real name=\"FarPlane\"/>\n"
+             "<real name=\"AspectRatio\"/>\n<real name=\"FOV\"/>\n<real name=\"ZoomLevel\"/>\n");
   EXPECT_TRUE(reports.empty()) << reports.front();
   EXPECT_EQ(c.FOV, 0.7853982f);
   EXPECT_EQ(c.NearPlane, 1.0f);
@@ -87,9 +88,9 @@ TEST_F(GraphicsTest, SidePlanesFollowTheFieldOfViewAtAnyNearDistance) {
     bool culled;
   } cases[] = {
       // A 90-degree field and a square view: the side planes are the diagonals x = +-z, y = +-z.
-      {0.1f, {9, 0, -10}, false},  {0.1f, {11, 0, -10}, true},  {0.1f, {0, -9, -10}, false},
-      {0.1f, {0, -11, -10}, true}, {10, {19, 0, -20}, false},   {10, {21, 0, -20}, true},
-      {10, {0, 19, -20}, false},   {10, {0, 21, -20}, true},    {10, {0, 0, -9.5f}, true},
+      {0.1f, {9, 0, -10}, false},   {0.1f, {11, 0, -10}, true}, {0.1f, {0, -9, -10}, false},
+      {0.1f, {0, -11, -10}, true},  {10, {19, 0, -20}, false},  {10, {21, 0, -20}, true},
+      {10, {0, 19, -20}, false},    {10, {0, 21, -20}, true},   {10, {0, 0, -9.5f}, true},
       {10, {0, 0, -10.05f}, false},
   };
   for (const Case& k : cases) {
@@ -157,8 +158,11 @@ TEST_F(GraphicsTest, CameraSettersStoreWithoutRecomputing) {
   EXPECT_NEAR(c.GetProjection().m[3][2], -0.5f * 50.0f / 49.5f, 1e-5);
   struct Size {
     float w, h, ratio;
-  } sizes[] = {{800, 600, 800.0f / 600.0f}, {800, 0, 800.0f / 600.0f}, {0, 600, 800.0f / 600.0f},
-               {-5, 10, 800.0f / 600.0f}, {1920, 1080, 1920.0f / 1080.0f}};
+  } sizes[] = {{800, 600, 800.0f / 600.0f},
+               {800, 0, 800.0f / 600.0f},
+               {0, 600, 800.0f / 600.0f},
+               {-5, 10, 800.0f / 600.0f},
+               {1920, 1080, 1920.0f / 1080.0f}};
   for (const Size& s : sizes) {
     c.SetAspectRatio(s.w, s.h);
     EXPECT_EQ(c.AspectRatio, s.ratio) << s.w << "x" << s.h;

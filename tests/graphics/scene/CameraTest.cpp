@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "../support/GraphicsFixture.h"
-#include "graphics/scene/Camera.h"
 #include "DREV/stream/XMLLoader.h"
 #include "DREV/stream/XMLWriter.h"
+#include "graphics/scene/Camera.h"
 #include "graphics/scene/Frustum.h"
 #include "graphics/scene/Light.h"
 
@@ -50,7 +50,7 @@ TEST_F(GraphicsTest, CullingPlanesUseTheNearPlaneAndFieldOfView) {
     Vector3 center;
     float radius;
     bool culled;
-  } cases[] = {{1, {0, 0, -0.5f}, 1, false}, {1, {0, 0, 2.5f}, 1, true},  {5, {0, 0, -3}, 1, true},
+  } cases[] = {{1, {0, 0, -0.5f}, 1, false}, {1, {0, 0, 2.5f}, 1, true},     {5, {0, 0, -3}, 1, true},
                {5, {0, 0, -5.5f}, 1, false}, {1, {0, 0, -1001.5f}, 1, true}, {1, {50, 0, -10}, 1, true},
                {1, {0, 50, -10}, 1, true},   {1, {0, 0, -100}, 1, false}};
   for (const Case& k : cases) {

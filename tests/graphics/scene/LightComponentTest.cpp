@@ -2,16 +2,16 @@
 // light list across cogs that come and go.
 #include <algorithm>
 
+#include "../support/GraphicsFixture.h"
 #include "DREV/call/ArgumentBuffer.h"
-#include "DREV/cog/Archetype.h"
 #include "DREV/call/BoundFunction.h"
+#include "DREV/cog/Archetype.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
-#include "DREV/console/Console.h"
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
 #include "DREV/stream/XMLLoader.h"
-#include "../support/GraphicsFixture.h"
 #include "graphics/scene/Light.h"
 
 using namespace drevtest;
@@ -51,10 +51,8 @@ TEST_F(LightCogTest, NamedFunctionsSetTheirFieldsOnly) {
   struct Signature {
     const char* name;
     uint32_t codes;  // one type code a byte, first parameter lowest
-  } signatures[] = {{"SetRange", 102},
-                    {"SetLightDirection", 108},
-                    {"SetColor", 110},
-                    {"SetAtt", 102 | 102 << 8 | 102 << 16}};
+  } signatures[] = {
+      {"SetRange", 102}, {"SetLightDirection", 108}, {"SetColor", 110}, {"SetAtt", 102 | 102 << 8 | 102 << 16}};
   for (const Signature& s : signatures) {
     DREV::BoundFunction* f = cog->FindFunction(s.name);
     ASSERT_NE(f, nullptr) << s.name;
@@ -96,13 +94,14 @@ TEST_F(LightCogTest, NamedFunctionsSetTheirFieldsOnly) {
 TEST_F(LightCogTest, LightFileSettingOnlyTheRangeKeepsTheDefaults) {
   Light l;
   DREV::XMLLoader r;
-  r.OpenText("<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<comp name=\"Light\" CompID=\"10\">\n"
-             "<string name=\"LightType\"/>\n<bool name=\"Active\"/>\n<real name=\"Attenuation0\"/>\n"
-             "<real name=\"Attenuation1\"/>\n<real name=\"Attenuation2\"/>\n<real name=\"Falloff\"/>\n"
-             "<real name=\"Range\">25</real>\n<real name=\"Theta\"/>\n<real name=\"Phi\"/>\n"
-             "<vector name=\"Direction\"/>\n<color name=\"Diffuse\"/>\n<color name=\"Specular\"/>\n"
-             "</comp>\n</Stream>\n",
-             "light.xml");
+  r.OpenText(
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<comp name=\"Light\" CompID=\"10\">\n"
+      "<string name=\"LightType\"/>\n<bool name=\"Active\"/>\n<real name=\"Attenuation0\"/>\n"
+      "<real name=\"Attenuation1\"/>\n<real name=\"Attenuation2\"/>\n<real name=\"Falloff\"/>\n"
+      "<real name=\"Range\">25</real>\n<real name=\"Theta\"/>\n<real name=\"Phi\"/>\n"
+      "<vector name=\"Direction\"/>\n<color name=\"Diffuse\"/>\n<color name=\"Specular\"/>\n"
+      "</comp>\n</Stream>\n",
+      "light.xml");
   std::vector<std::string> reports;
   DREV::SetAssertHandler([&](const std::string& e, const std::string&, const std::string& m) {
     reports.push_back(e + ": " + m);

@@ -151,9 +151,7 @@ TEST(PathSpline, PointFilesWhoseCountDoesNotFitTheirBytesGiveNoPoints) {
     Spline s = Loaded(name);
     EXPECT_EQ(s->GetCount(), c.points) << c.what;
     EXPECT_EQ(s->GetPoints().size(), size_t(c.points)) << c.what;
-    if (c.logged) {
-      EXPECT_TRUE(Logged("Bad path file " + name + ": ") && Logged(c.logged)) << c.what;
-    }
+    if (c.logged) { EXPECT_TRUE(Logged("Bad path file " + name + ": ") && Logged(c.logged)) << c.what; }
     if (c.points == 2) ExpectNear(s->GetPoints()[1].P, two[1], 0, c.what);
     EXPECT_TRUE(Finite(s->Evaluate(0.5f))) << c.what;
   }
@@ -176,8 +174,7 @@ TEST(PathSpline, ShortPathsCoincidentPointsAndFractionsOutOfRangeStayOnThePath) 
       {"all points equal", {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}},
       {"a plain line", {{0, 0, 0}, {10, 0, 0}}},
   };
-  const float fractions[] = {-1.0f, 0.0f, 0.25f, 0.5f, 0.999f, 1.0f, 1.5f, nan,
-                             std::numeric_limits<float>::infinity()};
+  const float fractions[] = {-1.0f, 0.0f, 0.25f, 0.5f, 0.999f, 1.0f, 1.5f, nan, std::numeric_limits<float>::infinity()};
   for (const Case& c : paths) {
     Spline s = Make(c.points);
     const Vector3 start = c.points.empty() ? Vector3{} : c.points.front();
@@ -276,9 +273,7 @@ TEST(PathEase, SpeedRisesHoldsAndFallsAndDistanceIsItsNormalisedIntegral) {
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(DREV::EaseSpeed(c.t, c.a, c.b), c.speed, 1e-5f) << c.t << " " << c.a << " " << c.b;
-    if (c.distance >= 0) {
-      EXPECT_NEAR(DREV::EaseDistance(c.t, c.a, c.b), c.distance, 1e-5f) << c.t;
-    }
+    if (c.distance >= 0) { EXPECT_NEAR(DREV::EaseDistance(c.t, c.a, c.b), c.distance, 1e-5f) << c.t; }
   }
   // The distance is continuous, rises, and its slope is the speed over the normaliser.
   const float a = 0.2f, b = 0.8f;

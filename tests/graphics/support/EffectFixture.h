@@ -16,12 +16,14 @@
 namespace drevtest {
 
 inline std::string Vec(const char* name, float x, float y, float z) {
-  return "<vector name=\"" + std::string(name) + "\"><real name=\"x\">" + std::to_string(x) + "</real><real name=\"y\">" +
-         std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) + "</real></vector>";
+  return "<vector name=\"" + std::string(name) + "\"><real name=\"x\">" + std::to_string(x) +
+         "</real><real name=\"y\">" + std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) +
+         "</real></vector>";
 }
 
 inline std::string FileList(const char* name, const std::vector<std::string>& files) {
-  std::string s = "<list name=\"" + std::string(name) + "\" size=\"" + std::to_string(files.size()) + "\" type=\"file\">";
+  std::string s =
+      "<list name=\"" + std::string(name) + "\" size=\"" + std::to_string(files.size()) + "\" type=\"file\">";
   for (const std::string& f : files) s += "<file>" + f + "</file>";
   return s + "</list>";
 }
@@ -39,8 +41,9 @@ inline std::string CogFile(const std::string& id, const std::string& components,
 }
 
 // An Effect element: TTL, Transform, sprites and texts as written, emitters and systems.
-inline std::string EffectComp(float ttl, const std::vector<std::string>& emitters, const std::vector<std::string>& systems,
-                              const std::string& sprites = "", const std::string& fonts = "", bool transform = false) {
+inline std::string EffectComp(float ttl, const std::vector<std::string>& emitters,
+                              const std::vector<std::string>& systems, const std::string& sprites = "",
+                              const std::string& fonts = "", bool transform = false) {
   auto list = [](const char* name, const char* type, const std::string& body, int n) {
     return "<list name=\"" + std::string(name) + "\" size=\"" + std::to_string(n) + "\" type=\"" + type + "\">" + body +
            "</list>";
@@ -54,7 +57,8 @@ inline std::string EffectComp(float ttl, const std::vector<std::string>& emitter
   };
   return "<comp name=\"Effect\" CompID=\"12\"><real name=\"TTL\">" + std::to_string(ttl) +
          "</real><real name=\"Rate\">1</real><bool name=\"Transform\">" + (transform ? "true" : "false") +
-         "</bool><file name=\"ModelFile\"></file>" + list("EffectSprites", "EffectSprite", sprites, count(sprites, "EffectSprite")) +
+         "</bool><file name=\"ModelFile\"></file>" +
+         list("EffectSprites", "EffectSprite", sprites, count(sprites, "EffectSprite")) +
          list("FontEffects", "FontEffect", fonts, count(fonts, "FontEffect")) +
          "<list name=\"LocalLights\" size=\"0\" type=\"LocalLight\"></list>" + FileList("EmitterFiles", emitters) +
          FileList("SystemFiles", systems) + "<file name=\"AnimationFile\"></file></comp>";

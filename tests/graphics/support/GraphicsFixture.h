@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/StreamXml.h"
 #include "DREV/base/Assert.h"
 #include "DREV/console/Console.h"
 #include "DREV/engine/EngineConfig.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "graphics/GraphicsDrev.h"
 #include "platform/gfx/ImageFile.h"
@@ -76,8 +76,10 @@ class GraphicsTest : public ::testing::Test {
     drev->SetDeviceFactory([this, refusals, caps](const plat::PresentParams& p, std::string* error) {
       attempts.push_back(p);
       std::unique_ptr<plat::GfxDevice> d;
-      if (int(attempts.size()) > refusals) d = std::make_unique<plat::RecordingDevice>(p, caps);
-      else if (error) *error = "refused";
+      if (int(attempts.size()) > refusals)
+        d = std::make_unique<plat::RecordingDevice>(p, caps);
+      else if (error)
+        *error = "refused";
       return d;
     });
     drev->Init();

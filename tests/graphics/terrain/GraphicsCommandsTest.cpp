@@ -16,8 +16,8 @@
 
 namespace {
 
-using drevtest::TerrainTest;
 using DREV::Vector3;
+using drevtest::TerrainTest;
 
 struct FakeGui : DREV::GraphicsGui {
   float x = 400, y = 300;
@@ -85,17 +85,32 @@ class GraphicsCommands : public TerrainTest {
 };
 
 TEST_F(GraphicsCommands, TheWholeTableIsRegisteredWithItsDescriptions) {
-  const std::pair<const char*, const char*> table[] = {
-      {"Fullscreen", "Toggles Fullscreen"}, {"Wire", "Toggles Wireframe"}, {"Simple", "Toggles Overall Simple Graphics"},
-      {"Shadow", "Toggles Shadows"}, {"FPS", "Toggles FPS"}, {"HUD", "Toggles HUD"}, {"Particles", "Toggles Particles"},
-      {"SetResolution", "Set Resolution (Width,Height)"}, {"Bounding", "Show Bounding Volumes"},
-      {"Objs", "Show Model Objects"}, {"Tera", "Show Model Terrain"}, {"Anim", "Process Animations"},
-      {"VSync", "Activate Vertical Sync"}, {"RenderLoading", "Render Loading Screen"},
-      {"DoneLoading", "End Loading Process"}, {"ScreenPick", "Pick an Object On Screen"}, {"GenIK", "IK"},
-      {"ScreenCap", "Screen Capture"}, {"AddLine", "Add Line"}, {"SetLOD", "Set LOD Limit"},
-      {"SaveInfo", "Save Current Terrain Info Map"}, {"SetShadows", "Set Shadows"}, {"SetFullScreen", "Set FullScreen"},
-      {"SetVSync", "Activate Vertical Sync"}, {"GetTerrainHeight", "Gets the height of the terrain"},
-      {"GetTerrainIntersection", "GetTerrainIntersection"}};
+  const std::pair<const char*, const char*> table[] = {{"Fullscreen", "Toggles Fullscreen"},
+                                                       {"Wire", "Toggles Wireframe"},
+                                                       {"Simple", "Toggles Overall Simple Graphics"},
+                                                       {"Shadow", "Toggles Shadows"},
+                                                       {"FPS", "Toggles FPS"},
+                                                       {"HUD", "Toggles HUD"},
+                                                       {"Particles", "Toggles Particles"},
+                                                       {"SetResolution", "Set Resolution (Width,Height)"},
+                                                       {"Bounding", "Show Bounding Volumes"},
+                                                       {"Objs", "Show Model Objects"},
+                                                       {"Tera", "Show Model Terrain"},
+                                                       {"Anim", "Process Animations"},
+                                                       {"VSync", "Activate Vertical Sync"},
+                                                       {"RenderLoading", "Render Loading Screen"},
+                                                       {"DoneLoading", "End Loading Process"},
+                                                       {"ScreenPick", "Pick an Object On Screen"},
+                                                       {"GenIK", "IK"},
+                                                       {"ScreenCap", "Screen Capture"},
+                                                       {"AddLine", "Add Line"},
+                                                       {"SetLOD", "Set LOD Limit"},
+                                                       {"SaveInfo", "Save Current Terrain Info Map"},
+                                                       {"SetShadows", "Set Shadows"},
+                                                       {"SetFullScreen", "Set FullScreen"},
+                                                       {"SetVSync", "Activate Vertical Sync"},
+                                                       {"GetTerrainHeight", "Gets the height of the terrain"},
+                                                       {"GetTerrainIntersection", "GetTerrainIntersection"}};
   const auto& commands = DREV::Console::Instance().Commands();
   for (const auto& [name, description] : table) {
     std::string key = name;
@@ -114,10 +129,10 @@ TEST_F(GraphicsCommands, SwitchesFlipTheirFlags) {
   struct Case {
     const char* command;
     bool DREV::RenderToggles::*flag;
-  } cases[] = {{"Wire", &DREV::RenderToggles::Wireframe},         {"Shadow", &DREV::RenderToggles::Shadows},
-               {"FPS", &DREV::RenderToggles::ShowFPS},            {"Particles", &DREV::RenderToggles::ShowParticles},
-               {"Bounding", &DREV::RenderToggles::ShowBounds},    {"Objs", &DREV::RenderToggles::ShowObjects},
-               {"Tera", &DREV::RenderToggles::ShowTerrain},       {"Anim", &DREV::RenderToggles::ProcessAnimations}};
+  } cases[] = {{"Wire", &DREV::RenderToggles::Wireframe},      {"Shadow", &DREV::RenderToggles::Shadows},
+               {"FPS", &DREV::RenderToggles::ShowFPS},         {"Particles", &DREV::RenderToggles::ShowParticles},
+               {"Bounding", &DREV::RenderToggles::ShowBounds}, {"Objs", &DREV::RenderToggles::ShowObjects},
+               {"Tera", &DREV::RenderToggles::ShowTerrain},    {"Anim", &DREV::RenderToggles::ProcessAnimations}};
   for (const Case& k : cases) {
     const bool before = drev->Toggles.*k.flag;
     c.Execute(k.command);
@@ -132,9 +147,11 @@ TEST_F(GraphicsCommands, SwitchesFlipTheirFlags) {
   c.Execute("SetLOD 12.5");
   EXPECT_FLOAT_EQ(drev->Toggles.LODLimit, 12.5f);
   // "Simple" changes nothing.
-  const bool flags[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS, drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
+  const bool flags[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS,
+                        drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
   c.Execute("Simple");
-  const bool after[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS, drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
+  const bool after[] = {drev->Toggles.Wireframe, drev->Toggles.Shadows, drev->Toggles.ShowFPS,
+                        drev->Toggles.ShowParticles, drev->Toggles.ShowObjects};
   EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(after)));
 }
 

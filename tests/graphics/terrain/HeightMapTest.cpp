@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/GraphicsFixture.h"
 #include "DREV/base/Assert.h"
 #include "common/TempDir.h"
 #include "graphics/terrain/HeightMap.h"
 #include "platform/gfx/ImageFile.h"
-#include "../support/GraphicsFixture.h"
 
 namespace {
 
@@ -155,9 +155,7 @@ TEST(HeightMap, RayTestAnswersTheFirstCrossingInFrontOfTheOrigin) {
       EXPECT_NEAR(hit.y, k.hit.y, 1e-3) << k.what;
       EXPECT_NEAR(hit.z, k.hit.z, 1e-3) << k.what;
     }
-    if (!ok) {
-      EXPECT_EQ(hit, (Vector3{-7, -7, -7})) << k.what << ": the hit point is left as it was";
-    }
+    if (!ok) { EXPECT_EQ(hit, (Vector3{-7, -7, -7})) << k.what << ": the hit point is left as it was"; }
   }
 }
 
@@ -197,7 +195,7 @@ TEST(HeightMap, GenerationMatchesHeightsWorkedOutApart) {
   struct Case {
     int c, r;
     float y;
-  } stored[] = {{1, 1, 15.59153f}, {8, 8, 2.0f}, {5, 7, 4.66420f}, {10, 12, 5.02833f},
+  } stored[] = {{1, 1, 15.59153f}, {8, 8, 2.0f},        {5, 7, 4.66420f}, {10, 12, 5.02833f},
                 {2, 9, 8.65246f},  {15, 15, 11.57737f}, {8, 3, 6.44341f}};
   for (const Case& k : stored) EXPECT_NEAR(m.Vertex(k.c, k.r).y, k.y, 2e-3) << k.c << "," << k.r;
   for (int i = 1; i <= 15; ++i) {
@@ -234,9 +232,10 @@ TEST_F(HeightMapFiles, SettingsFileMissingOrPartial) {
   EXPECT_TRUE(drevtest::Logged("cannot read map generation settings"));
   EXPECT_FLOAT_EQ(m.Vertex(8, 8).y, 9.0f) << "heights kept";
   // Only the first two values: the rest keep their defaults (tower height 0, so the centre is 0).
-  drevtest::WriteFile(dir.File("part.xml"),
-                      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><real name=\"flatRadius\">4</real>"
-                      "<int name=\"edgeWidth\">0</int></serializable></Stream>\n");
+  drevtest::WriteFile(
+      dir.File("part.xml"),
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><real name=\"flatRadius\">4</real>"
+      "<int name=\"edgeWidth\">0</int></serializable></Stream>\n");
   EXPECT_TRUE(m.GenerateTerrain(dir.File("part.xml")));
   EXPECT_FLOAT_EQ(m.Vertex(8, 8).y, 0.0f);
   EXPECT_NE(m.Vertex(3, 3).y, 9.0f);
@@ -295,8 +294,8 @@ TEST_F(HeightMapFiles, ExportWritesGreyTwentyLevelsBelow) {
   const plat::Image& b = back.faces[0];
   ASSERT_EQ(b.width, 512u);
   auto at = [&](unsigned x, unsigned y) { return b.rgba[(size_t(y) * b.width + x) * 4]; };
-  EXPECT_EQ(at(0, 0), 235);   // a height of HeightScale
-  EXPECT_EQ(at(1, 0), 0);     // 20 / 255 of HeightScale
+  EXPECT_EQ(at(0, 0), 235);  // a height of HeightScale
+  EXPECT_EQ(at(1, 0), 0);    // 20 / 255 of HeightScale
   EXPECT_NEAR(at(2, 3), 80, 1);
   EXPECT_EQ(at(100, 100), 0);  // outside the map
 }

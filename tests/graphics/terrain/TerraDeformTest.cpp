@@ -8,8 +8,8 @@
 
 namespace {
 
-using drevtest::TerrainTest;
 using DREV::TerraDeform;
+using drevtest::TerrainTest;
 
 TEST_F(TerrainTest, CraterRipplesAndReturnsToTheRestHeights) {
   MakeFlat(33, 10);
@@ -47,7 +47,8 @@ TEST_F(TerrainTest, CraterOffsetsStayInsideTheRippleFront) {
 TEST_F(TerrainTest, SeventeenthCraterReplacesTheOneNearestItsEnd) {
   MakeFlat(65, 10);
   TerraDeform* d = terrain->GetDeformer();
-  for (int i = 0; i < TerraDeform::kCraters; ++i) ASSERT_TRUE(d->AddCrater(8 + 3 * float(i), 10, 20, 4, 1, i == 5 ? 0.5f : 9.0f));
+  for (int i = 0; i < TerraDeform::kCraters; ++i)
+    ASSERT_TRUE(d->AddCrater(8 + 3 * float(i), 10, 20, 4, 1, i == 5 ? 0.5f : 9.0f));
   d->Update(0.25f);
   ASSERT_NE(map->Vertex(23, 20).y, 10.0f) << "crater 5 at x 23 has moved the ground";
   ASSERT_TRUE(d->AddCrater(40, 10, 50, 4, 1, 3));

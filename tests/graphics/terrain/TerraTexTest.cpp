@@ -47,8 +47,10 @@ TEST(TerraTex, SplitWeights) {
   struct Case {
     float slope, g;
     float w, share, rest;
-  } cases[] = {{0.75f, 0.8f, 0.154910f, 0.845090f, 0}, {0.75f, 0.2f, 0.154910f, 0, 0.845090f},
-               {0.75f, 0.5f, 0.154910f, 0.422545f, 0.422545f}, {0, 0.9f, 0, 1, 0}};
+  } cases[] = {{0.75f, 0.8f, 0.154910f, 0.845090f, 0},
+               {0.75f, 0.2f, 0.154910f, 0, 0.845090f},
+               {0.75f, 0.5f, 0.154910f, 0.422545f, 0.422545f},
+               {0, 0.9f, 0, 1, 0}};
   for (const Case& k : cases) {
     float s = k.slope, g = k.g, d = 1 - k.g;
     TerraTex::SplitWeights(s, g, d);
@@ -111,8 +113,12 @@ TEST(TerraTex, BytesAddUpTo255WhateverTheSettings) {
   struct Case {
     const char* what;
     float water, middle, high;
-  } cases[] = {{"ordered", 0, 100, 200},     {"high plane 0", 0, 100, 0},     {"middle equals water", 50, 50, 200},
-               {"high equals middle", 0, 100, 100}, {"reversed", 200, 100, 0}, {"negative high", 0, 100, -50}};
+  } cases[] = {{"ordered", 0, 100, 200},
+               {"high plane 0", 0, 100, 0},
+               {"middle equals water", 50, 50, 200},
+               {"high equals middle", 0, 100, 100},
+               {"reversed", 200, 100, 0},
+               {"negative high", 0, 100, -50}};
   for (const Case& k : cases) {
     TerraTex t = Settings();
     t.WaterPlane = k.water;
@@ -133,14 +139,19 @@ class TerraTexFiles : public drevtest::GraphicsTest {};
 TEST_F(TerraTexFiles, SettingsAndOutput) {
   drevtest::TempDir dir;
   drevtest::WriteImage(dir.File("h.png"), 20, 20, {50, 50, 50, 255});
-  drevtest::WriteFile(dir.File("s.xml"),
-                      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable>"
-                      "<string name=\"OutputFilename\">" + dir.File("o.bmp") + "</string><int name=\"MapSize\">16</int>"
-                      "<string name=\"HeightMap\">" + dir.File("h.png") + "</string><string name=\"Output\">x</string>"
-                      "<int name=\"Option\">3</int><real name=\"WaterPlane\">0</real><real name=\"MiddlePlane\">100</real>"
-                      "<real name=\"HighPlane\">200</real><real name=\"ScaleFactor\">1</real>"
-                      "<real name=\"NoiseFrequency\">0.05</real><real name=\"NoisePersis\">0.5</real>"
-                      "</serializable></Stream>\n");
+  drevtest::WriteFile(
+      dir.File("s.xml"),
+      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable>"
+      "<string name=\"OutputFilename\">" +
+          dir.File("o.bmp") +
+          "</string><int name=\"MapSize\">16</int>"
+          "<string name=\"HeightMap\">" +
+          dir.File("h.png") +
+          "</string><string name=\"Output\">x</string>"
+          "<int name=\"Option\">3</int><real name=\"WaterPlane\">0</real><real name=\"MiddlePlane\">100</real>"
+          "<real name=\"HighPlane\">200</real><real name=\"ScaleFactor\">1</real>"
+          "<real name=\"NoiseFrequency\">0.05</real><real name=\"NoisePersis\">0.5</real>"
+          "</serializable></Stream>\n");
   TerraTex t;
   ASSERT_TRUE(t.LoadSettings(dir.File("s.xml")));
   EXPECT_EQ(t.MapSize, 16);

@@ -26,19 +26,33 @@ inline std::string LevelCog(const std::string& image, int w, int d, float tileSc
   return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\">\n<cog CogID=\"TestLevel\">\n"
          "<string name=\"cogname\"></string>\n"
          "<comp name=\"Positional\" CompID=\"1\">"
-         "<vector name=\"Position\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real></vector>"
-         "<vector name=\"Velocity\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real></vector>"
-         "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real><real name=\"w\">1</real></quat>"
+         "<vector name=\"Position\"><real name=\"x\">0</real><real name=\"y\">0</real><real "
+         "name=\"z\">0</real></vector>"
+         "<vector name=\"Velocity\"><real name=\"x\">0</real><real name=\"y\">0</real><real "
+         "name=\"z\">0</real></vector>"
+         "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real><real "
+         "name=\"w\">1</real></quat>"
          "<uint name=\"BoundingType\" type=\"BoundingType\">0</uint><bool name=\"Visible\">true</bool></comp>\n"
-         "<comp name=\"HeightMap\" CompID=\"7\"><file name=\"Map\">" + image + "</file>"
-         "<int name=\"MapWidthSize\">" + std::to_string(w) + "</int><int name=\"MapDepthSize\">" + std::to_string(d) +
-         "</int><real name=\"TileScale\">" + real(tileScale) + "</real><real name=\"HeightScale\">" + real(heightScale) +
+         "<comp name=\"HeightMap\" CompID=\"7\"><file name=\"Map\">" +
+         image +
+         "</file>"
+         "<int name=\"MapWidthSize\">" +
+         std::to_string(w) + "</int><int name=\"MapDepthSize\">" + std::to_string(d) +
+         "</int><real name=\"TileScale\">" + real(tileScale) + "</real><real name=\"HeightScale\">" +
+         real(heightScale) +
          "</real><bool name=\"AutoBuildTerrain\">false</bool><real name=\"BaseHeight\">0</real></comp>\n"
          "<comp name=\"Terrain\" CompID=\"8\"><bool name=\"GenerateInfo\">false</bool>"
-         "<texture name=\"DirtTexture\">" + dirt + "</texture>"
-         "<texture name=\"GrassTexture\">" + grass + "</texture>"
-         "<texture name=\"RockTexture\">" + rock + "</texture>"
-         "<texture name=\"InfoTexture\">" + info + "</texture></comp>\n</cog>\n</Stream>\n";
+         "<texture name=\"DirtTexture\">" +
+         dirt +
+         "</texture>"
+         "<texture name=\"GrassTexture\">" +
+         grass +
+         "</texture>"
+         "<texture name=\"RockTexture\">" +
+         rock +
+         "</texture>"
+         "<texture name=\"InfoTexture\">" +
+         info + "</texture></comp>\n</cog>\n</Stream>\n";
 }
 
 class TerrainTest : public GraphicsTest {
@@ -97,7 +111,8 @@ class TerrainTest : public GraphicsTest {
     return cog;
   }
   DREV::Cog* MakeFlat(int size, uint8_t h, float tileScale = 1.0f) {
-    return MakeLevel(size, size, [h](unsigned, unsigned) { return h; }, tileScale);
+    return MakeLevel(
+        size, size, [h](unsigned, unsigned) { return h; }, tileScale);
   }
 
   TempDir dir;

@@ -27,8 +27,8 @@ TEST(TerrainLevels, BufferHoldsEveryListOfEveryLevel) {
   struct Case {
     int level, range;
     unsigned count;
-  } cases[] = {{0, 0, 392}, {0, 1, 30}, {0, 6, 22}, {0, 12, 18}, {1, 0, 72}, {1, 2, 14}, {1, 7, 10},
-               {1, 9, 0},   {2, 0, 8},  {2, 4, 6},  {2, 5, 0},   {2, 11, 0}};
+  } cases[] = {{0, 0, 392}, {0, 1, 30}, {0, 6, 22}, {0, 12, 18}, {1, 0, 72}, {1, 2, 14},
+               {1, 7, 10},  {1, 9, 0},  {2, 0, 8},  {2, 4, 6},   {2, 5, 0},  {2, 11, 0}};
   for (const Case& k : cases) EXPECT_EQ(levels[k.level].ranges[k.range].count, k.count) << k.level << "/" << k.range;
   for (const auto& level : levels)
     for (const auto& r : level.ranges) EXPECT_LE(r.first + r.count * 3, indices.size());
@@ -72,7 +72,8 @@ TEST(TerrainLevels, EveryNeighbourMixClosesThePatch) {
       for (const auto& [edge, count] : edges) {
         Point p = At(uint16_t(edge.first)), q = At(uint16_t(edge.second));
         const bool border = (p.a == q.a && (p.a == 0 || p.a == 16)) || (p.b == q.b && (p.b == 0 || p.b == 16));
-        EXPECT_EQ(count, border ? 1 : 2) << "edge " << edge.first << "-" << edge.second << " level " << own << " mix " << mix;
+        EXPECT_EQ(count, border ? 1 : 2) << "edge " << edge.first << "-" << edge.second << " level " << own << " mix "
+                                         << mix;
       }
       // Side 0 is b = 0, side 1 a = 0, side 2 b = 16, side 3 a = 16.
       for (int side = 0; side < 4; ++side) {
@@ -93,18 +94,20 @@ TEST(TerrainLevels, LevelByDistanceAndError) {
     float distance, error;
     bool refreshed;
     int level;
-  } cases[] = {{100, 1, false, 0},   {149, 1, false, 0},   {150, 1, false, 1},  {249, 1, false, 1},
-               {250, 1, false, 2},   {1000, 10, false, 0}, {2000, 10, false, 1}, {5, 0, false, 2},
-               {100, 0, true, 0},    {150, 0, true, 1},    {9000, 0.001f, true, 1}};
-  for (const Case& k : cases) EXPECT_EQ(TL::ChooseLevel(k.distance, k.error, k.refreshed), k.level) << k.distance << "/" << k.error;
+  } cases[] = {{100, 1, false, 0}, {149, 1, false, 0},   {150, 1, false, 1},     {249, 1, false, 1},
+               {250, 1, false, 2}, {1000, 10, false, 0}, {2000, 10, false, 1},   {5, 0, false, 2},
+               {100, 0, true, 0},  {150, 0, true, 1},    {9000, 0.001f, true, 1}};
+  for (const Case& k : cases)
+    EXPECT_EQ(TL::ChooseLevel(k.distance, k.error, k.refreshed), k.level) << k.distance << "/" << k.error;
 }
 
 TEST(TerrainLevels, EdgeRangeBySideAndNeighbour) {
   struct Case {
     int side, own, neighbour, range;
-  } cases[] = {{0, 0, 0, 1},  {1, 0, 1, 6},  {2, 0, 2, 11}, {3, 0, TL::kCulled, 4}, {0, 1, 0, 1},
-               {1, 1, 2, 6},  {3, 2, 0, 4},  {2, 2, TL::kCulled, 3}, {0, 1, TL::kCulled, 1}};
-  for (const Case& k : cases) EXPECT_EQ(TL::EdgeRange(k.side, k.own, k.neighbour), k.range) << k.side << k.own << k.neighbour;
+  } cases[] = {{0, 0, 0, 1}, {1, 0, 1, 6}, {2, 0, 2, 11},          {3, 0, TL::kCulled, 4}, {0, 1, 0, 1},
+               {1, 1, 2, 6}, {3, 2, 0, 4}, {2, 2, TL::kCulled, 3}, {0, 1, TL::kCulled, 1}};
+  for (const Case& k : cases)
+    EXPECT_EQ(TL::EdgeRange(k.side, k.own, k.neighbour), k.range) << k.side << k.own << k.neighbour;
 }
 
 }  // namespace

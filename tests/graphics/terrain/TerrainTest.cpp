@@ -6,16 +6,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "DREV/cog/CogManager.h"
 #include "../support/CogRoundTrip.h"
+#include "DREV/cog/CogManager.h"
 #include "DREV/console/Console.h"
 #include "TerrainFixture.h"
 #include "platform/gfx/Effect.h"
 
 namespace {
 
-using drevtest::TerrainTest;
 using DREV::Vector3;
+using drevtest::TerrainTest;
 
 TEST_F(TerrainTest, AttachBuildsPatchesFromTheMap) {
   struct Case {
@@ -106,7 +106,8 @@ TEST_F(TerrainTest, EveryNameTheTerrainBindsIsDeclared) {
   for (const Case& k : cases) {
     DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod(k.method);
     ASSERT_NE(m, nullptr) << k.method;
-    for (const char* p : k.params) EXPECT_NE(m->GetEffect()->GetParameterByName(p), plat::Effect::ParamHandle{}) << k.method << " " << p;
+    for (const char* p : k.params)
+      EXPECT_NE(m->GetEffect()->GetParameterByName(p), plat::Effect::ParamHandle{}) << k.method << " " << p;
     for (const char* t : k.techniques)
       EXPECT_NE(m->GetEffect()->GetTechniqueByName(t), plat::Effect::TechniqueHandle{}) << k.method << " " << t;
   }
@@ -118,8 +119,10 @@ TEST(TerrainPaint, KindsFillOrScorch) {
     int kind;
     uint8_t before[3];
     uint8_t inside[3];
-  } cases[] = {{"rock", 0, {1, 2, 3}, {255, 0, 0}},     {"grass", 1, {1, 2, 3}, {0, 255, 0}},
-               {"dirt", 2, {1, 2, 3}, {0, 0, 255}},     {"other kind clears", 5, {1, 2, 3}, {0, 0, 0}},
+  } cases[] = {{"rock", 0, {1, 2, 3}, {255, 0, 0}},
+               {"grass", 1, {1, 2, 3}, {0, 255, 0}},
+               {"dirt", 2, {1, 2, 3}, {0, 0, 255}},
+               {"other kind clears", 5, {1, 2, 3}, {0, 0, 0}},
                {"scorch centre", -1, {9, 200, 9}, {0, 0, 255}}};
   for (const Case& k : cases) {
     std::vector<uint8_t> tex(16 * 16 * 4);
@@ -190,14 +193,14 @@ TEST_F(TerrainTest, DeviceLossRebuildsBuffersAndKeepsTheGround) {
 
 }  // namespace
 
-
 namespace {
 
 using drevtest::TerrainTest;
 
 TEST_F(TerrainTest, LevelCogReadsBackInBothStreamForms) {
   for (drevtest::StreamForm form : {drevtest::StreamForm::Xml, drevtest::StreamForm::Binary}) {
-    DREV::Cog* cog = MakeLevel(33, 17, [](unsigned, unsigned) { return uint8_t(5); }, 3.0f, 40.0f);
+    DREV::Cog* cog = MakeLevel(
+        33, 17, [](unsigned, unsigned) { return uint8_t(5); }, 3.0f, 40.0f);
     ASSERT_NE(cog, nullptr);
     map->BaseHeight = 7;
     DREV::Cog* back = drevtest::RoundTrip(*cog, form, "TestLevel");

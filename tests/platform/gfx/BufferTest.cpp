@@ -13,14 +13,12 @@ TEST(Buffers, LockRangesAreChecked) {
   struct {
     unsigned offset, size;
     bool ok;
-  } cases[] = {{0, 0, true}, {0, 100, true}, {40, 60, true}, {40, 0, true}, {99, 1, true},
+  } cases[] = {{0, 0, true},    {0, 100, true},  {40, 60, true},  {40, 0, true},          {99, 1, true},
                {0, 101, false}, {60, 41, false}, {101, 0, false}, {4294967295u, 2, false}};
   for (const auto& c : cases) {
     void* p = vb->Lock(c.offset, c.size, LOCK_NONE);
     EXPECT_EQ(p != nullptr, c.ok) << c.offset << "+" << c.size;
-    if (p) {
-      EXPECT_TRUE(vb->Unlock());
-    }
+    if (p) { EXPECT_TRUE(vb->Unlock()); }
   }
   EXPECT_FALSE(vb->Unlock());
   EXPECT_EQ(d.CreateVertexBuffer(0, USAGE_NONE, GfxPool::Managed), nullptr);
@@ -57,10 +55,10 @@ TEST(Buffers, DrawsStayInsideTheBoundVertices) {
     PrimitiveType type;
     unsigned offset, start, count;
     bool ok;
-  } cases[] = {{PrimitiveType::TriangleList, 0, 0, 3, true},   {PrimitiveType::TriangleList, 0, 2, 3, false},
-               {PrimitiveType::TriangleStrip, 0, 0, 8, true},  {PrimitiveType::TriangleStrip, 0, 0, 9, false},
-               {PrimitiveType::LineStrip, 24, 0, 8, true},     {PrimitiveType::LineStrip, 24, 0, 9, false},
-               {PrimitiveType::PointList, 0, 9, 1, true},      {PrimitiveType::PointList, 0, 10, 1, false},
+  } cases[] = {{PrimitiveType::TriangleList, 0, 0, 3, true},  {PrimitiveType::TriangleList, 0, 2, 3, false},
+               {PrimitiveType::TriangleStrip, 0, 0, 8, true}, {PrimitiveType::TriangleStrip, 0, 0, 9, false},
+               {PrimitiveType::LineStrip, 24, 0, 8, true},    {PrimitiveType::LineStrip, 24, 0, 9, false},
+               {PrimitiveType::PointList, 0, 9, 1, true},     {PrimitiveType::PointList, 0, 10, 1, false},
                {PrimitiveType::TriangleList, 0, 0, 0, false}};
   for (const auto& c : cases) {
     d.SetStreamSource(vb.get(), c.offset, 24);

@@ -135,9 +135,9 @@ TEST(DdsReader, Dxt3AndDxt5Alpha) {
   EXPECT_EQ(Px(img.faces[0], 1, 0), 0xFFFFFFFFu);
   s.fourCC = "DXT5";
   std::vector<uint8_t> b5(16, 0);
-  b5[0] = 255;  // a0
-  b5[1] = 0;    // a1, eight-alpha mode
-  b5[2] = 0x08; // pixel 0 index 0 (255), pixel 1 index 1 (0)
+  b5[0] = 255;   // a0
+  b5[1] = 0;     // a1, eight-alpha mode
+  b5[2] = 0x08;  // pixel 0 index 0 (255), pixel 1 index 1 (0)
   b5[8] = 0xFF;
   b5[9] = 0xFF;
   ASSERT_TRUE(Read(WithData(Header(s), b5), &img, &err)) << err;
@@ -196,12 +196,14 @@ TEST(DdsReader, RefusesWhatTheBytesCannotHold) {
          s.pfFlags = 0x40;
          s.bits = 12;
          s.masks[0] = 0xF;
-       }), 64, "bad bit count"},
+       }),
+       64, "bad bit count"},
       {"mask wider than pixel", make([](DdsFields& s) {
          s.pfFlags = 0x40;
          s.bits = 16;
          s.masks[0] = 0xFF0000;
-       }), 64, "mask wider"},
+       }),
+       64, "mask wider"},
       {"no format", make([](DdsFields& s) { s.pfFlags = 0; }), 64, "unsupported pixel format"},
   };
   for (const Case& c : cases) {

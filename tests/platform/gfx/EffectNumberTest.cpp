@@ -47,10 +47,11 @@ TEST(EffectNumbers, NaNIsNoArraySizeAndNoStateValue) {
 TEST(EffectNumbers, IntUniformsFromValuesBeyondTheIntRangeStillUpload) {
   RecordingDevice d;
   std::string error;
-  auto fx = Effect::Create(d,
-                           std::string("int Big = 1e30;\nint Small = -1e30;\nbool Odd = -nan;\nint Many[2] = {3e9, -7};\n") +
-                               kShaders + "technique T { pass P { VertexShader = V; PixelShader = F; } }",
-                           "Fx", nullptr, &error);
+  auto fx =
+      Effect::Create(d,
+                     std::string("int Big = 1e30;\nint Small = -1e30;\nbool Odd = -nan;\nint Many[2] = {3e9, -7};\n") +
+                         kShaders + "technique T { pass P { VertexShader = V; PixelShader = F; } }",
+                     "Fx", nullptr, &error);
   ASSERT_NE(fx, nullptr) << error;
   unsigned passes = 0;
   ASSERT_TRUE(fx->Begin(&passes));

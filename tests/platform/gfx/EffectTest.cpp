@@ -89,12 +89,16 @@ TEST(EffectParse, ErrorsNameTheFileAndLine) {
       {"vertex VS\n%{\nvoid main() {}\n", "without its closing %}"},
       {"vertex VS %{ %}\nvertex VS %{ %}", "shader 'VS' defined twice"},
       {"technique T {\n pass P { VertexShader = VS; PixelShader = PS; }\n}", "fx(2): no vertex shader named 'VS'"},
-      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; } }", "needs a VertexShader and a PixelShader"},
-      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS;\n Blend = One; } }",
+      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; } }",
+       "needs a VertexShader and a PixelShader"},
+      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS;\n Blend = One; "
+       "} }",
        "fx(4): unknown state 'Blend'"},
-      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS; CullMode = Sideways; } }",
+      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS; CullMode = "
+       "Sideways; } }",
        "bad value 'Sideways' for CullMode"},
-      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS; DepthBias = Far; } }",
+      {"vertex VS %{ %}\nfragment PS %{ %}\ntechnique T { pass P { VertexShader = VS; PixelShader = PS; DepthBias = "
+       "Far; } }",
        "bad value 'Far' for DepthBias"},
       {"technique T { }\ntechnique T { }", "technique 'T' defined twice"},
       {"float X = @;", "unexpected character '@'"},
@@ -147,8 +151,7 @@ TEST(Effect, SharedParametersLiveInThePool) {
   a->SetFloat(a->GetParameterByName("Scale"), 3.0f);
   EXPECT_FLOAT_EQ(b->GetValue(b->GetParameterByName("Scale"))->data[0], 10.0f);
   EXPECT_EQ(pool.Size(), 1u);
-  const char* clash =
-      "shared float4 ViewProjection;\nvertex V %{ void main(){} %}\nfragment F %{ void main(){} %}\n";
+  const char* clash = "shared float4 ViewProjection;\nvertex V %{ void main(){} %}\nfragment F %{ void main(){} %}\n";
   EXPECT_EQ(Effect::Create(d, clash, "Clash.fx", &pool, &errors), nullptr);
   EXPECT_NE(errors.find("Clash.fx(1): shared parameter 'ViewProjection'"), std::string::npos) << errors;
 }

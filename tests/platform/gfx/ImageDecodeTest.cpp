@@ -31,7 +31,10 @@ TEST(ImageDecode, HeadersWithoutAUsableSizeAreRefused) {
   };
   const Case cases[] = {
       // stb_image would hand back pixels and a 0 x 0 size for this one; it is not a kind we read.
-      {"PNM size without digits", std::string("P5 \x80\xf0" "2 25$\n\x10\x80\xf0@"), "unsupported image format"},
+      {"PNM size without digits",
+       std::string("P5 \x80\xf0"
+                   "2 25$\n\x10\x80\xf0@"),
+       "unsupported image format"},
       // A few bytes claiming 1.5 GB of pixels, all but three missing.
       {"TGA far larger than its bytes", TgaHeader(17470, 21316), "image too large: 17470 x 21316"},
       {"TGA edge over the limit", TgaHeader(16385, 1), "image too large: 16385 x 1"},

@@ -81,8 +81,8 @@ namespace {
 // welding stays defined, and split copies of one far point still weld.
 TEST(MeshTools, FarAndNonFinitePositionsWeldWithoutOverflow) {
   const float far = 3e38f, inf = INFINITY, nan = NAN;
-  std::vector<MeshPoint> p = {{far, 0, 0}, {far, far, 0}, {-far, 0, 0}, {far, far, 0}, {far, 0, 0}, {0, 0, far},
-                              {inf, -inf, 0}, {nan, 0, 0}, {0, nan, inf}};
+  std::vector<MeshPoint> p = {{far, 0, 0}, {far, far, 0},  {-far, 0, 0}, {far, far, 0}, {far, 0, 0},
+                              {0, 0, far}, {inf, -inf, 0}, {nan, 0, 0},  {0, nan, inf}};
   std::vector<int32_t> adj;
   ASSERT_TRUE(GenerateAdjacency(p, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0.01f, &adj));
   EXPECT_EQ(adj[0], 1);  // edge 0-1 is edge 4-3 of the second triangle

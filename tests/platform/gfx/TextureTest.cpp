@@ -1,6 +1,6 @@
 // Texture loading and locking, surface copies and capture on the recording device.
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 

@@ -21,9 +21,9 @@ TEST(VertexDecl, UsagesHaveFixedLocations) {
     DeclUsage usage;
     uint8_t index;
     int location;
-  } cases[] = {{DeclUsage::Position, 0, 0},     {DeclUsage::Normal, 0, 1},      {DeclUsage::TexCoord, 0, 2},
-               {DeclUsage::Tangent, 0, 3},      {DeclUsage::Binormal, 0, 4},    {DeclUsage::BlendWeight, 0, 5},
-               {DeclUsage::BlendIndices, 0, 6}, {DeclUsage::Color, 0, 7},       {DeclUsage::PositionT, 0, 0},
+  } cases[] = {{DeclUsage::Position, 0, 0},     {DeclUsage::Normal, 0, 1},   {DeclUsage::TexCoord, 0, 2},
+               {DeclUsage::Tangent, 0, 3},      {DeclUsage::Binormal, 0, 4}, {DeclUsage::BlendWeight, 0, 5},
+               {DeclUsage::BlendIndices, 0, 6}, {DeclUsage::Color, 0, 7},    {DeclUsage::PositionT, 0, 0},
                {DeclUsage::TexCoord, 1, 8},     {DeclUsage::Color, 1, -1}};
   for (const auto& c : cases) {
     VertexElement e{0, DeclType::Float3, c.usage, c.index};

@@ -59,7 +59,8 @@ class SdlInputSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     input.HandleEvent(Focus(true));
-    keyboard = Make(InputDeviceKind::Keyboard, InputDataFormat::KeyboardKeys, plat::kCoopForeground | plat::kCoopNonExclusive);
+    keyboard =
+        Make(InputDeviceKind::Keyboard, InputDataFormat::KeyboardKeys, plat::kCoopForeground | plat::kCoopNonExclusive);
     mouse = Make(InputDeviceKind::Mouse, InputDataFormat::MouseRelative, plat::kCoopForeground | plat::kCoopExclusive);
   }
 
@@ -119,8 +120,15 @@ TEST_F(SdlInputSystemTest, MotionIsSummedBetweenReads) {
 }
 
 TEST_F(SdlInputSystemTest, WheelCountsOneHundredTwentyANotch) {
-  const struct { float notches; bool flipped; int units; } cases[] = {
-      {1, false, 120}, {-2, false, -240}, {1, true, -120}, {0.25f, false, 30},
+  const struct {
+    float notches;
+    bool flipped;
+    int units;
+  } cases[] = {
+      {1, false, 120},
+      {-2, false, -240},
+      {1, true, -120},
+      {0.25f, false, 30},
   };
   for (const auto& c : cases) {
     input.HandleEvent(Wheel(c.notches, c.flipped));
@@ -133,8 +141,14 @@ TEST_F(SdlInputSystemTest, WheelCountsOneHundredTwentyANotch) {
 }
 
 TEST_F(SdlInputSystemTest, FourButtonsInDeviceOrder) {
-  const struct { uint8_t sdl; int index; } buttons[] = {
-      {SDL_BUTTON_LEFT, 0}, {SDL_BUTTON_RIGHT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_X1, 3},
+  const struct {
+    uint8_t sdl;
+    int index;
+  } buttons[] = {
+      {SDL_BUTTON_LEFT, 0},
+      {SDL_BUTTON_RIGHT, 1},
+      {SDL_BUTTON_MIDDLE, 2},
+      {SDL_BUTTON_X1, 3},
   };
   input.HandleEvent(Button(SDL_BUTTON_X2, true));  // a fifth button is not kept
   for (const auto& b : buttons) {
@@ -151,8 +165,8 @@ TEST_F(SdlInputSystemTest, ForegroundDevicesStopWithTheFocus) {
   input.HandleEvent(Key(SDL_SCANCODE_A, true));
   input.HandleEvent(Button(SDL_BUTTON_LEFT, true));
   EXPECT_TRUE(input.IsRelativeMode());
-  auto background = Make(InputDeviceKind::Keyboard, InputDataFormat::KeyboardKeys,
-                         plat::kCoopBackground | plat::kCoopNonExclusive);
+  auto background =
+      Make(InputDeviceKind::Keyboard, InputDataFormat::KeyboardKeys, plat::kCoopBackground | plat::kCoopNonExclusive);
 
   input.HandleEvent(Focus(false));
   plat::KeyboardState k;
@@ -200,7 +214,10 @@ TEST_F(SdlInputSystemTest, RelativeModeFollowsTheExclusiveMouse) {
 }
 
 TEST(InputDevice, CooperativeLevels) {
-  const struct { unsigned flags; bool ok; } cases[] = {
+  const struct {
+    unsigned flags;
+    bool ok;
+  } cases[] = {
       {plat::kCoopForeground | plat::kCoopExclusive, true},
       {plat::kCoopForeground | plat::kCoopNonExclusive, true},
       {plat::kCoopBackground | plat::kCoopNonExclusive, true},

@@ -25,7 +25,9 @@ TEST(SoundFileTest, WrittenFilesDecodeInEveryKind) {
   const struct {
     plat::SoundFileKind kind;
     const char* name;
-  } rows[] = {{plat::SoundFileKind::WAV16, "a.wav"}, {plat::SoundFileKind::OGG, "a.ogg"}, {plat::SoundFileKind::FLAC, "a.flac"}};
+  } rows[] = {{plat::SoundFileKind::WAV16, "a.wav"},
+              {plat::SoundFileKind::OGG, "a.ogg"},
+              {plat::SoundFileKind::FLAC, "a.flac"}};
   for (auto r : rows) {
     ASSERT_TRUE(plat::WriteSoundFile(dir.File(r.name), r.kind, 2, 22050, Stereo(2205))) << r.name;
     plat::PcmData pcm;
@@ -43,7 +45,8 @@ TEST(SoundFileTest, WrittenFilesDecodeInEveryKind) {
 
 TEST(SoundFileTest, BadFilesFailWithTheirReason) {
   drevtest::TempDir dir;
-  ASSERT_TRUE(plat::WriteSoundFile(dir.File("full.wav"), plat::SoundFileKind::WAV16, 1, 8000, std::vector<float>(800, 0.1f)));
+  ASSERT_TRUE(
+      plat::WriteSoundFile(dir.File("full.wav"), plat::SoundFileKind::WAV16, 1, 8000, std::vector<float>(800, 0.1f)));
   std::ifstream in(dir.File("full.wav"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   std::ofstream(dir.File("header.wav"), std::ios::binary) << bytes.substr(0, 44);

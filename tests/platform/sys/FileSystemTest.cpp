@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -32,9 +32,7 @@ class FilesTempDir : public ::testing::Test {
 };
 
 TEST_F(FilesTempDir, ListingIsSortedWithoutRegardToCase) {
-  for (const char* n : {"b.xml", "A.xml", "c.XML", "notes.txt", "xml", "a.xml.bak", "D.Xml"}) {
-    Touch(n);
-  }
+  for (const char* n : {"b.xml", "A.xml", "c.XML", "notes.txt", "xml", "a.xml.bak", "D.Xml"}) { Touch(n); }
   std::filesystem::create_directory(dir + "/sub.xml");
   std::vector<std::string> names = plat::ListDirectory(dir, "xml");
   EXPECT_EQ(names, (std::vector<std::string>{"A.xml", "b.xml", "c.XML", "D.Xml", "sub.xml"}));

@@ -9,9 +9,10 @@ namespace {
 
 TEST(SysInfoTest, MemoryInKilobytes) {
   plat::MachineInfo info;
-  plat::ParseMemInfo("MemTotal:       24680452 kB\nMemFree:        23732044 kB\n"
-                     "MemAvailable:   23939712 kB\nBuffers:            9544 kB\n",
-                     info);
+  plat::ParseMemInfo(
+      "MemTotal:       24680452 kB\nMemFree:        23732044 kB\n"
+      "MemAvailable:   23939712 kB\nBuffers:            9544 kB\n",
+      info);
   EXPECT_EQ(info.totalMemory, "24680452 KBs");
   EXPECT_EQ(info.availableMemory, "23939712 KBs");
 

@@ -1,6 +1,6 @@
 // The test settings the program reads from its environment at start-up.
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -24,9 +24,15 @@ TEST(TestSettings, SeedIsADecimalNumberOfThirtyTwoBits) {
     const char* value;
     bool set;
     uint32_t seed;
-  } cases[] = {{nullptr, false, 0}, {"", false, 0},        {"42", true, 42},      {"0", true, 0},
-               {"4294967295", true, 4294967295u},           {"4294967296", false, 0}, {"-1", false, 0},
-               {"12abc", false, 0}, {"0x10", false, 0}};
+  } cases[] = {{nullptr, false, 0},
+               {"", false, 0},
+               {"42", true, 42},
+               {"0", true, 0},
+               {"4294967295", true, 4294967295u},
+               {"4294967296", false, 0},
+               {"-1", false, 0},
+               {"12abc", false, 0},
+               {"0x10", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     Put("DREV_RANDOM_SEED", c.value);
@@ -42,9 +48,8 @@ TEST(TestSettings, StepIsAPositiveNumberOfMilliseconds) {
     const char* value;
     bool set;
     double seconds;
-  } cases[] = {{nullptr, false, 0}, {"16", true, 0.016}, {"12.5", true, 0.0125}, {"0", false, 0},
-               {"-5", false, 0},   {"nan", false, 0},   {"inf", false, 0},      {"60001", false, 0},
-               {"10ms", false, 0}};
+  } cases[] = {{nullptr, false, 0}, {"16", true, 0.016}, {"12.5", true, 0.0125}, {"0", false, 0},   {"-5", false, 0},
+               {"nan", false, 0},   {"inf", false, 0},   {"60001", false, 0},    {"10ms", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     Put("DREV_FIXED_STEP_MS", c.value);

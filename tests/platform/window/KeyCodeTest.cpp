@@ -13,17 +13,30 @@ TEST(KeyCodeTest, KeyPressesGiveOnlyTheSpecialCodes) {
     int32_t key;
     int code;
   } cases[] = {
-      {SDLK_UP, 1},        {SDLK_DOWN, 2},      {SDLK_RIGHT, 3},   {SDLK_LEFT, 4},
-      {SDLK_DELETE, 5},    {SDLK_PAGEUP, 6},    {SDLK_PAGEDOWN, 7}, {SDLK_F11, 211},
-      {SDLK_F12, 212},     {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8},
-      {SDLK_TAB, 9},       {SDLK_ESCAPE, 27},
+      {SDLK_UP, 1},
+      {SDLK_DOWN, 2},
+      {SDLK_RIGHT, 3},
+      {SDLK_LEFT, 4},
+      {SDLK_DELETE, 5},
+      {SDLK_PAGEUP, 6},
+      {SDLK_PAGEDOWN, 7},
+      {SDLK_F11, 211},
+      {SDLK_F12, 212},
+      {SDLK_RETURN, 13},
+      {SDLK_KP_ENTER, 13},
+      {SDLK_BACKSPACE, 8},
+      {SDLK_TAB, 9},
+      {SDLK_ESCAPE, 27},
       // Printable keys arrive as text, everything else not at all.
-      {SDLK_a, 0},         {SDLK_SPACE, 0},     {SDLK_BACKQUOTE, 0}, {SDLK_F1, 0},
-      {SDLK_HOME, 0},      {SDLK_LSHIFT, 0},    {SDLK_INSERT, 0},
+      {SDLK_a, 0},
+      {SDLK_SPACE, 0},
+      {SDLK_BACKQUOTE, 0},
+      {SDLK_F1, 0},
+      {SDLK_HOME, 0},
+      {SDLK_LSHIFT, 0},
+      {SDLK_INSERT, 0},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(plat::KeyDownCode(c.key), c.code) << SDL_GetKeyName(c.key);
-  }
+  for (const auto& c : cases) { EXPECT_EQ(plat::KeyDownCode(c.key), c.code) << SDL_GetKeyName(c.key); }
 }
 
 TEST(KeyCodeTest, TextArrivesAsSignedWindows1252Bytes) {
@@ -34,20 +47,22 @@ TEST(KeyCodeTest, TextArrivesAsSignedWindows1252Bytes) {
       {"a", {97}},
       {"`", {96}},
       {"Hi!", {72, 105, 33}},
-      {"\xC3\xA9", {-23}},          // é, 0xE9
-      {"\xE2\x82\xAC", {-128}},     // €, 0x80
-      {"\xC3\x93", {-45}},          // Ó (211) never reads as F11
-      {"\xC3\xBF", {-1}},           // ÿ, 0xFF
-      {"\xC2\xA0", {-96}},          // no-break space, 0xA0
+      {"\xC3\xA9", {-23}},                     // é, 0xE9
+      {"\xE2\x82\xAC", {-128}},                // €, 0x80
+      {"\xC3\x93", {-45}},                     // Ó (211) never reads as F11
+      {"\xC3\xBF", {-1}},                      // ÿ, 0xFF
+      {"\xC2\xA0", {-96}},                     // no-break space, 0xA0
       {"\xE2\x80\x9C\xC5\xA0", {-109, -118}},  // “ Š
-      {"\xE4\xB8\xAD", {}},         // 中: not in the code page
-      {"\xF0\x9F\x98\x80x", {120}}, // emoji dropped, the rest kept
-      {"\xC2\x81", {}},             // C1 control, a hole in the code page
-      {"\r\t\x1b\x7f", {}},         // control characters come as key presses
-      {"\xC3", {}},                 // cut sequence
-      {"\xC0\xAFz", {122}},         // overlong "/" is not a slash
-      {"\xED\xA0\x80y", {121}},     // surrogate half
-      {"\xFF" "b", {98}},
+      {"\xE4\xB8\xAD", {}},                    // 中: not in the code page
+      {"\xF0\x9F\x98\x80x", {120}},            // emoji dropped, the rest kept
+      {"\xC2\x81", {}},                        // C1 control, a hole in the code page
+      {"\r\t\x1b\x7f", {}},                    // control characters come as key presses
+      {"\xC3", {}},                            // cut sequence
+      {"\xC0\xAFz", {122}},                    // overlong "/" is not a slash
+      {"\xED\xA0\x80y", {121}},                // surrogate half
+      {"\xFF"
+       "b",
+       {98}},
   };
   for (const auto& c : cases) {
     std::vector<int> got;

@@ -1,6 +1,6 @@
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -50,8 +50,7 @@ void PushClose(SDL_Window* w) {
 
 TEST_F(WindowTest, CreatesHiddenMainWindowAndShownSplash) {
   plat::NativeWindows w;
-  w.Create({"Main", 50, 50, 800, 600}, {"Splash", 10, 10, 256, 265},
-           DREV_DATA_DIR "/ZorblinLoading.bmp");
+  w.Create({"Main", 50, 50, 800, 600}, {"Splash", 10, 10, 256, 265}, DREV_DATA_DIR "/ZorblinLoading.bmp");
   ASSERT_NE(w.Main(), nullptr);
   ASSERT_NE(w.Splash(), nullptr);
   EXPECT_TRUE(w.SplashPictureLoaded());
@@ -89,7 +88,9 @@ TEST_F(WindowTest, OnePumpDrainsEveryPendingEvent) {
 
   std::vector<Uint32> seen;
   int id = plat::AddEventObserver([&](const SDL_Event& e) { seen.push_back(e.type); });
-  PushText("\xC3\xA9" "a");
+  PushText(
+      "\xC3\xA9"
+      "a");
   PushKey(SDLK_F11);
   PushKey(SDLK_a);
   PushButton(SDL_BUTTON_LEFT, true);
@@ -111,7 +112,7 @@ TEST_F(WindowTest, OnePumpDrainsEveryPendingEvent) {
   EXPECT_EQ(out[4].code, plat::WindowEvent::RIGHT);
   EXPECT_EQ(out[5].type, plat::WindowEvent::CLOSE);
   // Observers see every raw event, also those the window ignores.
-  std::vector<Uint32> expected = {SDL_TEXTINPUT, SDL_KEYDOWN, SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN,
+  std::vector<Uint32> expected = {SDL_TEXTINPUT,       SDL_KEYDOWN,       SDL_KEYDOWN,    SDL_MOUSEBUTTONDOWN,
                                   SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_WINDOWEVENT};
   EXPECT_EQ(seen, expected);
 

@@ -53,8 +53,8 @@ TEST_P(GLDeviceTest, UnlitTriangleCoversTheUpperLeftHalf) {
 TEST_P(GLDeviceTest, TexturedScreenQuadKeepsTheTopRowAtTheTop) {
   Image img;
   img.width = img.height = 2;
-  img.rgba = {255, 0, 0, 255, 0, 255, 0, 255,     // top: red, green
-              0, 0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
+  img.rgba = {255, 0, 0,   255, 0,   255, 0,   255,   // top: red, green
+              0,   0, 255, 255, 255, 255, 255, 255};  // bottom: blue, white
   auto tex = device->CreateTextureFromImage(img, false);
   ASSERT_NE(tex, nullptr);
   const uint32_t white = 0xFFFFFFFFu;
@@ -97,8 +97,8 @@ TEST_P(GLDeviceTest, CullModesRemoveTheNamedWinding) {
     uint32_t cull;
     bool clockwise;
     bool drawn;
-  } cases[] = {{CULL_CCW, true, true},  {CULL_CCW, false, false}, {CULL_CW, true, false},
-               {CULL_CW, false, true},  {CULL_NONE, true, true},  {CULL_NONE, false, true}};
+  } cases[] = {{CULL_CCW, true, true}, {CULL_CCW, false, false}, {CULL_CW, true, false},
+               {CULL_CW, false, true}, {CULL_NONE, true, true},  {CULL_NONE, false, true}};
   for (const Case& c : cases) {
     device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
     device->SetRenderState(RenderState::CullMode, c.cull);
@@ -118,8 +118,8 @@ TEST_P(GLDeviceTest, IndexedDrawFromBuffersWithPackedColours) {
   auto vb = device->CreateVertexBuffer(sizeof(V) * 8, USAGE_DYNAMIC | USAGE_WRITEONLY, GfxPool::Default);
   auto ib = device->CreateIndexBuffer(6 * 2, USAGE_NONE, GfxFormat::Index16, GfxPool::Managed);
   const uint32_t teal = PackARGB(255, 0, 128, 255);
-  V quad[4] = {{-1, 1, 0.5f, teal, 0, 0}, {1, 1, 0.5f, teal, 1, 0}, {-1, -1, 0.5f, teal, 0, 1},
-               {1, -1, 0.5f, teal, 1, 1}};
+  V quad[4] = {
+      {-1, 1, 0.5f, teal, 0, 0}, {1, 1, 0.5f, teal, 1, 0}, {-1, -1, 0.5f, teal, 0, 1}, {1, -1, 0.5f, teal, 1, 1}};
   // A first run discards, the second appends behind it without waiting.
   void* p = vb->Lock(0, sizeof quad, LOCK_DISCARD);
   ASSERT_NE(p, nullptr);
@@ -192,9 +192,11 @@ TEST_P(GLDeviceTest, TwoSidedStencilSeparatesTheWindings) {
 TEST_P(GLDeviceTest, DepthAndAlphaTest) {
   device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, PackARGB(255, 0, 0, 0), 1.0f, 0);
   device->SetRenderState(RenderState::ZEnable, 1);
-  ColorVertex near[3] = {{-1, 1, 0.2f, PackARGB(255, 255, 0, 0)}, {1, 1, 0.2f, PackARGB(255, 255, 0, 0)},
+  ColorVertex near[3] = {{-1, 1, 0.2f, PackARGB(255, 255, 0, 0)},
+                         {1, 1, 0.2f, PackARGB(255, 255, 0, 0)},
                          {-1, -1, 0.2f, PackARGB(255, 255, 0, 0)}};
-  ColorVertex far[3] = {{-1, 1, 0.8f, PackARGB(255, 0, 255, 0)}, {1, 1, 0.8f, PackARGB(255, 0, 255, 0)},
+  ColorVertex far[3] = {{-1, 1, 0.8f, PackARGB(255, 0, 255, 0)},
+                        {1, 1, 0.8f, PackARGB(255, 0, 255, 0)},
                         {-1, -1, 0.8f, PackARGB(255, 0, 255, 0)}};
   device->SetFVF(FVF_XYZ | FVF_DIFFUSE);
   device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, near, sizeof(ColorVertex));
@@ -205,7 +207,8 @@ TEST_P(GLDeviceTest, DepthAndAlphaTest) {
   device->SetRenderState(RenderState::AlphaTestEnable, 1);
   device->SetRenderState(RenderState::AlphaFunc, CMP_GREATER);
   device->SetRenderState(RenderState::AlphaRef, 128);
-  ColorVertex faint[3] = {{-1, 1, 0.5f, PackARGB(64, 0, 0, 255)}, {1, 1, 0.5f, PackARGB(64, 0, 0, 255)},
+  ColorVertex faint[3] = {{-1, 1, 0.5f, PackARGB(64, 0, 0, 255)},
+                          {1, 1, 0.5f, PackARGB(64, 0, 0, 255)},
                           {-1, -1, 0.5f, PackARGB(64, 0, 0, 255)}};
   device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, faint, sizeof(ColorVertex));
   EXPECT_EQ(Pixel(4, 4), 0xFF0000FFu);
@@ -276,9 +279,10 @@ TEST_P(GLDeviceTest, ResourcesMayOutliveTheDevice) {
 }
 
 TEST_P(GLDeviceTest, CompileErrorReturnsTheGlslLog) {
-  const char* bad = "vertex VS %{ void main() { gl_Position = undefinedThing; } %}\n"
-                    "fragment PS %{ void main() { outColor = vec4(1.0); } %}\n"
-                    "technique T { pass P { VertexShader = VS; PixelShader = PS; } }\n";
+  const char* bad =
+      "vertex VS %{ void main() { gl_Position = undefinedThing; } %}\n"
+      "fragment PS %{ void main() { outColor = vec4(1.0); } %}\n"
+      "technique T { pass P { VertexShader = VS; PixelShader = PS; } }\n";
   std::string errors;
   EXPECT_EQ(Effect::Create(*device, bad, "bad.fx", nullptr, &errors), nullptr);
   EXPECT_NE(errors.find("undefinedThing"), std::string::npos) << errors;
@@ -322,7 +326,8 @@ TEST_P(GLDeviceTest, RenderTargetDrawsAndStretchCopies) {
 TEST_P(GLDeviceTest, CaptureWritesAReadablePng) {
   device->Clear(CLEAR_TARGET, PackARGB(255, 10, 20, 30), 1.0f, 0);
   DrawTriangle(PackARGB(255, 255, 255, 255), true);
-  std::string path = (std::filesystem::temp_directory_path() / ("gfx_capture_" + std::to_string(getpid()) + ".png")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("gfx_capture_" + std::to_string(getpid()) + ".png")).string();
   ASSERT_TRUE(device->SaveSurfaceToFile(path, ImageFileFormat::Png, device->GetBackBuffer()));
   DecodedImage img;
   std::string error;
@@ -376,7 +381,6 @@ TEST_P(GLDeviceTest, SimulatedLossRunsTheResetPath) {
   EXPECT_EQ(Pixel(0, 0), 0x010203FFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(ClipPaths, GLDeviceTest, ::testing::Values(false, true),
-                         ClipPathName);
+INSTANTIATE_TEST_SUITE_P(ClipPaths, GLDeviceTest, ::testing::Values(false, true), ClipPathName);
 
 }  // namespace

@@ -68,8 +68,10 @@ class GLPipelineTest : public GLDeviceFixture {
   // The texture stretched over the whole back buffer by the fixed pipeline.
   void DrawTextured(BaseTexture* tex, float size = float(kW)) {
     const uint32_t white = 0xFFFFFFFFu;
-    ScreenVertex q[4] = {{0, 0, 0.5f, 1, white, 0, 0}, {size, 0, 0.5f, 1, white, 1, 0},
-                         {0, size, 0.5f, 1, white, 0, 1}, {size, size, 0.5f, 1, white, 1, 1}};
+    ScreenVertex q[4] = {{0, 0, 0.5f, 1, white, 0, 0},
+                         {size, 0, 0.5f, 1, white, 1, 0},
+                         {0, size, 0.5f, 1, white, 0, 1},
+                         {size, size, 0.5f, 1, white, 1, 1}};
     device->SetTexture(0, tex);
     device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
     ASSERT_TRUE(device->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q, sizeof(ScreenVertex)));
@@ -101,7 +103,8 @@ class GLPipelineTest : public GLDeviceFixture {
     fx.End();
   }
   void RunFullScreen(Effect& fx, const char* technique) {
-    static const float quad[4][5] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    static const float quad[4][5] = {
+        {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
     RunEffect(fx, technique, quad, 2, PrimitiveType::TriangleStrip);
   }
 
@@ -129,7 +132,8 @@ TEST_P(GLPipelineTest, BlendEquations) {
     FullScreen(PackARGB(64, 255, 128, 0));
     std::array<int, 4> px = Pixel(10, 10);
     for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(px[size_t(i)], c.expect[i], 1) << "src " << c.src << " dest " << c.dest << " op " << c.op << " channel " << i;
+      EXPECT_NEAR(px[size_t(i)], c.expect[i], 1)
+          << "src " << c.src << " dest " << c.dest << " op " << c.op << " channel " << i;
   }
 }
 
@@ -189,12 +193,13 @@ technique Technique0 { pass P0 { VertexShader = VS; PixelShader = PS; CullMode =
 
 TEST_P(GLPipelineTest, CubeMapFacesFromADdsFileAreSampledByDirection) {
   // Six 1 x 1 faces, +X first, each its own colour (B, G, R, A in the file).
-  const std::array<int, 4> colors[6] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+  const std::array<int, 4> colors[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                         {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
   std::vector<uint8_t> data;
   for (const auto& c : colors) data.insert(data.end(), {uint8_t(c[2]), uint8_t(c[1]), uint8_t(c[0]), uint8_t(c[3])});
   std::vector<uint8_t> file = Dds(1, 1, nullptr, 0x200 | 0xFC00, data);
-  std::string path = (std::filesystem::temp_directory_path() / ("gl_cube_" + std::to_string(getpid()) + ".dds")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("gl_cube_" + std::to_string(getpid()) + ".dds")).string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   ImageInfo info;
   std::string error;
@@ -247,7 +252,8 @@ TEST_P(GLPipelineTest, OneLevelTexturesSampleWithAMipFilter) {
     auto fx = MakeEffect(kMipEffect);
     ASSERT_NE(fx, nullptr);
     fx->SetTexture(fx->GetParameterByName("DiffuseMap"), tex);
-    const float small[4][5] = {{-1, 1, 0.5f, 0, 0}, {-0.75f, 1, 0.5f, 1, 0}, {-1, 0.75f, 0.5f, 0, 1}, {-0.75f, 0.75f, 0.5f, 1, 1}};
+    const float small[4][5] = {
+        {-1, 1, 0.5f, 0, 0}, {-0.75f, 1, 0.5f, 1, 0}, {-1, 0.75f, 0.5f, 0, 1}, {-0.75f, 0.75f, 0.5f, 1, 1}};
     RunEffect(*fx, "Technique0", small, 2, PrimitiveType::TriangleStrip);
     EXPECT_EQ(Pixel(4, 4), (std::array<int, 4>{255, 0, 0, 255})) << (tex == target.get() ? "target" : "image");
   }
@@ -301,8 +307,8 @@ TEST_P(GLPipelineTest, EffectPassesCullTheNamedWindingOnTheUpperLeftHalf) {
   struct Case {
     const char* technique;
     bool clockwise, drawn;
-  } cases[] = {{"CullCCW", true, true},  {"CullCCW", false, false}, {"CullCW", true, false},
-               {"CullCW", false, true},  {"CullNone", true, true},  {"CullNone", false, true}};
+  } cases[] = {{"CullCCW", true, true}, {"CullCCW", false, false}, {"CullCW", true, false},
+               {"CullCW", false, true}, {"CullNone", true, true},  {"CullNone", false, true}};
   for (const Case& c : cases) {
     device->Clear(CLEAR_TARGET, PackARGB(255, 0, 0, 0), 1.0f, 0);
     RunEffect(*fx, c.technique, c.clockwise ? cw : ccw, 1, PrimitiveType::TriangleList);
@@ -329,7 +335,6 @@ TEST_P(GLPipelineTest, AlphaTestInAnEffectPassDiscardsByTheWrittenAlpha) {
   EXPECT_EQ(device->GetRenderState(RenderState::AlphaTestEnable), 0u);  // End put it back
 }
 
-INSTANTIATE_TEST_SUITE_P(ClipPaths, GLPipelineTest, ::testing::Values(false, true),
-                         ClipPathName);
+INSTANTIATE_TEST_SUITE_P(ClipPaths, GLPipelineTest, ::testing::Values(false, true), ClipPathName);
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <gtest/gtest.h>
 
-#include "DREV/engine/MainWindow.h"
 #include "DREV/base/Log.h"
+#include "DREV/engine/MainWindow.h"
 
 #include <X11/Xlib.h>
 
