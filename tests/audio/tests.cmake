@@ -2,13 +2,6 @@
 # (each test process points OpenAL Soft at its own alsoft.conf before any device opens).
 drev_test(test_audio DIR ${CMAKE_CURRENT_LIST_DIR} DEPS drev_audio)
 # The real program under Xvfb with OpenAL Soft writing a wave file.
-drev_test(test_audio_e2e DIR ${CMAKE_CURRENT_LIST_DIR}/e2e DEPS drev_platform_sound LABELS gl)
-if(TARGET test_audio_e2e)
-  target_compile_definitions(test_audio_e2e PRIVATE DREV_PROGRAM="$<TARGET_FILE:zorblins>")
-  add_dependencies(test_audio_e2e zorblins data)
-  if(DREV_E2E_MESA_DRIVER)
-    target_compile_definitions(test_audio_e2e PRIVATE DREV_E2E_KEEP_LOADED="${DREV_E2E_MESA_DRIVER}")
-  endif()
-endif()
+drev_test(test_audio_e2e DIR ${CMAKE_CURRENT_LIST_DIR}/e2e PROGRAM DEPS drev_platform_sound)
 # The shipped data is read from the built data folder.
 add_dependencies(test_audio data)

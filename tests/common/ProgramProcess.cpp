@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -101,6 +103,26 @@ void ProgramProcess::Kill() {
   int status = 0;
   waitpid(mPid, &status, 0);
   mExitCode = -SIGKILL;
+}
+
+std::filesystem::path PrepareDataFolder(const std::string& folder, const std::string& scriptFile,
+                                        const std::string& script) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::path(folder) / "data";
+  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
+  std::stringstream text;
+  text << std::ifstream(data / "config.xml", std::ios::binary).rdbuf();
+  std::string config = text.str();
+  const std::string shipped = "Scripts\\Startup.lua";
+  size_t at = config.find(shipped);
+  if (at == std::string::npos) return {};
+  config.replace(at, shipped.size(), "Scripts\\" + scriptFile);
+  std::ofstream(data / "config.xml", std::ios::binary) << config;
+  std::ofstream(data / "Scripts" / scriptFile, std::ios::binary) << script;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().filename().string().rfind("screenshot", 0) == 0) fs::remove(e.path());
+  fs::remove(data / "RunTimeLog.xml");
+  return data;
 }
 
 ProgramOutcome RunProgram(const std::string& program, const std::string& folder, double timeoutSeconds,

@@ -5,6 +5,7 @@
 // folder, killed when it outlives its time.
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct ProgramOutcome {
   bool timedOut = false;
   int exitCode = -1;
 };
+
+// A copy of the built data folder at folder/data whose config.xml starts Scripts/<scriptFile>
+// (written with script) in place of the shipped start-up script; captures and a log left by
+// earlier runs are removed. Empty when config.xml names no start-up script.
+std::filesystem::path PrepareDataFolder(const std::string& folder, const std::string& scriptFile,
+                                        const std::string& script);
 
 // Runs program in folder to its end, or kills it after timeoutSeconds.
 ProgramOutcome RunProgram(const std::string& program, const std::string& folder, double timeoutSeconds,

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/ProgramProcess.h"
 #include "common/TempDir.h"
 #include "platform/sound/SoundFile.h"
 
@@ -79,74 +80,22 @@ void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Outcome {
-  bool timedOut = false;
-  int exitCode = -1;
-};
-
-Outcome RunProgram(const std::string& folder) {
-  Outcome out;
-#ifdef DREV_E2E_KEEP_LOADED
-  const char* asan = getenv("ASAN_OPTIONS");
-  const std::string asanOptions =
-      std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
-#endif
-  const std::string conf = folder + "/alsoft.conf";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("DREV_NONINTERACTIVE", "1", 1);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("LSAN_OPTIONS", "suppressions=" DREV_SOURCE_DIR "/tests/audio/e2e/lsan.supp", 1);
-#ifdef DREV_E2E_KEEP_LOADED
-    setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-    setenv("LD_PRELOAD", DREV_E2E_KEEP_LOADED, 1);
-#endif
-    execl(DREV_PROGRAM, DREV_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) return out;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kTimeoutSeconds);
-  int status = 0;
-  while (true) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0) return out;
-    if (std::chrono::steady_clock::now() > deadline) {
-      out.timedOut = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return out;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return out;
-}
-
 }  // namespace
 
 TEST(SoundRun, ASoundSetEntryAndTheMusicReachTheWaveFileWithoutAudioErrors) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   drevtest::TempDir dir;
-  fs::path data = fs::path(dir.Path()) / "data";
-  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
-  std::string config = drevtest::ReadFile((data / "config.xml").string());
-  const std::string shipped = "Scripts\\Startup.lua";
-  size_t at = config.find(shipped);
-  ASSERT_NE(at, std::string::npos);
-  config.replace(at, shipped.size(), "Scripts\\SoundRun.lua");
-  Write(data / "config.xml", config);
-  Write(data / "Scripts" / "SoundRun.lua", kStartup);
+  fs::path data = drevtest::PrepareDataFolder(dir.Path(), "SoundRun.lua", kStartup);
+  ASSERT_FALSE(data.empty());
   Write(data / "Compositions" / "SoundCog.xml", kComposition);
   Write(data / "Cogs" / "Speaker.xml", kSpeaker);
   const fs::path wave = data / "mixed.wav";
   Write(data / "alsoft.conf",
         "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n[wave]\nfile = " + wave.string() + "\n");
-  fs::remove(data / "RunTimeLog.xml");
-
-  Outcome run = RunProgram(data.string());
+  // OpenAL Soft writes what it mixed to the wave file named in the folder's alsoft.conf.
+  drevtest::ProgramOutcome run =
+      drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds,
+                           {"ALSOFT_CONF=" + (data / "alsoft.conf").string(), "ALSOFT_DRIVERS=wave"});
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
   EXPECT_EQ(run.exitCode, 0);
   std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());

@@ -60,24 +60,11 @@ void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A copy of the built data folder whose config.xml starts the given script instead of the
-// shipped one; empty when config.xml names no start-up script.
+// The shared data copy, less the sky: these runs check the cleared background, and without its
+// dome the sky draws nothing.
 fs::path PrepareData(const TempDir& dir, const std::string& scriptFile, const std::string& script) {
-  fs::path data = fs::path(dir.Path()) / "data";
-  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
-  // These runs check the cleared background: without its dome the sky draws nothing.
-  fs::remove(data / "Models" / "skydome.dmf");
-  std::string config = drevtest::ReadFile((data / "config.xml").string());
-  const std::string shipped = "Scripts\\Startup.lua";
-  size_t at = config.find(shipped);
-  if (at == std::string::npos) return {};
-  config.replace(at, shipped.size(), "Scripts\\" + scriptFile);
-  Write(data / "config.xml", config);
-  Write(data / "Scripts" / scriptFile, script);
-  // Captures and a log left in the built folder by earlier runs are not this run's.
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().filename().string().rfind("screenshot", 0) == 0) fs::remove(e.path());
-  fs::remove(data / "RunTimeLog.xml");
+  fs::path data = drevtest::PrepareDataFolder(dir.Path(), scriptFile, script);
+  if (!data.empty()) fs::remove(data / "Models" / "skydome.dmf");
   return data;
 }
 

@@ -103,21 +103,10 @@ double ChangedShare(const plat::Image& a, const plat::Image& b) {
 TEST(TerrainRun, TestLevelDrawsItsGroundAndTheSwitchHidesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   TempDir dir;
-  fs::path data = fs::path(dir.Path()) / "data";
-  fs::copy(DREV_DATA_DIR, data, fs::copy_options::recursive);
-  std::string config = drevtest::ReadFile((data / "config.xml").string());
-  const std::string shipped = "Scripts\\Startup.lua";
-  const size_t at = config.find(shipped);
-  ASSERT_NE(at, std::string::npos) << "config.xml names no start-up script";
-  config.replace(at, shipped.size(), "Scripts\\TerrainRun.lua");
-  Write(data / "config.xml", config);
-  Write(data / "Scripts" / "TerrainRun.lua", kStartup);
+  fs::path data = drevtest::PrepareDataFolder(dir.Path(), "TerrainRun.lua", kStartup);
+  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
   Write(data / "Compositions" / "TerrainCamera.xml", kCameraComposition);
   Write(data / "Cogs" / "TerrainCamera.xml", kCameraCog);
-  for (const auto& e : fs::directory_iterator(data))
-    if (e.path().filename().string().rfind("screenshot", 0) == 0) fs::remove(e.path());
-  fs::remove(data / "RunTimeLog.xml");
-
   drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
   EXPECT_EQ(run.exitCode, 0);
