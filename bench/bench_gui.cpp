@@ -17,6 +17,7 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
+#include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "gui/GuiSystem.h"
@@ -59,21 +60,7 @@ T* Place(Screen& s, T* w, int i) {
 }
 
 bool Start(Screen& s, std::string* why) {
-  std::filesystem::current_path(DREV_DATA_DIR);
-  s.configDir = (std::filesystem::temp_directory_path() / ("bench_gui_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(s.configDir);
-  std::ofstream(s.configDir + "/Graphics.xml")
-      << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-         "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-      << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-      << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-         "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-         "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-         "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-  for (const char* f : {"Methods.xml", "GuiConfig.xml"})
-    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/" + f, s.configDir + "/" + f,
-                               std::filesystem::copy_options::overwrite_existing);
-  DREV::EngineConfig::Instance().ConfigFolder = s.configDir;
+  s.configDir = benchtools::MakeGraphicsSettings("bench_gui", kW, kH, {"Methods.xml", "GuiConfig.xml"});
   DREV::MainWindow::Create();
   if (!DREV::GetMainWindowHandle()) {
     *why = "no display: run under xvfb-run";
@@ -139,9 +126,7 @@ void Stop(Screen& s) {
   s.white.Release();
   s.drev.reset();
   DREV::MainWindow::Destroy();
-  std::error_code ec;
-  std::filesystem::remove_all(s.configDir, ec);
-  DREV::EngineConfig::Instance().ConfigFolder.clear();
+  benchtools::RemoveGraphicsSettings(s.configDir);
 }
 
 // One frame: clear, the GUI's update and its widgets drawn, present.

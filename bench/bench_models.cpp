@@ -19,6 +19,7 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
+#include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/model/Mesh.h"
@@ -45,20 +46,7 @@ struct Scene {
 Scene* gScene = nullptr;
 
 bool StartScene(Scene& s, std::string* why) {
-  std::filesystem::current_path(DREV_DATA_DIR);
-  s.configDir = (std::filesystem::temp_directory_path() / ("bench_models_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(s.configDir);
-  std::ofstream(s.configDir + "/Graphics.xml")
-      << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-         "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-      << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-      << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-         "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-         "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-         "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-  std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", s.configDir + "/Methods.xml",
-                             std::filesystem::copy_options::overwrite_existing);
-  DREV::EngineConfig::Instance().ConfigFolder = s.configDir;
+  s.configDir = benchtools::MakeGraphicsSettings("bench_models", kW, kH);
   DREV::MainWindow::Create();
   if (!DREV::GetMainWindowHandle()) {
     *why = "no display: run under xvfb-run";
@@ -115,9 +103,7 @@ void StopScene(Scene& s) {
   s.camera.reset();
   s.drev.reset();
   DREV::MainWindow::Destroy();
-  std::error_code ec;
-  std::filesystem::remove_all(s.configDir, ec);
-  DREV::EngineConfig::Instance().ConfigFolder.clear();
+  benchtools::RemoveGraphicsSettings(s.configDir);
 }
 
 // The whole frame of the graphics drev with N walkers through the model path.

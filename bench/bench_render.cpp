@@ -16,6 +16,7 @@
 #include "DREV/console/Console.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/engine/MainWindow.h"
+#include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/render/Renderable.h"
@@ -70,20 +71,7 @@ struct Scene {
 Scene* gScene = nullptr;
 
 bool StartScene(Scene& s, std::string* why) {
-  std::filesystem::current_path(DREV_DATA_DIR);
-  s.configDir = (std::filesystem::temp_directory_path() / ("bench_render_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(s.configDir);
-  std::ofstream(s.configDir + "/Graphics.xml")
-      << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-         "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-      << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-      << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-         "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-         "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-         "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-  std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", s.configDir + "/Methods.xml",
-                             std::filesystem::copy_options::overwrite_existing);
-  DREV::EngineConfig::Instance().ConfigFolder = s.configDir;
+  s.configDir = benchtools::MakeGraphicsSettings("bench_render", kW, kH);
   DREV::MainWindow::Create();
   if (!DREV::GetMainWindowHandle()) {
     *why = "no display: run under xvfb-run";
@@ -148,9 +136,7 @@ void StopScene(Scene& s) {
   s.camera.reset();
   s.drev.reset();
   DREV::MainWindow::Destroy();
-  std::error_code ec;
-  std::filesystem::remove_all(s.configDir, ec);
-  DREV::EngineConfig::Instance().ConfigFolder.clear();
+  benchtools::RemoveGraphicsSettings(s.configDir);
 }
 
 // A whole frame of the graphics drev: clear, the queue's items through the effect, present.

@@ -19,6 +19,7 @@
 #include "DREV/engine/MainWindow.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Ray.h"
+#include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/scene/Camera.h"
@@ -55,20 +56,7 @@ void Register() {
 }
 
 bool StartScene(Scene& s, std::string* why) {
-  std::filesystem::current_path(DREV_DATA_DIR);
-  s.configDir = (std::filesystem::temp_directory_path() / ("bench_terrain_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(s.configDir);
-  std::ofstream(s.configDir + "/Graphics.xml")
-      << "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable><bool name=\"Fullscreen\">false</bool>"
-         "<bool name=\"VSync\">false</bool><uint name=\"ResolutionWidth\">"
-      << kW << "</uint><uint name=\"ResolutionHeight\">" << kH
-      << "</uint><uint name=\"RefreshRate\">0</uint><uint name=\"MultiSample\">0</uint>"
-         "<bool name=\"HardwareVertexProcessing\">true</bool><bool name=\"CompressTextures\">false</bool>"
-         "<bool name=\"ShowFPS\">false</bool><bool name=\"StopOnFailure\">false</bool>"
-         "<string name=\"ConsoleBackground\"></string></serializable></Stream>\n";
-  std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/Methods.xml", s.configDir + "/Methods.xml",
-                             std::filesystem::copy_options::overwrite_existing);
-  DREV::EngineConfig::Instance().ConfigFolder = s.configDir;
+  s.configDir = benchtools::MakeGraphicsSettings("bench_terrain", kW, kH);
   DREV::MainWindow::Create();
   s.drev = std::make_unique<DREV::GraphicsDrev>();
   s.drev->RegisterTypes();
@@ -101,9 +89,7 @@ void StopScene(Scene& s) {
   DREV::CogManager::Instance().DestroyAll();
   s.drev.reset();
   DREV::MainWindow::Destroy();
-  std::error_code ec;
-  std::filesystem::remove_all(s.configDir, ec);
-  DREV::EngineConfig::Instance().ConfigFolder.clear();
+  benchtools::RemoveGraphicsSettings(s.configDir);
 }
 
 void Frames(benchmark::State& state, bool full) {
