@@ -86,4 +86,18 @@ class StreamXml {
   std::vector<std::string> mOpen;
 };
 
+// A composition file of the given components (CompIDs as text) with no functions, update
+// functions or archetypes of its own.
+inline std::string CompositionFile(const std::string& cogName, const std::string& group,
+                                   const std::vector<std::string>& compIDs) {
+  return StreamXml("FileComposition")
+      .String("CogName", cogName)
+      .String("GroupName", group)
+      .List("Components", "CompID", compIDs)
+      .List("Functions", "Funcmapping", {})
+      .List("UpdateList", "func", {})
+      .List("Archetypes", "Archetype", {})
+      .Text();
+}
+
 }  // namespace drevtest

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/ProgramProcess.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "platform/sound/SoundFile.h"
 
@@ -24,25 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kTimeoutSeconds = 60.0;
-
-const char* kComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<FileComposition>
-		<string name="CogName">SoundCog</string>
-		<string name="GroupName">Speakers</string>
-		<list name="Components" size="2" type="CompID">
-			<CompID>1</CompID>
-			<CompID>21</CompID>
-		</list>
-		<list name="Functions" size="0" type="Funcmapping">
-		</list>
-		<list name="UpdateList" size="0" type="func">
-		</list>
-		<list name="Archetypes" size="0" type="Archetype">
-		</list>
-	</FileComposition>
-</Stream>
-)";
 
 const char* kSpeaker = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Stream version="2.0">
@@ -87,7 +69,7 @@ TEST(SoundRun, ASoundSetEntryAndTheMusicReachTheWaveFileWithoutAudioErrors) {
   drevtest::TempDir dir;
   fs::path data = drevtest::PrepareDataFolder(dir.Path(), "SoundRun.lua", kStartup);
   ASSERT_FALSE(data.empty());
-  Write(data / "Compositions" / "SoundCog.xml", kComposition);
+  Write(data / "Compositions" / "SoundCog.xml", drevtest::CompositionFile("SoundCog", "Speakers", {"1", "21"}));
   Write(data / "Cogs" / "Speaker.xml", kSpeaker);
   const fs::path wave = data / "mixed.wav";
   Write(data / "alsoft.conf",

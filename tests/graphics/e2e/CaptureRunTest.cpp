@@ -34,14 +34,7 @@ constexpr double kTimeoutSeconds = 60.0;
 
 // A composition file of a positional and one more component, with no functions of its own.
 std::string Composition(const std::string& cogName, const std::string& group, int compID) {
-  return drevtest::StreamXml("FileComposition")
-      .String("CogName", cogName)
-      .String("GroupName", group)
-      .List("Components", "CompID", {"1", std::to_string(compID)})
-      .List("Functions", "Funcmapping", {})
-      .List("UpdateList", "func", {})
-      .List("Archetypes", "Archetype", {})
-      .Text();
+  return drevtest::CompositionFile(cogName, group, {"1", std::to_string(compID)});
 }
 
 const char* kStartup = R"(-- Capture run: a camera cog, a few frames, one capture, then the end.

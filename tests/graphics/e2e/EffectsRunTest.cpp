@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/ProgramProcess.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -21,19 +22,6 @@ using drevtest::TempDir;
 namespace {
 
 constexpr double kTimeoutSeconds = 90.0;
-
-const char* kCameraComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<FileComposition>
-		<string name="CogName">EffectCamera</string>
-		<string name="GroupName">Cameras</string>
-		<list name="Components" size="2" type="CompID"><CompID>1</CompID><CompID>5</CompID></list>
-		<list name="Functions" size="0" type="Funcmapping"></list>
-		<list name="UpdateList" size="0" type="func"></list>
-		<list name="Archetypes" size="0" type="Archetype"></list>
-	</FileComposition>
-</Stream>
-)";
 
 // A camera at the origin looking down -z with y up.
 const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -127,7 +115,7 @@ TEST(EffectsRun, EffectCogsAndABeamShowAndTheCogsEndOnTime) {
   TempDir dir;
   fs::path data = drevtest::PrepareDataFolder(dir.Path(), "EffectsRun.lua", kScript);
   ASSERT_FALSE(data.empty());
-  Write(data / "Compositions" / "EffectCamera.xml", kCameraComposition);
+  Write(data / "Compositions" / "EffectCamera.xml", drevtest::CompositionFile("EffectCamera", "Cameras", {"1", "5"}));
   Write(data / "Cogs" / "EffectCamera.xml", kCameraCog);
   drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";

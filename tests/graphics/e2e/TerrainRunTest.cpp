@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ProgramProcess.h"
+#include "common/StreamXml.h"
 #include "common/TempDir.h"
 #include "platform/gfx/ImageFile.h"
 
@@ -19,25 +20,6 @@ using drevtest::TempDir;
 namespace {
 
 constexpr double kTimeoutSeconds = 90.0;
-
-const char* kCameraComposition = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<FileComposition>
-		<string name="CogName">TerrainCamera</string>
-		<string name="GroupName">Cameras</string>
-		<list name="Components" size="2" type="CompID">
-			<CompID>1</CompID>
-			<CompID>5</CompID>
-		</list>
-		<list name="Functions" size="0" type="Funcmapping">
-		</list>
-		<list name="UpdateList" size="0" type="func">
-		</list>
-		<list name="Archetypes" size="0" type="Archetype">
-		</list>
-	</FileComposition>
-</Stream>
-)";
 
 // Above the level's far edge, looking back over it along (0, -0.6, -1).
 const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -105,7 +87,7 @@ TEST(TerrainRun, TestLevelDrawsItsGroundAndTheSwitchHidesIt) {
   TempDir dir;
   fs::path data = drevtest::PrepareDataFolder(dir.Path(), "TerrainRun.lua", kStartup);
   ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TerrainCamera.xml", kCameraComposition);
+  Write(data / "Compositions" / "TerrainCamera.xml", drevtest::CompositionFile("TerrainCamera", "Cameras", {"1", "5"}));
   Write(data / "Cogs" / "TerrainCamera.xml", kCameraCog);
   drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
   ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
