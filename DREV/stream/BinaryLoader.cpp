@@ -12,7 +12,7 @@ namespace DREV {
 namespace {
 
 void Report(const char* expression, int line, const std::string& message) {
-  if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
+  if (ReportAssert(expression, SourceUnit(__FILE__), line, message)) DebugBreak();
 }
 
 }  // namespace
