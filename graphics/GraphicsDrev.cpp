@@ -830,7 +830,12 @@ Cog* GraphicsDrev::ScreenPick() {
 Vector3 GraphicsDrev::GetTerrainHeight(const Vector3& p) const {
   HeightMap* map = HeightMap::Active;
   if (!map) return {};
-  return {p.x, map->SampleHeight(p.x, p.z), p.z};
+  const float h = map->SampleHeight(p.x, p.z);
+  if (!std::isfinite(h)) {
+    Console::Instance().Log("GetTerrainHeight: the ground is not a number there; 0 answered", LOG_ERROR);
+    return {p.x, 0.0f, p.z};
+  }
+  return {p.x, h, p.z};
 }
 
 Vector3 GraphicsDrev::GetTerrainIntersection() {
