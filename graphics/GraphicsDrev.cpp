@@ -41,6 +41,7 @@
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
 #include "graphics/terrain/HeightMap.h"
+#include "graphics/terrain/TerraTex.h"
 #include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
@@ -364,6 +365,10 @@ void GraphicsDrev::CreateResources() {
       ParticleSystem::EndPoints(device);
   };
   mScene->SetStageHooks(std::move(hooks));
+  mScene->SetTerrainTextureGenerator([](const std::string& settingsFile) {
+    TerraTex generator;
+    return generator.LoadSettings(settingsFile) && generator.GenerateMap();
+  });
   mScene->SetBeamMaker([this](const BeamRequest& b) {
     Beam::Create(*mBeams, b.owner, b.lifetime, b.start.x, b.start.y, b.start.z, b.end.x, b.end.y, b.end.z, b.width,
                  b.amplitude, b.segments, b.frequency, b.kind);
@@ -825,6 +830,11 @@ Cog* GraphicsDrev::ScreenPick() {
   Ray ray;
   GetPickRay(x, y, ray);
   return nullptr;
+}
+
+plat::BaseTexture* GraphicsDrev::GetSkyCube() const {
+  SkyDome* sky = SkyDome::Current();
+  return sky ? sky->GetCubeTexture() : nullptr;
 }
 
 Vector3 GraphicsDrev::GetTerrainHeight(const Vector3& p) const {
