@@ -13,6 +13,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/Registration.h"
+#include "game/core/DamageInfo.h"
 #include "game/core/DataController.h"
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
@@ -84,6 +85,7 @@ void LogicDrev::Shutdown() {
 
 void LogicDrev::RegisterTypes() {
   RegisterGameFactories(CogManager::Instance());
+  RegisterDamageInfoArgument();
   DataController::RegisterCommands();
   RegisterCommandsOnce();
 }
