@@ -13,6 +13,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/Registration.h"
+#include "game/core/Behaviors.h"
 #include "game/core/DamageInfo.h"
 #include "game/core/DataController.h"
 #include "game/core/GameHolders.h"
@@ -84,10 +85,12 @@ void LogicDrev::Shutdown() {
 }
 
 void LogicDrev::RegisterTypes() {
+  RegisterGameBehaviors();
   RegisterGameFactories(CogManager::Instance());
   RegisterDamageInfoArgument();
   DataController::RegisterCommands();
   RegisterCommandsOnce();
+  RegisterGameControls(CogManager::Instance());
 }
 
 void LogicDrev::Update() {
