@@ -14,6 +14,7 @@
 #include "DREV/script/ScriptSystem.h"
 #include "game/Registration.h"
 #include "game/core/Behaviors.h"
+#include "game/core/DamageInfo.h"
 #include "game/core/DataController.h"
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
@@ -86,6 +87,7 @@ void LogicDrev::Shutdown() {
 void LogicDrev::RegisterTypes() {
   RegisterGameBehaviors();
   RegisterGameFactories(CogManager::Instance());
+  RegisterDamageInfoArgument();
   DataController::RegisterCommands();
   RegisterCommandsOnce();
   RegisterGameControls(CogManager::Instance());
