@@ -6,9 +6,9 @@
 // one-line summary when all are there, 2 when the folder cannot be read.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "DREV/base/Assert.h"
+#include "DREV/math/Quat.h"
+#include "DREV/math/Vector3.h"
+#include "DREV/stream/BinaryLoader.h"
+#include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLReader.h"
-#include "game/tiles/TileMap.h"
 #include "platform/sys/PathResolver.h"
 #include "tools/CheckGameDataNames.h"
 
@@ -119,6 +123,42 @@ bool Matches(const std::string& pattern, const std::string& name) {
   return Lower(plat::NativeSeparators(pattern)) == Lower(plat::NativeSeparators(name));
 }
 
+// The archetype names of a binary level file's object records, read in the tile map's layout
+// (version; width and depth unless the version is 0; records {ObjName, Position, Orient,
+// ScaleMod}). False when the file is not a level file or its records are cut.
+bool ReadLevelObjectNames(const std::string& path, std::vector<std::string>& names) {
+  constexpr int kRecordSize = 60;  // the tile map's record size code
+  DREV::BinaryLoader s(path);
+  if (!s.IsValid()) return false;
+  int32_t version = 0;
+  uint32_t width = 0, depth = 0;
+  DREV::SerializeLeaf(s, "version", version);
+  if (version != 0) {
+    DREV::SerializeLeaf(s, "width", width);
+    DREV::SerializeLeaf(s, "depth", depth);
+  }
+  if (!s.StartElement("list", "objects", false, 1, &names)) return false;
+  uint32_t count = 0;
+  s.AttributeUInt("size", count);
+  if (!s.IsValid() || !DREV::ContainerCountFits(s, count)) return false;
+  for (uint32_t i = 0; i < count && s.IsValid(); ++i) {
+    std::string name;
+    DREV::Vector3 position;
+    DREV::Quat orient;
+    float scale = 1.0f;
+    if (s.StartElement("serializable", nullptr, false, kRecordSize, &name)) {
+      DREV::SerializeLeaf(s, "ObjName", name);
+      DREV::SerializeField(s, "Position", position);
+      DREV::SerializeField(s, "Orient", orient);
+      DREV::SerializeLeaf(s, "ScaleMod", scale);
+      s.EndElement("serializable", false);
+    }
+    if (s.IsValid()) names.push_back(name);
+  }
+  s.EndElement("list", false);
+  return s.IsValid();
+}
+
 class Checker {
  public:
   void ScanXml(const std::string& file, const Node& stream);
@@ -139,6 +179,7 @@ class Checker {
   std::vector<Need> mNeeds;
   std::set<std::string> mArchetypes;
   std::set<std::string> mMethods;
+  size_t mDamaged = 0;
 };
 
 void Checker::ScanXml(const std::string& file, const Node& stream) {
@@ -209,12 +250,12 @@ void Checker::ScanLevelFile(const std::string& level, const std::string& askedBy
   if (level.empty()) return;
   const std::string path = plat::ResolvePath(level);
   if (!fs::is_regular_file(path)) return;  // reported as a missing file
-  DREV::LevelData data;
-  if (!DREV::ReadLevelImage(ReadAll(path), level, data)) {
-    mNeeds.push_back({level, NeedKind::File, askedBy, "MainLevelFile (damaged)"});
-    return;
+  std::vector<std::string> names;
+  if (!ReadLevelObjectNames(path, names)) {
+    std::printf("damaged level file \"%s\": asked for by %s (MainLevelFile)\n", level.c_str(), askedBy.c_str());
+    ++mDamaged;
   }
-  for (const auto& r : data.objects) Add(r.ObjName, NeedKind::Archetype, level, "level object");
+  for (const auto& n : names) Add(n, NeedKind::Archetype, level, "level object");
 }
 
 // String literals of a script, with the name of the function each is the first argument of.
@@ -267,12 +308,10 @@ void Checker::ScanLua(const std::string& file, const std::string& text) {
       }
     }
     i = j + 1;
-    const bool maker = std::find_if(std::begin(kMakers), std::end(kMakers), [&](const char* m) {
-                         return caller == m;
-                       }) != std::end(kMakers);
-    const bool loader = std::find_if(std::begin(kLoaders), std::end(kLoaders), [&](const char* m) {
-                          return caller == m;
-                        }) != std::end(kLoaders);
+    const bool maker = std::find_if(std::begin(kMakers), std::end(kMakers),
+                                    [&](const char* m) { return caller == m; }) != std::end(kMakers);
+    const bool loader = std::find_if(std::begin(kLoaders), std::end(kLoaders),
+                                     [&](const char* m) { return caller == m; }) != std::end(kLoaders);
     if (maker) {
       Add(value, NeedKind::Archetype, file, caller + "(\"" + value + "\")");
     } else if (loader) {
@@ -301,7 +340,7 @@ bool Checker::Present(const Need& n) const {
 int Checker::Report(const std::string& folder, bool list) {
   std::set<std::string> seen;
   std::vector<bool> pendingUsed(std::size(checkdata::kNotMadeYet), false);
-  size_t missing = 0, pending = 0, checked = 0;
+  size_t missing = mDamaged, pending = 0, checked = 0;
   std::map<NeedKind, size_t> byKind;
   for (const Need& n : mNeeds) {
     const std::string key = std::to_string(int(n.kind)) + "|" + n.name + "|" + n.askedBy + "|" + n.what;
@@ -336,19 +375,20 @@ int Checker::Report(const std::string& folder, bool list) {
   for (size_t p = 0; p < pendingUsed.size(); ++p) {
     if (pendingUsed[p]) continue;
     ++missing;
-    std::printf("not-made-yet entry \"%s\" (%s, asked for by %s) matches nothing missing: remove it from "
-                "tools/CheckGameDataNames.h\n",
-                checkdata::kNotMadeYet[p].name, KindName(checkdata::kNotMadeYet[p].kind),
-                checkdata::kNotMadeYet[p].askedBy);
+    std::printf(
+        "not-made-yet entry \"%s\" (%s, asked for by %s) matches nothing missing: remove it from "
+        "tools/CheckGameDataNames.h\n",
+        checkdata::kNotMadeYet[p].name, KindName(checkdata::kNotMadeYet[p].kind), checkdata::kNotMadeYet[p].askedBy);
   }
   if (missing) {
     std::printf("CheckGameData: %zu of %zu names missing in %s\n", missing, checked, folder.c_str());
     return 1;
   }
-  std::printf("CheckGameData: all %zu names present in %s (%zu files, %zu folders, %zu archetypes, %zu methods; "
-              "%zu not made yet)\n",
-              checked, folder.c_str(), byKind[NeedKind::File], byKind[NeedKind::Folder], byKind[NeedKind::Archetype],
-              byKind[NeedKind::Method], pending);
+  std::printf(
+      "CheckGameData: all %zu names present in %s (%zu files, %zu folders, %zu archetypes, %zu methods; "
+      "%zu not made yet)\n",
+      checked, folder.c_str(), byKind[NeedKind::File], byKind[NeedKind::Folder], byKind[NeedKind::Archetype],
+      byKind[NeedKind::Method], pending);
   return 0;
 }
 
@@ -366,6 +406,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "CheckGameData: %s is not a folder\n", folder.c_str());
     return 2;
   }
+  // A damaged file is reported with the file that names it, not as an error dialog.
+  DREV::SetAssertHandler([](const std::string&, const std::string&, const std::string&) { return false; });
   // Names resolve from the data folder, as the game runs in it.
   fs::current_path(folder, ec);
   if (ec) {

@@ -26,6 +26,7 @@ inline constexpr NamedNeed kCodeNames[] = {
     {"config.xml", NeedKind::File, "DREV/engine/CoreEngine.cpp"},
     {"ZorblinLoading.bmp", NeedKind::File, "DREV/engine/MainWindow.cpp"},
     {"Scripts/Init.lua", NeedKind::File, "DREV/script/ScriptSystem.cpp"},
+    {"Compositions", NeedKind::Folder, "DREV/engine/CoreEngine.cpp"},
     {"Config/QTree.xml", NeedKind::File, "DREV/cog/QTree.h"},
     {"Controls.xml", NeedKind::File, "input/ControlMap.h"},
     {"Config/IOConfig.xml", NeedKind::File, "input/IODrev.cpp"},
