@@ -100,13 +100,42 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
 // name, so the list shrinks as the data grows.
 inline constexpr NamedNeed kNotMadeYet[] = {
+    // Models and pictures.
     {"Models/Traps/*", NeedKind::File, "Config/LogicData.xml"},
     {"Models/Bomb.dmf", NeedKind::File, "Config/LogicData.xml"},
     {"Models/Wall.dmf", NeedKind::File, "Config/LogicData.xml"},
     {"Textures/TrapIcons/*", NeedKind::File, "Config/LogicData.xml"},
     {"Models/Zorblin*", NeedKind::File, "Config/LogicData.xml"},
     {"Textures/Zorblins/*", NeedKind::File, "Config/LogicData.xml"},
-    {"*", NeedKind::Archetype, "Config/LogicData.xml"},
+    // The Zorblin kinds.
+    {"Basic", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Bomber", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Driller", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Kamikaze", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Miner", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Ninja", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Psychic", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Random", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Spiker", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Squad", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Stacker", NeedKind::Archetype, "Config/LogicData.xml"},
+    // The traps, the wall and the bomb.
+    {"Axe", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"BugZapper", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Fan", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Flame", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Hammer", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"LaserTurret", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"LightBulb", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Missile", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Pit", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"PoisonMist", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Spring", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"StatusEffect", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"Vortex", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"bomb", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"satellite", NeedKind::Archetype, "Config/LogicData.xml"},
+    {"wall", NeedKind::Archetype, "Config/LogicData.xml"},
 };
 
 // Every extra list of names the data folder must hold; each entry is checked like a code name.
