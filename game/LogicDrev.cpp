@@ -13,6 +13,7 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/Registration.h"
+#include "game/core/Behaviors.h"
 #include "game/core/DataController.h"
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
@@ -83,9 +84,11 @@ void LogicDrev::Shutdown() {
 }
 
 void LogicDrev::RegisterTypes() {
+  RegisterGameBehaviors();
   RegisterGameFactories(CogManager::Instance());
   DataController::RegisterCommands();
   RegisterCommandsOnce();
+  RegisterGameControls(CogManager::Instance());
 }
 
 void LogicDrev::Update() {
