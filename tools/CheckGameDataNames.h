@@ -21,7 +21,9 @@ struct NamedNeed {
   const char* askedBy;
 };
 
-// Files and archetypes the code asks for by name, spelled as the data folder holds them.
+// Files and archetypes the code asks for by name, spelled as the data folder holds them. The test
+// finds file names in any string and cog names written in the Create/CreateAt/Allocate call; a
+// cog name held in a constant is added here by hand.
 inline constexpr NamedNeed kCodeNames[] = {
     {"config.xml", NeedKind::File, "DREV/engine/CoreEngine.cpp"},
     {"ZorblinLoading.bmp", NeedKind::File, "DREV/engine/MainWindow.cpp"},
