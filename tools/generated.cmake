@@ -112,3 +112,5 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin
   DEPENDS MakeTestLevel
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin)
+# The game's art and its contract.
+include(${CMAKE_CURRENT_SOURCE_DIR}/art/art.cmake)
