@@ -5,23 +5,11 @@
 #include <string>
 
 #include "tools/art/StandIns.h"
+#include "tools/art/Zorblins.h"
 
 namespace drevtools::art {
 
 namespace {
-
-struct ModelEntry {
-  std::string_view file;
-  ModelBuilder build;
-};
-struct PictureEntry {
-  std::string_view file;
-  PictureBuilder paint;
-};
-
-// Filled as the real generators land.
-constexpr ModelEntry kBuilders[] = {{"", nullptr}};
-constexpr PictureEntry kPainters[] = {{"", nullptr}};
 
 uint32_t Hash(std::string_view s) {
   uint32_t h = 2166136261u;
@@ -31,25 +19,26 @@ uint32_t Hash(std::string_view s) {
 
 }  // namespace
 
-ModelBuilder FindBuilder(std::string_view file) {
-  for (const ModelEntry& e : kBuilders)
-    if (e.build && e.file == file) return e.build;
+ModelBuilder FindBuilder(const ModelSpec& row) {
+  if (row.group == "Zorblin") return BuildZorblin;
+  if (row.group == "DistanceMap") return BuildDistanceMap;
   return nullptr;
 }
 
-PictureBuilder FindPicture(std::string_view file) {
-  for (const PictureEntry& e : kPainters)
-    if (e.paint && e.file == file) return e.paint;
+PictureBuilder FindPicture(const PictureSpec& pic) {
+  if (pic.group == "ZorblinSkin") return PaintZorblinSkin;
+  if (pic.group == "ConceptArt") return PaintZorblinArt;
+  if (pic.group == "ZorblinIcon") return PaintZorblinIcons;
   return nullptr;
 }
 
 ArtModel BuildModel(const ModelSpec& row) {
-  const ModelBuilder build = FindBuilder(row.file);
+  const ModelBuilder build = FindBuilder(row);
   return build ? build(row) : StandIn(row);
 }
 
 plat::Image BuildPicture(const PictureSpec& pic) {
-  const PictureBuilder paint = FindPicture(pic.file);
+  const PictureBuilder paint = FindPicture(pic);
   return paint ? paint(pic) : StandInPicture(pic);
 }
 

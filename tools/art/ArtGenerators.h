@@ -11,8 +11,9 @@ namespace drevtools::art {
 using ModelBuilder = ArtModel (*)(const ModelSpec&);
 using PictureBuilder = plat::Image (*)(const PictureSpec&);
 
-ModelBuilder FindBuilder(std::string_view file);
-PictureBuilder FindPicture(std::string_view file);
+// The real generator of a row, or null while the row has only its stand-in.
+ModelBuilder FindBuilder(const ModelSpec& row);
+PictureBuilder FindPicture(const PictureSpec& pic);
 
 // The row's model as the build writes it: its real generator's, else the stand-in.
 ArtModel BuildModel(const ModelSpec& row);
