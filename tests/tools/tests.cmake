@@ -1,5 +1,6 @@
-# The generators: the built art against its contract, read back through the engine's loaders.
-drev_test(test_tools DIR ${CMAKE_CURRENT_LIST_DIR} DEPS drev_graphics drev_art)
-if(TARGET test_tools)
-  add_dependencies(test_tools data)
-endif()
+# The generators and the content check: the built art against its contract, read back through
+# the engine's loaders; the check's code-name list against the sources, and the program on the
+# built data.
+drev_test(test_tools DIR ${CMAKE_CURRENT_LIST_DIR} DEPS drev_game drev_graphics drev_art)
+target_compile_definitions(test_tools PRIVATE DREV_CHECK_GAME_DATA="$<TARGET_FILE:CheckGameData>")
+add_dependencies(test_tools CheckGameData data)
