@@ -134,8 +134,8 @@ Sdf ZorblinBody(const KindLook& look) {
     const float x = float(side);
     const int arm = side > 0 ? kArmL : kArmR, fore = side > 0 ? kForearmL : kForearmR,
               hand = side > 0 ? kHandL : kHandR;
-    const Vector3 shoulder{0.5f * x, 0.52f, 0}, elbow{0.62f * x, 0.14f, 0}, wrist{0.64f * x, -0.2f, 0};
-    s.Add(Capsule(shoulder, elbow, 0.13f, 0.11f, kSkin, arm, 0.08f));
+    const Vector3 shoulder{0.62f * x, 0.52f, 0}, elbow{0.75f * x, 0.14f, 0}, wrist{0.78f * x, -0.2f, 0};
+    s.Add(Capsule(shoulder + Vector3{-0.1f * x, 0.02f, 0}, elbow, 0.14f, 0.11f, kSkin, arm, 0.06f));
     s.Add(Capsule(elbow, wrist, 0.11f, 0.1f, kSkin, fore, 0.05f));
     s.Add(Sphere(wrist + Vector3{0.02f * x, -0.1f, 0}, 0.15f, kSkin, hand, 0.05f));
     s.Add(Capsule(wrist + Vector3{0.02f * x, -0.12f, -0.08f}, wrist + Vector3{0.03f * x, -0.22f, -0.17f}, 0.05f, 0.04f,
@@ -162,11 +162,11 @@ void AddKindProps(Sdf& s, const KindLook& look) {
     s.Add(Torus({0, -0.1f, 0}, 0.5f, 0.05f, kProp2, kBody));                      // belt
   } else if (k == "Driller") {
     // A drill in place of the right hand, goggles on the brow.
-    s.Add(Cylinder({-0.66f, -0.32f, 0}, 0.17f, 0.08f, kProp2, kHandR));
-    Primitive drill = Capsule({-0.66f, -0.38f, 0}, {-0.67f, -0.95f, -0.05f}, 0.16f, 0.01f, kMetal, kHandR, 0.02f);
+    s.Add(Cylinder({-0.8f, -0.32f, 0}, 0.17f, 0.08f, kProp2, kHandR));
+    Primitive drill = Capsule({-0.8f, -0.38f, 0}, {-0.81f, -0.95f, -0.05f}, 0.16f, 0.01f, kMetal, kHandR, 0.02f);
     s.Add(drill);
     for (int i = 0; i < 3; ++i)
-      s.Add(Torus({-0.66f, -0.48f - 0.14f * float(i), -0.01f * float(i)}, 0.13f - 0.04f * float(i), 0.025f, kMetal,
+      s.Add(Torus({-0.8f, -0.48f - 0.14f * float(i), -0.01f * float(i)}, 0.13f - 0.04f * float(i), 0.025f, kMetal,
                   kHandR));
     s.Add(Torus(head + Vector3{0, 0.14f, 0}, 0.44f, 0.05f, kProp2, kHead));
     for (int side = -1; side <= 1; side += 2)
@@ -221,7 +221,7 @@ void AddKindProps(Sdf& s, const KindLook& look) {
       s.Add(Capsule(root, root + Vector3{0, 0.12f, 0.36f}, 0.1f, 0.01f, kProp, i > 2 ? kHead : kChest, 0.03f));
     }
     for (int side = -1; side <= 1; side += 2)
-      s.Add(Capsule({0.5f * float(side), 0.55f, 0}, {0.72f * float(side), 0.82f, 0.05f}, 0.08f, 0.01f, kProp,
+      s.Add(Capsule({0.6f * float(side), 0.6f, 0}, {0.8f * float(side), 0.9f, 0.05f}, 0.08f, 0.01f, kProp,
                     side > 0 ? kArmL : kArmR, 0.02f));
   } else if (k == "Stacker") {
     // Hazard stripes and a flat top to stand on.
@@ -267,8 +267,9 @@ std::vector<Cell> SkinCells(const KindLook& look, std::string_view status) {
 
 // Key-frame curves by animation name.
 void ZorblinPose(std::string_view kind, std::string_view anim, float t, float u, float length, Pose& p) {
+  // Positive turns about z raise a left limb outward (the key's rotation turns the other way).
   auto turn = [&](int bone, const Vector3& axis, float a) {
-    p.rotation[size_t(bone)] = Turn(p.rotation[size_t(bone)], axis, a);
+    p.rotation[size_t(bone)] = Turn(p.rotation[size_t(bone)], axis, axis.z != 0 ? -a : a);
   };
   const Vector3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
   (void)t;
@@ -286,7 +287,7 @@ void ZorblinPose(std::string_view kind, std::string_view anim, float t, float u,
     turn(kBody, Z, 0.06f * s);
     turn(kBody, X, 0.08f);
     turn(kThighL, X, 0.55f * s), turn(kThighR, X, -0.55f * s);
-    turn(kShinL, X, -0.5f * std::max(0.0f, -Wave(u, 0.15f))), turn(kShinR, X, -0.5f * std::max(0.0f, Wave(u, 0.15f)));
+    turn(kShinL, X, 0.7f * std::max(0.0f, -Wave(u, 0.15f))), turn(kShinR, X, 0.7f * std::max(0.0f, Wave(u, 0.15f)));
     turn(kArmL, X, -0.5f * s), turn(kArmR, X, 0.5f * s);
     turn(kArmL, Z, 0.12f), turn(kArmR, Z, -0.12f);
     turn(kForearmL, X, -0.4f), turn(kForearmR, X, -0.4f);
@@ -296,9 +297,9 @@ void ZorblinPose(std::string_view kind, std::string_view anim, float t, float u,
     // Wind up, strike at the half, recover.
     const float wind = Smooth(u / 0.4f) * (1 - Smooth((u - 0.4f) / 0.1f));
     const float strike = Smooth((u - 0.4f) / 0.1f) * (1 - Smooth((u - 0.6f) / 0.4f));
-    turn(kArmR, X, -2.4f * wind + 0.9f * strike);
+    turn(kArmR, X, 2.6f * wind - 1.0f * strike);
     turn(kForearmR, X, -0.8f * wind);
-    turn(kArmL, X, 0.6f * wind - 0.3f * strike);
+    turn(kArmL, X, -0.6f * wind + 0.3f * strike);
     turn(kChest, Y, 0.35f * wind - 0.4f * strike);
     turn(kBody, X, -0.1f * wind + 0.3f * strike);
     turn(kHead, X, 0.15f * strike);
@@ -306,7 +307,7 @@ void ZorblinPose(std::string_view kind, std::string_view anim, float t, float u,
   } else if (anim == "Struggle") {
     const float s = Wave(u), f = Wave(2 * u);
     turn(kThighL, X, 0.8f * s), turn(kThighR, X, -0.8f * s);
-    turn(kShinL, X, -0.6f * std::fabs(s)), turn(kShinR, X, -0.6f * std::fabs(s));
+    turn(kShinL, X, 0.7f * std::fabs(s)), turn(kShinR, X, 0.7f * std::fabs(s));
     turn(kArmL, Z, 1.6f + 0.5f * f), turn(kArmR, Z, -1.6f - 0.5f * f);
     turn(kForearmL, X, -0.6f * s), turn(kForearmR, X, 0.6f * s);
     turn(kHead, Y, 0.45f * f);

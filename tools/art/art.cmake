@@ -15,3 +15,7 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Models/Art.txt
   DEPENDS MakeArt ${art_headers} ${CMAKE_CURRENT_SOURCE_DIR}/DmfWriter.h ${CMAKE_CURRENT_SOURCE_DIR}/ModelShapes.h
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Models/Art.txt)
+# The contact sheets: every contract model drawn by the engine's renderer (needs a display).
+pkg_check_modules(ART_STB REQUIRED IMPORTED_TARGET stb)
+add_executable(ContactSheet ${CMAKE_CURRENT_SOURCE_DIR}/art/ContactSheet.cpp)
+target_link_libraries(ContactSheet PRIVATE drev_graphics drev_art PkgConfig::ART_STB)
