@@ -257,10 +257,13 @@ void GuiSystem::Update() {
   mGuiClock += 10.0f * times.realDelta;
   if (!mActiveFlag) return;
   mUpdating = true;
+  // The pointer of this turn: the one the last draw saw lags a whole motion behind.
+  const GuiInput in = ReadInput();
+  mMouseX = in.x;
+  mMouseY = in.y;
   FindMouseOver();
   Console::Instance().DebugValue("Cur Mouse Over", mMouseOverName);
   const int x = int(std::trunc(mMouseX)), y = int(std::trunc(mMouseY));
-  const GuiInput in = ReadInput();
   const bool down = in.primaryDown;
   // Entries may be nulled while the walk runs (a component destroyed by a callback).
   auto each = [&](auto&& fn) {

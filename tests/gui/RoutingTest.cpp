@@ -77,6 +77,7 @@ TEST_F(GuiTest, MouseStateMachineAndReleaseOutside) {
   probe->events.clear();
   Frame();
   MoveTo(401, 300);
+  EXPECT_THAT(probe->events, ElementsAre("enter"));  // on the first move, not the next
   MoveTo(402, 301);
   MoveTo(10, 10);
   EXPECT_THAT(probe->events, ElementsAre("enter", "hover", "leave"));

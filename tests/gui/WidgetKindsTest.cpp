@@ -444,8 +444,7 @@ TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
     return static_cast<DREV::Positional*>(c->GetComponent(DREV::COMP_POSITIONAL))->Orientation;
   };
   Frame();
-  MoveTo(400, 300);
-  MoveTo(401, 300);  // a move inside is where the drag measures from
+  MoveTo(401, 300);  // one move in, from the screen's corner: the drag measures from here
   Press();
   MoveTo(451, 300);
   Release();
