@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sys/FileSystem.h"
 #include "platform/sys/PathResolver.h"
 
 namespace plat {
@@ -124,7 +125,10 @@ std::unique_ptr<Effect> Effect::Create(GfxDevice& device, const std::string& tex
 
 std::unique_ptr<Effect> Effect::CreateFromFile(GfxDevice& device, const std::string& path, EffectPool* pool,
                                                std::string* errors) {
-  std::ifstream f(ResolvePath(path), std::ios::binary);
+  const std::string resolved = ResolvePath(path);
+  // A folder opens as a stream, and reading it throws.
+  std::ifstream f;
+  if (CanReadFile(resolved)) f.open(resolved, std::ios::binary);
   if (!f) {
     if (errors) *errors = path + ": cannot open the effect file";
     return nullptr;
