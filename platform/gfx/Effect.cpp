@@ -129,7 +129,7 @@ std::unique_ptr<Effect> Effect::CreateFromFile(GfxDevice& device, const std::str
   // A folder opens as a stream, and reading it throws.
   std::ifstream f;
   if (CanReadFile(resolved)) f.open(resolved, std::ios::binary);
-  if (!f) {
+  if (!f.is_open() || !f) {
     if (errors) *errors = path + ": cannot open the effect file";
     return nullptr;
   }

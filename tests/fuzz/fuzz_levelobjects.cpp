@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes as the binary level file of a level cog, in a copy of the shipped data
+// Feeds arbitrary bytes as the binary level file of the level cog, in a copy of the shipped data
 // folder with every shipped composition loaded and the game's level objects (tower, doodads,
 // walls, traps) registered beside them, on a graphics drev with the recording device and a GUI.
 // The level cog's map loads the file and every object record becomes a cog of the archetype it
@@ -35,7 +35,6 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-const char kLevelCog[] = "Data/Maps/FuzzLevel.xml";
 const char kLevelFile[] = "Data/Maps/Fuzz.bin";
 
 std::string Image(DREV::LevelData data) {
@@ -44,12 +43,6 @@ std::string Image(DREV::LevelData data) {
   DREV::SerializeLevelData(writer, data);
   writer.Close();
   return writer.GetData();
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 struct World {
@@ -110,8 +103,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
   std::error_code ignored;
   std::filesystem::copy(std::string(DREV_SOURCE_DIR) + "/data", ".", std::filesystem::copy_options::recursive, ignored);
-  fuzzseeds::WriteFile(kLevelCog,
-                       Replace(fuzzseeds::DataFile("Data/Maps/TestLevel.xml"), "Data/Maps/TestLevel.bin", kLevelFile));
   TheWorld();
 
   DREV::LevelData level;
@@ -142,7 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
   fuzzseeds::WriteFile(kLevelFile, std::string(reinterpret_cast<const char*>(data), size));
   DREV::CogManager& m = DREV::CogManager::Instance();
-  m.Create(kLevelCog);
+  // The level is made from its archetype, not from a file, so no record can name the level itself.
+  if (DREV::Cog* level = m.Allocate("LevelBase")) {
+    if (auto* map = static_cast<DREV::TileMap*>(level->GetComponent(DREV::COMP_TILEMAP))) {
+      map->width = map->depth = 16;
+      map->WorldOffset = DREV::Vector3{0, 0, 0};
+      map->WorldTileScale = DREV::Vector3{4, 1, 4};
+      map->MainLevelFile = kLevelFile;
+    }
+    level->Init();
+  }
   DREV::SceneManager& scene = *DREV::SceneManager::Current();
   for (int turn = 0; turn < 3; ++turn) {
     m.UpdateCogs();
