@@ -498,7 +498,6 @@ void GraphicsDrev::RenderFrame() {
   mDevice->BeginScene();
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
-  mSkyDome->Draw(*mDevice, *mSun);
   EndProfileSection("Background");
   if (camera && Toggles.ShowTerrain && GetTerrain()) {
     BeginProfileSection("Terrain");
@@ -511,6 +510,10 @@ void GraphicsDrev::RenderFrame() {
     mRenderQueue->DrawStage(Stats.FrameTime, 0);
     EndProfileSection("Objects");
   }
+  // Behind the opaque scene and before anything blended over it.
+  BeginProfileSection("Sky");
+  mSkyDome->Draw(*mDevice, *mSun);
+  EndProfileSection("Sky");
   if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();
