@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ const char* const kEffects[] = {"Data/Effects/Explosion.xml", "Data/Effects/Smok
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of the whole process (the driver's rasteriser threads included), in ms.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -200,11 +208,12 @@ int main(int argc, char** argv) {
     std::function<void(bool)> set;  // true: the step is drawn
     std::vector<double> frames;
     std::vector<double> rounds;  // the median of each round
+    std::vector<double> cpu;     // processor ms a frame of each round
   };
   DREV::RenderToggles& toggles = graphics->Toggles;
   bool stepPhysics = true;
   std::vector<Variant> variants = {
-      {"whole frame", [](bool) {}, {}, {}},
+      {"whole frame", [](bool) {}, {}, {}, {}},
       {"Sky",
        [&](bool on) {
          sky->SetCube(on && opt.sky);
@@ -212,18 +221,20 @@ int main(int argc, char** argv) {
          sky->SetClouds(on && opt.sky);
        },
        {},
+       {},
        {}},
-      {"Terrain", [&](bool on) { toggles.ShowTerrain = on; }, {}, {}},
-      {"Objects", [&](bool on) { toggles.ShowObjects = on; }, {}, {}},
-      {"Shadows", [&](bool on) { toggles.Shadows = on; }, {}, {}},
+      {"Terrain", [&](bool on) { toggles.ShowTerrain = on; }, {}, {}, {}},
+      {"Objects", [&](bool on) { toggles.ShowObjects = on; }, {}, {}, {}},
+      {"Shadows", [&](bool on) { toggles.Shadows = on; }, {}, {}, {}},
       {"Effects, particles",
        [&](bool on) {
          toggles.ShowEffects = on;
          toggles.ShowParticles = on;
        },
        {},
+       {},
        {}},
-      {"Physics", [&](bool on) { stepPhysics = on; }, {}, {}},
+      {"Physics", [&](bool on) { stepPhysics = on; }, {}, {}, {}},
   };
   physicsOn = &stepPhysics;
   std::vector<double> physicsMs;
@@ -233,6 +244,7 @@ int main(int argc, char** argv) {
       if (&v == &variants[0]) v.set(true);
       turn(nullptr);  // the first frame after a change settles buffers and shaders
       std::vector<double> round;
+      const double cpuStart = CpuMs();
       for (int i = 0; i < 10; ++i) {
         Turn t;
         turn(&t);
@@ -241,6 +253,7 @@ int main(int argc, char** argv) {
       }
       v.frames.insert(v.frames.end(), round.begin(), round.end());
       v.rounds.push_back(Percentile(round, 0.5));
+      v.cpu.push_back((CpuMs() - cpuStart) / 10.0);
       v.set(true);
     }
   if (!opt.capture.empty()) {
@@ -270,17 +283,25 @@ int main(int argc, char** argv) {
   const double bareMedian = Percentile(bare, 0.5);
   std::printf("Reference: a bare frame (clear and present) median %.2f ms; the level frame is %.2fx\n", bareMedian,
               median / std::max(1e-9, bareMedian));
+  const double cpu = Percentile(variants[0].cpu, 0.5);
+  std::printf("Processor time a frame, all threads (the work, whatever else loads the machine): %.2f ms\n", cpu);
   std::printf("Split by frame step (the frame with the step less the frame without it, median over rounds):\n");
-  double parts = 0;
+  std::printf("  %-20s %9s %7s %12s %7s\n", "", "wall ms", "share", "processor ms", "share");
+  double parts = 0, cpuParts = 0;
   for (size_t i = 1; i < variants.size(); ++i) {
-    std::vector<double> diff;
-    for (size_t r = 0; r < variants[i].rounds.size(); ++r)
+    std::vector<double> diff, cpuDiff;
+    for (size_t r = 0; r < variants[i].rounds.size(); ++r) {
       diff.push_back(variants[0].rounds[r] - variants[i].rounds[r]);
-    const double cost = Percentile(diff, 0.5);
+      cpuDiff.push_back(variants[0].cpu[r] - variants[i].cpu[r]);
+    }
+    const double cost = Percentile(diff, 0.5), cpuCost = Percentile(cpuDiff, 0.5);
     parts += cost;
-    std::printf("  %-20s %6.2f ms  %5.1f %%\n", variants[i].name, cost, 100.0 * cost / median);
+    cpuParts += cpuCost;
+    std::printf("  %-20s %9.2f %6.1f%% %12.2f %6.1f%%\n", variants[i].name, cost, 100.0 * cost / median, cpuCost,
+                100.0 * cpuCost / cpu);
   }
-  std::printf("  %-20s %6.2f ms  %5.1f %%\n", "the rest", median - parts, 100.0 * (median - parts) / median);
+  std::printf("  %-20s %9.2f %6.1f%% %12.2f %6.1f%%\n", "the rest", median - parts, 100.0 * (median - parts) / median,
+              cpu - cpuParts, 100.0 * (cpu - cpuParts) / cpu);
   double phys = 0;
   for (double f : physicsMs) phys += f;
   std::printf("Physics step alone (CPU): %.2f ms a frame\n", phys / double(std::max<size_t>(1, physicsMs.size())));
