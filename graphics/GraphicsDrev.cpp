@@ -37,6 +37,7 @@
 #include "graphics/particles/ParticleComp.h"
 #include "graphics/particles/ParticlePool.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/QuadRenderable.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
@@ -144,6 +145,7 @@ class OverlayObjects : public DeviceObject {
   void OnLostDevice() override {
     BitmapFont::ReleaseDeviceObjects();
     Sprite::ReleaseBuffer();
+    QuadRenderable::ReleaseBuffers();
   }
   void OnResetDevice() override {
     Sprite::CreateBuffer(mDevice);
@@ -397,6 +399,7 @@ void GraphicsDrev::Shutdown() {
   BitmapFont::ReleaseDeviceObjects();
   mOwnDrawing.reset();
   Sprite::ReleaseBuffer();
+  QuadRenderable::ReleaseBuffers();
   mPostProcessor.reset();
   mRenderQueue.reset();
   // A mesh holds its skeleton and materials hold textures: holders go first, textures last.
