@@ -22,6 +22,10 @@ uint32_t Hash(std::string_view s) {
 ModelBuilder FindBuilder(const ModelSpec& row) {
   if (row.group == "Zorblin") return BuildZorblin;
   if (row.group == "DistanceMap") return BuildDistanceMap;
+  if (row.group == "Tower") return BuildTower;
+  if (row.group == "Hand") return BuildHand;
+  if (row.group == "Wall") return BuildWall;
+  if (row.file.starts_with("Models/Chunks/")) return BuildChunk;
   return nullptr;
 }
 
@@ -29,6 +33,9 @@ PictureBuilder FindPicture(const PictureSpec& pic) {
   if (pic.group == "ZorblinSkin") return PaintZorblinSkin;
   if (pic.group == "ConceptArt") return PaintZorblinArt;
   if (pic.group == "ZorblinIcon") return PaintZorblinIcons;
+  if (pic.file == "Textures/Art/Tower.png") return PaintTowerAtlas;
+  if (pic.file == "Textures/Art/Hand.png") return PaintHandAtlas;
+  if (pic.file == "Textures/Art/Wall.png") return PaintWallAtlas;
   return nullptr;
 }
 

@@ -20,6 +20,15 @@ ArtModel BuildModel(const ModelSpec& row);
 // The row's picture likewise.
 plat::Image BuildPicture(const PictureSpec& pic);
 
+// The generators, by what they make.
+ArtModel BuildTower(const ModelSpec& row);
+ArtModel BuildHand(const ModelSpec& row);
+plat::Image PaintHandAtlas(const PictureSpec& pic);
+ArtModel BuildWall(const ModelSpec& row);
+ArtModel BuildChunk(const ModelSpec& row);
+plat::Image PaintTowerAtlas(const PictureSpec& pic);
+plat::Image PaintWallAtlas(const PictureSpec& pic);
+
 // A picture that is plainly a placeholder: the row's colour, a gradient and a frame.
 plat::Image StandInPicture(const PictureSpec& pic);
 

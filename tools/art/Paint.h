@@ -36,7 +36,7 @@ inline constexpr Rgba Wood{0.55f, 0.36f, 0.20f, 1};
 inline constexpr Rgba Bark{0.36f, 0.25f, 0.16f, 1};
 inline constexpr Rgba Leaf{0.25f, 0.55f, 0.20f, 1};
 inline constexpr Rgba LeafDark{0.15f, 0.38f, 0.15f, 1};
-inline constexpr Rgba Stone{0.62f, 0.60f, 0.56f, 1};
+inline constexpr Rgba Stone{0.74f, 0.71f, 0.66f, 1};
 inline constexpr Rgba StoneDark{0.40f, 0.39f, 0.38f, 1};
 inline constexpr Rgba Roof{0.62f, 0.20f, 0.16f, 1};
 inline constexpr Rgba Cloth{0.85f, 0.80f, 0.68f, 1};

@@ -92,6 +92,26 @@ Vector3 Sdf::Normal(const Vector3& p) const {
   return l > 0 ? n * (1 / l) : Vector3{0, 1, 0};
 }
 
+void Sdf::Bounds(Vector3& lo, Vector3& hi) const {
+  lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
+  auto grow = [&](const Vector3& c, float r) {
+    lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
+    hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+  };
+  for (const Primitive& s : parts) {
+    if (s.op != Op::Add) continue;
+    switch (s.prim) {
+      case Prim::Sphere: grow(s.a, s.r0); break;
+      case Prim::Capsule:
+      case Prim::Cone: grow(s.a, s.r0), grow(s.b, s.r1); break;
+      case Prim::Ellipsoid: grow(s.a, std::max({s.size.x, s.size.y, s.size.z})); break;
+      case Prim::RoundBox: grow(s.a, Len(s.size)); break;
+      case Prim::Torus: grow(s.a, s.size.x + s.size.y); break;
+      case Prim::Cylinder: grow(s.a, std::sqrt(s.r0 * s.r0 + s.size.y * s.size.y)); break;
+    }
+  }
+}
+
 SurfaceMesh MeshSdf(const Sdf& sdf, const Vector3& lo, const Vector3& hi, const MeshOptions& opt) {
   const float c = opt.cell;
   const Vector3 o = lo - Vector3{2 * c, 2 * c, 2 * c};

@@ -44,6 +44,8 @@ struct Sdf {
   // Distance to each added primitive on its own (for materials and weights).
   float PartDistance(size_t i, const Vector3& p) const;
   Vector3 Normal(const Vector3& p) const;
+  // A box holding every added primitive.
+  void Bounds(Vector3& min, Vector3& max) const;
 };
 
 // A meshed surface before it becomes a sub-mesh.
