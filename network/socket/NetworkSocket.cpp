@@ -377,9 +377,7 @@ void NetworkSocket::ReceiveDatagramStep() {
 
 void NetworkSocket::ReceiveStreamStep() {
   uint8_t buffer[kNetMaxMessage];
-  // Never more than one whole message is kept: the stream buffer stays within 512 bytes.
-  int room = kNetMaxMessage - int(mStream.size());
-  int n = plat::ReceiveBytes(mSocket, buffer, room);
+  int n = plat::ReceiveBytes(mSocket, buffer, StreamRoom());
   if (n < 0) {
     int err = plat::LastSocketError();
     if (err == EAGAIN || err == EWOULDBLOCK) return;
@@ -392,7 +390,13 @@ void NetworkSocket::ReceiveStreamStep() {
     ReportLost();
     return;
   }
-  mStream.insert(mStream.end(), buffer, buffer + n);
+  TakeStreamBytes(buffer, n);
+}
+
+bool NetworkSocket::TakeStreamBytes(const uint8_t* bytes, int n) {
+  if (n <= 0) return true;
+  if (n > StreamRoom()) n = StreamRoom();
+  mStream.insert(mStream.end(), bytes, bytes + n);
   // Short reads are put together: a message is handed on once all its bytes are here.
   while (int(mStream.size()) >= kNetHeaderSize) {
     DataStream head;
@@ -407,7 +411,7 @@ void NetworkSocket::ReceiveStreamStep() {
         mSink->CountMalformed(w, from);
       }
       ReportLost();
-      return;
+      return false;
     }
     int whole = kNetHeaderSize + m.length;
     if (int(mStream.size()) < whole) break;
@@ -416,6 +420,7 @@ void NetworkSocket::ReceiveStreamStep() {
     m.from = mAddress;
     Deliver(m);
   }
+  return true;
 }
 
 void NetworkSocket::ReportLost() {

@@ -67,6 +67,12 @@ class NetworkSocket : public VirtualThread {
   size_t QueueSize();
   // Accepts that failed for want of descriptors (or memory) since the listener started.
   int AcceptFailures() const { return mAcceptFailures.load(); }
+  // Bytes read from a connected stream, at most StreamRoom() of them: they join the bytes kept,
+  // and every whole message among them goes to the sink. Bytes that cannot be a message header
+  // end the connection (reported lost). False then.
+  bool TakeStreamBytes(const uint8_t* bytes, int n);
+  // How many more bytes the stream can keep: never more than one whole message is kept.
+  int StreamRoom() const { return kNetMaxMessage - int(mStream.size()); }
 
  protected:
   void Run() override;

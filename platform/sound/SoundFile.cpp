@@ -1,11 +1,13 @@
 #include "platform/sound/SoundFile.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/sound/SoundTypes.h"
+#include "platform/sys/PathResolver.h"
 
 namespace plat {
 
@@ -17,11 +19,14 @@ namespace {
 constexpr int64_t kMaxSamples = int64_t(32) * 1024 * 1024;
 constexpr int64_t kDecodeChunkFrames = 65536;
 
-int OpenError(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return SOUND_ERR_FILE_NOTFOUND;
+// libsndfile decodes from a descriptor of the file opened through the resolver; -1 when the
+// file does not open.
+int OpenDescriptor(const std::string& path) {
+  std::FILE* f = OpenDataFile(path);
+  if (!f) return -1;
+  int fd = ::dup(::fileno(f));
   std::fclose(f);
-  return SOUND_ERR_FILE_FORMAT;
+  return fd;
 }
 
 }  // namespace
@@ -40,9 +45,14 @@ bool SoundFileReader::Open(const std::string& path, int* error) {
   if (mImpl->file) sf_close(mImpl->file);
   mImpl->file = nullptr;
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  int fd = OpenDescriptor(path);
+  if (fd < 0) {
+    if (error) *error = SOUND_ERR_FILE_NOTFOUND;
+    return false;
+  }
+  SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!f) {
-    if (error) *error = OpenError(path);
+    if (error) *error = SOUND_ERR_FILE_FORMAT;
     return false;
   }
   if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000 ||
