@@ -186,13 +186,13 @@ TEST_F(CheckedValues, DamagedValuesAreLoggedOnceAndClampedOrRefused) {
          Run("PhysRate \"abc\"");
          return double(physics.PhysRate);
        },
-       3, "PhysRate: argument 1 is not a whole number; refused"},
+       3, nullptr},  // the console's line reader refuses it, on every line
       {"PhysRate \"abc\" from a script",
        [&] {
          lua("D.PhysRate(\"abc\")");
          return double(physics.PhysRate);
        },
-       3, nullptr},  // the same command and argument: logged once, above
+       3, "PhysRate: argument 1 is not a whole number; refused"},
       {"height scale \"abc\"",
        [&] {
          HeightMap h;
@@ -320,7 +320,8 @@ TEST_F(CheckedValues, DamagedValuesAreLoggedOnceAndClampedOrRefused) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const uint32_t mark = Console::Instance().DisplayLines(1).empty() ? 0 : Console::Instance().DisplayLines(1).back().id + 1;
+    const uint32_t mark =
+        Console::Instance().DisplayLines(1).empty() ? 0 : Console::Instance().DisplayLines(1).back().id + 1;
     // Twice, as a file loaded again or a script calling in a loop: one line all the same.
     EXPECT_DOUBLE_EQ(r.damage(), r.kept);
     EXPECT_DOUBLE_EQ(r.damage(), r.kept);

@@ -56,6 +56,20 @@ TEST(CheckedCommand, ClampsRefusesAndLogsOnce) {
   EXPECT_EQ(Logged("TestCheckedVolume: argument 2 -100000 is outside 0 .. 255; clamped to 0"), 1);
   EXPECT_EQ(Logged("TestCheckedVolume: argument 2 999 is outside 0 .. 255; clamped to 255"), 0);  // same place
   EXPECT_EQ(Logged("TestCheckedVolume: argument 3 7.5 is outside -1 .. 1; refused"), 1);
+  // The console's line reader refuses a word for a number before the command sees it; given
+  // one all the same (a script's text), the command refuses it itself, once logged.
+  EXPECT_EQ(Logged("Invalid Argument: TestCheckedVolume argument 2 \"loud\""), 1);
+  Command* command = c.FindCommand("TestCheckedVolume");
+  ASSERT_NE(command, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    ArgumentCursor args = ArgumentBuffer::Acquire();
+    args.PushString("g");
+    args.PushString("loud");
+    args.Push(0.5f);
+    gCalls.clear();
+    EXPECT_FALSE(command->Call(args));
+    EXPECT_TRUE(gCalls.empty());
+  }
   EXPECT_EQ(Logged("TestCheckedVolume: argument 2 is not a whole number; refused"), 1);
 }
 
