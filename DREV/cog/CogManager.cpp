@@ -73,6 +73,12 @@ CogManager::CogManager() {
     Cog* cog = FindCogByName(name);
     return cog ? cog->GetID() : 0;
   };
+  access.signature = [this](uint32_t id, const std::string& function, uint32_t& signature) {
+    Cog* cog = AccessCog(id);
+    BoundFunction* f = cog ? cog->FindFunction(function) : nullptr;
+    if (f) signature = f->ParamHash();
+    return f != nullptr;
+  };
   access.call = [this](uint32_t id, const std::string& function, ArgumentCursor& args) {
     if (Cog* cog = AccessCog(id)) cog->CallFunction(function, args);
   };

@@ -17,6 +17,9 @@ float BitmapFont::sScreenScale = 1.0f;
 namespace {
 
 std::unique_ptr<plat::VertexBuffer> gBuffer;
+// Vertices of the shared buffer that batches have filled since it was last discarded: a batch
+// appends behind them, so the buffer is orphaned only when it is full, not for every text.
+int gUsed = 0;
 std::unique_ptr<plat::StateBlock> gScreenBlock;
 std::unique_ptr<plat::StateBlock> gDepthBlock;
 
@@ -129,6 +132,7 @@ bool BitmapFont::CreateDeviceObjects() {
   if (!sDevice) return false;
   gBuffer =
       sDevice->CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+  gUsed = kMaxVertices;  // the first batch discards
   gScreenBlock = RecordBlock(*sDevice, false);
   gDepthBlock = RecordBlock(*sDevice, true);
   sScreenScale = float(sDevice->Params().backBufferHeight) * (1.0f / 600.0f);
@@ -141,6 +145,7 @@ void BitmapFont::ReleaseDeviceObjects() {
     if (sDevice && sDevice->GetStreamSource() == gBuffer.get()) sDevice->SetStreamSource(nullptr, 0, 0);
   }
   gBuffer.reset();
+  gUsed = kMaxVertices;
   gScreenBlock.reset();
   gDepthBlock.reset();
 }
@@ -161,9 +166,19 @@ void BitmapFont::BeginText() {
   sDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
   sDevice->SetFVF(kScreenFvf);
   if (gBuffer->IsLocked()) gBuffer->Unlock();
-  mVertices = static_cast<TextVertex*>(gBuffer->Lock(0, 0, plat::LOCK_DISCARD));
+  // Behind what earlier batches drew, without waiting for them; a fresh buffer once too little
+  // is left for a glyph.
+  if (gUsed > kMaxVertices - 6) {
+    mBatchFirst = 0;
+    mVertices = static_cast<TextVertex*>(gBuffer->Lock(0, 0, plat::LOCK_DISCARD));
+  } else {
+    mBatchFirst = gUsed;
+    mVertices = static_cast<TextVertex*>(gBuffer->Lock(unsigned(gUsed) * kVertexSize, 0, plat::LOCK_NOOVERWRITE));
+  }
   if (!mVertices) mBatchOpen = false;
 }
+
+int BitmapFont::BatchRoom() const { return kMaxVertices - mBatchFirst; }
 
 void BitmapFont::EndText() {
   if (!mBatchOpen) return;
@@ -171,12 +186,13 @@ void BitmapFont::EndText() {
   mVertices = nullptr;
   if (!gBuffer) return;
   gBuffer->Unlock();
+  gUsed = mBatchFirst + 6 * mBatchCount;
   if (mBatchCount > 0 && sDevice) {
     // Another font's batch may have moved the stream since this one began.
     sDevice->SetTexture(0, mTexture.get());
     sDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
     sDevice->SetFVF(kScreenFvf);
-    sDevice->DrawPrimitive(plat::PrimitiveType::TriangleList, 0, unsigned(mBatchCount) * 2);
+    sDevice->DrawPrimitive(plat::PrimitiveType::TriangleList, unsigned(mBatchFirst), unsigned(mBatchCount) * 2);
   }
 }
 
@@ -215,12 +231,15 @@ void BitmapFont::DrawText(const std::string& text, float x, float y, uint32_t co
   if (!absolute) scale *= sScreenScale;
   const int length = int(text.size());
   if (!mTexture || length == 0 || 6 * length > kMaxVertices) return;
-  if (mBatchOpen && 6 * (mBatchCount + length) > kMaxVertices) {
+  if (mBatchOpen && 6 * (mBatchCount + length) > BatchRoom()) {
     EndText();
+    // The text fits a whole buffer (checked above), if not behind this batch.
+    if (6 * length > kMaxVertices - gUsed) gUsed = kMaxVertices;
     BeginText();
   }
   bool ownBatch = false;
   if (!mBatchOpen) {
+    if (6 * length > kMaxVertices - gUsed) gUsed = kMaxVertices;
     BeginText();
     ownBatch = true;
   }
