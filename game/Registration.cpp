@@ -6,6 +6,10 @@
 #include "game/core/Behaviors.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
+#include "game/zorblins/BaseZorblin.h"
+#include "game/zorblins/FollowerComp.h"
+#include "game/zorblins/PhraseBank.h"
+#include "game/zorblins/TimedDeathComp.h"
 
 namespace DREV {
 
@@ -23,18 +27,18 @@ std::vector<Entry> Entries() {
       {COMP_TILECOMP, &TileCompFactory::Instance()},
       {COMP_BASETOWER, nullptr},
       {COMP_WALL, nullptr},
-      {COMP_BASEZORBLIN, nullptr},
+      {COMP_BASEZORBLIN, &BaseZorblinFactory::Instance()},
       {COMP_TRAPDATA, nullptr},
       {COMP_CURSORCOMP, nullptr},
       {COMP_MENUCOMP, nullptr},
       {COMP_HUDCOMP, nullptr},
-      {COMP_SPAWNER, nullptr},
+      {COMP_SPAWNER, &SpawnerFactory::Instance()},
       {COMP_GAMECAMERA, &GameCameraFactory::Instance()},
 
-      {COMP_TIMEDDEATHCOMP, nullptr},
-      {COMP_FOLLOWERCOMP, nullptr},
+      {COMP_TIMEDDEATHCOMP, &TimedDeathCompFactory::Instance()},
+      {COMP_FOLLOWERCOMP, &FollowerCompFactory::Instance()},
       {COMP_REGIONEXPLOSIONDAMAGE, nullptr},
-      {COMP_PHRASECOMP, nullptr},
+      {COMP_PHRASECOMP, &PhraseCompFactory::Instance()},
       {COMP_STATUSREGION, nullptr},
       {COMP_BOMBCOMP, nullptr},
       {COMP_DAMAGABLE, nullptr},
