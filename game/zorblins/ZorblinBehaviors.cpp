@@ -1,7 +1,7 @@
 #include "game/zorblins/ZorblinBehaviors.h"
 
+#include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
@@ -30,6 +30,7 @@ constexpr float kNearGroundFactor = 1.5f;
 constexpr float kDropHeight = 50.0f;
 constexpr float kParachuteDrag = 250.0f;
 constexpr float kSpawnSteerSpeed = 10.0f;
+constexpr float kMinGroundRadius = 1.0f;
 // Without an "Attack" animation a blow still takes this long, so it cannot strike every turn.
 constexpr float kFallbackAttackTime = 1.0f;
 
@@ -124,7 +125,8 @@ bool BaseZorblinBehavior::IsNearGround(BaseZorblin& z) {
   Positional* p = z.GetPositional();
   if (z.State != kZorDropping || !p) return false;
   const float above = p->Position.y - zorworld::TerrainHeight(p->Position.x, p->Position.z);
-  return above < kNearGroundFactor * p->GetRadius();
+  // A model not loaded (yet) gives no radius: a Zorblin still comes down onto the ground.
+  return above < kNearGroundFactor * std::max(p->GetRadius(), kMinGroundRadius);
 }
 
 void BaseZorblinBehavior::Walk(BaseZorblin& z) {
