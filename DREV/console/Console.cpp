@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DREV/base/Assert.h"
+#include "DREV/call/EnumArgument.h"
 #include "DREV/console/MemberCommand.h"
 #include "platform/sys/PathResolver.h"
 
@@ -100,7 +101,8 @@ const char* ParameterKind(uint8_t code) {
     case TYPE_STRING: return "a text (write a number with a leading double quote)";
     case TYPE_VECTOR: return "a vector";
     case TYPE_COLOR: return "a color";
-    default: return "a value the console cannot type";
+    case kEnumArgumentCode: return "a whole number";
+    default: return "a kind of value the console has no form for";
   }
 }
 
@@ -173,18 +175,21 @@ Console::~Console() {
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void Console::AddCommand(std::string name, Command* handler, std::string description) {
+void Console::AddCommand(std::string name, Command* handler, std::string description,
+                         std::vector<ArgumentRange> ranges) {
+  if (handler && !ranges.empty()) handler = new CheckedCommand(name, handler, std::move(ranges));
   Register(std::move(name), handler, std::move(description));
 }
 
 void Console::AddFunction(std::string name, Command* handler) { Register(std::move(name), handler, std::string()); }
 
-bool Console::AddCommandOnce(std::string name, Command* handler, std::string description) {
+bool Console::AddCommandOnce(std::string name, Command* handler, std::string description,
+                             std::vector<ArgumentRange> ranges) {
   if (FindCommand(name)) {
     delete handler;
     return false;
   }
-  Register(std::move(name), handler, std::move(description));
+  AddCommand(std::move(name), handler, std::move(description), std::move(ranges));
   return true;
 }
 
@@ -275,6 +280,12 @@ size_t Console::ParseParameter(ArgumentCursor& args, const std::vector<std::stri
     uint32_t u = 0;
     if (ReadNumber(t, u)) {
       args.Push(u);
+      return next;
+    }
+  } else if (wanted == kEnumArgumentCode) {
+    int32_t n = 0;
+    if (ReadNumber(t, n)) {
+      args.Push(EnumArg{n});
       return next;
     }
   }
@@ -418,7 +429,6 @@ std::map<std::string, std::string> Console::DebugValues() const {
 // ---- Keys and display ---------------------------------------------------------------------
 
 void Console::OnKey(int code) {
-  mLastKeyTyped = mInputActive;
   if (code == kKeyEnter) {
     if (!mInputLine.empty() && mInputActive) {
       std::string line = mInputLine;

@@ -16,6 +16,7 @@
 #include "DREV/base/SystemInfo.h"
 #include "DREV/base/TextUtil.h"
 #include "DREV/call/ArgumentBuffer.h"
+#include "DREV/console/CheckedCommand.h"
 #include "DREV/console/Command.h"
 
 namespace DREV {
@@ -76,9 +77,11 @@ class Console : public KeyListener {
   // Registers a command under its lower-cased name; the console owns handler from then on.
   // For commands of objects a hard restart makes again: registers once, and later calls only
   // free the handler. True when this call registered it.
-  bool AddCommandOnce(std::string name, Command* handler, std::string description);
+  // Arguments with ranges are checked before the handler runs (CheckedCommand).
+  bool AddCommandOnce(std::string name, Command* handler, std::string description,
+                      std::vector<ArgumentRange> ranges = {});
   bool AddFunctionOnce(std::string name, Command* handler);
-  void AddCommand(std::string name, Command* handler, std::string description);
+  void AddCommand(std::string name, Command* handler, std::string description, std::vector<ArgumentRange> ranges = {});
   void AddFunction(std::string name, Command* handler);
   // The command of that name in any case, or null.
   Command* FindCommand(std::string name) const;
@@ -94,8 +97,8 @@ class Console : public KeyListener {
   static std::vector<std::string> Tokenize(const std::string& line, const std::string& delimiters);
   // Appends the values of tokens[first..] to args, at most four.
   static void ParseParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first);
-  // The same, fitted to the parameter types of signature: a whole number for a float, double or
-  // unsigned parameter arrives as that number. A token that cannot become its parameter's type
+  // The same, fitted to the parameter types of signature: a whole number for a float, double,
+  // unsigned or enumeration parameter arrives as that number. A token that cannot become its parameter's type
   // is logged, naming command and argument; false, and the command is not to be called.
   bool FitParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first, uint32_t signature,
                      const std::string& command);
@@ -129,8 +132,6 @@ class Console : public KeyListener {
   std::string GetInputLine() const { return mInputLine; }
   int Cursor() const { return mCursor; }
   bool InputActive() const { return mInputActive; }
-  // Whether the input line was open when the last key arrived: that key was typed into it.
-  bool LastKeyWasTyped() const { return mLastKeyTyped; }
   bool Visible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
   int Scroll() const;
@@ -170,7 +171,6 @@ class Console : public KeyListener {
 
   std::string mUserName;
   bool mInputActive = false;
-  bool mLastKeyTyped = false;
   uint32_t mNextEntryID = 0;
   int mCursor = 0;
   std::map<std::string, std::string> mDebugValues;

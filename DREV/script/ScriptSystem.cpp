@@ -326,7 +326,21 @@ bool ScriptSystem::RunFile(const std::string& name) {
   }
   int top = lua_gettop(L);
   lua_pushcfunction(L, ErrorFunc);
-  int status = luaL_loadfile(L, plat::ResolvePath(name).c_str());
+  // Read through the resolver; the chunk is named as Lua's own loader names a file.
+  std::string text;
+  int status = 0;
+  if (!plat::ReadDataFile(name, &text)) {
+    lua_pushstring(L, ("cannot open " + name).c_str());
+    status = LUA_ERRFILE;
+  } else {
+    // A first line starting with '#' is skipped, as by Lua's file loader; its line break stays.
+    size_t skip = 0;
+    if (!text.empty() && text[0] == '#') {
+      skip = text.find('\n');
+      if (skip == std::string::npos) skip = text.size();
+    }
+    status = luaL_loadbuffer(L, text.data() + skip, text.size() - skip, ("@" + name).c_str());
+  }
   if (status != 0) {
     LogLuaError(L, -1);
     lua_settop(L, top);
@@ -520,7 +534,20 @@ int ScriptSystem::CallEngineFunction(lua_State* L) {
 int ScriptSystem::InvokeCommand(lua_State* L, Command* command, uint32_t signature) {
   ArgumentCursor args = ArgumentBuffer::Acquire();
   ReadArguments(L, signature, args);
+  // Text that holds no number is marked as text, so the command refuses it (a checked one says
+  // so) instead of running with 0; a refused call answers nothing.
+  bool notNumber = false;
+  for (int i = 0; i < kMaxArguments; ++i) {
+    const uint8_t code = CodeAt(signature, i);
+    if (code == 0) break;
+    const bool number = code == TYPE_INT || code == TYPE_UINT || code == TYPE_FLOAT || code == TYPE_DOUBLE;
+    if (number && lua_type(L, i + 1) == LUA_TSTRING && !lua_isnumber(L, i + 1)) {
+      args.SetTypeAt(i, TYPE_STRING);
+      notNumber = true;
+    }
+  }
   command->Call(args);
+  if (notNumber) return 0;
   return PushResults(L, args);
 }
 
