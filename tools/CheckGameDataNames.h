@@ -88,6 +88,11 @@ inline constexpr NamedNeed kCodeNames[] = {
     {"Parachute", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
     {"Spark", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
     {"ZorblinDeath", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"Dust", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"PsychicSphere", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"NinjaSmoke", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"KamikazeExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"BomberExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
 };
 
 // File names in the sources that the program writes, not reads.
@@ -121,6 +126,9 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
 // name, so the list shrinks as the data grows.
 inline constexpr NamedNeed kNotMadeYet[] = {
+    // The explosions the Kamikaze and the Bomber leave come with the traps' explosion damage.
+    {"KamikazeExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"BomberExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
     // The traps, the wall and the bomb.
     {"Axe", NeedKind::Archetype, "Config/LogicData.xml"},
     {"BugZapper", NeedKind::Archetype, "Config/LogicData.xml"},
