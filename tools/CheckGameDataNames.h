@@ -73,6 +73,19 @@ inline constexpr NamedNeed kCodeNames[] = {
     {"Textures/LifeBackFill.png", NeedKind::File, "gui/widgets/ImageBox.h"},
     {"Textures/RadarBack.png", NeedKind::File, "gui/widgets/MapImageBox.h"},
     {"Textures/ShadowDot.dds", NeedKind::File, "graphics/render/RenderQueue.cpp"},
+    // The traps and the gameplay pieces make these by name.
+    {"ExplosionChunk", NeedKind::Archetype, "game/traps/BasicTrap.cpp"},
+    {"WallChunk", NeedKind::Archetype, "game/traps/Wall.cpp"},
+    {"MissileExplosion", NeedKind::Archetype, "game/traps/AreaTraps.cpp"},
+    {"MissileExplosion", NeedKind::Archetype, "game/traps/BaseTower.cpp"},
+    {"MobilePoisonMist", NeedKind::Archetype, "game/traps/AreaTraps.cpp"},
+    {"Data/Effects/FlashEffect.xml", NeedKind::File, "game/traps/AreaTraps.cpp"},
+    {"VortexSpawn", NeedKind::Archetype, "game/traps/ForceTraps.cpp"},
+    {"PsychicSphere", NeedKind::Archetype, "game/traps/ForceTraps.cpp"},
+    {"LaserBullet", NeedKind::Archetype, "game/traps/AimedTraps.cpp"},
+    {"Data/SatelliteCursor.xml", NeedKind::File, "game/traps/TrapBehaviors.h"},
+    {"Dust", NeedKind::Archetype, "game/traps/Damagable.cpp"},
+    {"Explosion", NeedKind::Archetype, "game/traps/BombComp.h"},
 };
 
 // File names in the sources that the program writes, not reads.
@@ -118,23 +131,6 @@ inline constexpr NamedNeed kNotMadeYet[] = {
     {"Spiker", NeedKind::Archetype, "Config/LogicData.xml"},
     {"Squad", NeedKind::Archetype, "Config/LogicData.xml"},
     {"Stacker", NeedKind::Archetype, "Config/LogicData.xml"},
-    // The traps, the wall and the bomb.
-    {"Axe", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"BugZapper", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Fan", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Flame", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Hammer", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"LaserTurret", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"LightBulb", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Missile", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Pit", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"PoisonMist", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Spring", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"StatusEffect", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Vortex", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"bomb", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"satellite", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"wall", NeedKind::Archetype, "Config/LogicData.xml"},
 };
 
 // Every file of the art contract: models, pictures and materials.
