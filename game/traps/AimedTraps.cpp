@@ -248,8 +248,7 @@ void LaserTurretTrap::ActiveUpdate(TrapData& trap) {
       a.SetAnimation("Inactive", true);
       ShowBarrel(trap, false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -106,9 +106,7 @@ void PitTrap::ActiveUpdate(TrapData& trap) {
         trap.State = kTrapFiring;
       }
       break;
-    case kTrapFiring:
-      Deactivate(trap);
-      break;
+    case kTrapFiring: Deactivate(trap); break;
     case kTrapResetting: {
       StoppingScan(trap, [&](Cog& cog) {
         if (!zorblin::IsZorblin(&cog)) return true;
@@ -142,8 +140,7 @@ void PitTrap::ActiveUpdate(TrapData& trap) {
       if (!a.Animations.empty()) a.PlayAnimation(a.Animations[0], true);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -280,8 +277,8 @@ void BugZapperTrap::Update(TrapData& trap) {
   trap.SparkTimer -= traps::FrameStep();
   if (trap.SparkTimer <= 0) {
     trap.SparkTimer = 3.0f + 3.0f * traps::RandomFraction();
-    Zap(uint32_t(OwnID(trap)), Place(trap).Position + Vector3{0, 5, 0}, 3, 2.0f * traps::Pi() / 3.0f, 5.0f, 1.0f,
-        0.3f, 0.2f, 4);
+    Zap(uint32_t(OwnID(trap)), Place(trap).Position + Vector3{0, 5, 0}, 3, 2.0f * traps::Pi() / 3.0f, 5.0f, 1.0f, 0.3f,
+        0.2f, 4);
   }
   BasicTrap::Update(trap);
 }

@@ -24,7 +24,7 @@ struct LevelRow {
   float boxTop;
 };
 constexpr LevelRow kRows[5] = {
-    {"Break1", 0, true, 0.25f}, {"Break2", 1, true, 6.5f},   {"Break3", 3, true, 10.5f},
+    {"Break1", 0, true, 0.25f},  {"Break2", 1, true, 6.5f},    {"Break3", 3, true, 10.5f},
     {"Break4", 6, false, 18.5f}, {"Break5", 11, false, 25.0f},
 };
 

@@ -122,8 +122,7 @@ void BasicTrap::ActiveUpdate(TrapData& trap) {
         a.SetAnimationByIndex(0, true);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

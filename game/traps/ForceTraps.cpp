@@ -129,9 +129,7 @@ void AxeTrap::Deactivate(TrapData& trap) {
 void AxeTrap::ActiveUpdate(TrapData& trap) {
   const float d = float(traps::Now()) - trap.StateTime;
   switch (trap.State) {
-    case kTrapActivating:
-      BasicTrap::ActiveUpdate(trap);
-      break;
+    case kTrapActivating: BasicTrap::ActiveUpdate(trap); break;
     case kTrapFiring:
       Deactivate(trap);
       if (trap.State == kTrapResetting) trap.UseCharge(1.0f);
@@ -143,8 +141,7 @@ void AxeTrap::ActiveUpdate(TrapData& trap) {
         trap.State = kTrapRest;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -92,7 +92,10 @@ void TrapData::OnAttach() {
   // Every behaviour works on the model and the region; without them the trap only stands.
   if (!CachedModel || !Region || !mPositional) {
     Log("TrapData \"" + Name + "\": the archetype " + (mOwner ? mOwner->GetArchetypeName() : std::string()) +
-            " lacks a " + (!mPositional ? "Positional" : !CachedModel ? "Model" : "RegionComp") +
+            " lacks a " +
+            (!mPositional   ? "Positional"
+             : !CachedModel ? "Model"
+                            : "RegionComp") +
             "; the trap does nothing",
         LOG_ERROR);
     Behavior = Registry().GetTrapBehavior("None");
