@@ -1,6 +1,7 @@
 #include "TrapFixture.h"
 
 #include "DREV/cog/Cog.h"
+#include "DREV/console/Console.h"
 #include "game/core/Ground.h"
 #include "game/tiles/TileMap.h"
 
@@ -21,8 +22,8 @@ DREV::TrapData* TrapFixture::MakeTrap(const std::string& archetype, int x, int z
   return trap;
 }
 
-DREV::Cog* TrapFixture::MakeZorblin(const DREV::Vector3& at, bool floating) {
-  DREV::Cog* cog = DREV::CogManager::Instance().Allocate("StandInZorblin");
+DREV::Cog* TrapFixture::MakeZorblin(const DREV::Vector3& at, bool floating, const char* archetype) {
+  DREV::Cog* cog = DREV::CogManager::Instance().Allocate(archetype);
   EXPECT_NE(cog, nullptr);
   if (!cog) return nullptr;
   auto* pos = Pos(cog);
@@ -50,6 +51,14 @@ bool TrapFixture::StepUntil(const std::function<bool()>& done, int n) {
     StepTurns(1);
   }
   return done();
+}
+
+int TrapFixture::Popups(const std::string& text) {
+  int n = 0;
+  for (const DREV::ConsoleLine& line : DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines)) {
+    if (line.message == "Popup: " + text) ++n;
+  }
+  return n;
 }
 
 bool TrapFixture::Alive(uint32_t id) const { return DREV::CogManager::Instance().AccessCog(id) != nullptr; }

@@ -71,6 +71,14 @@ class TrapFixture : public ArenaFixture {
     c->AddComponent(DREV::COMP_PHYSICSCOMP, DREV::CogManager::Instance().FindFactory(DREV::COMP_PHYSICSCOMP));
     c->AddComponent(DREV::COMP_BASEZORBLIN, &StandInZorblinFactory::Instance());
     DREV::CogManager::Instance().RegisterArchetype("StandInZorblin", c);
+    // One that also meets the ground, for what the pit does to the ground under it.
+    auto* f = new DREV::CogComposer;
+    f->SetName("StandInFaller");
+    f->AddComponent(DREV::COMP_POSITIONAL, &DREV::PositionalFactory::Instance());
+    f->AddComponent(DREV::COMP_PHYSICSCOMP, DREV::CogManager::Instance().FindFactory(DREV::COMP_PHYSICSCOMP));
+    f->AddComponent(DREV::COMP_COLLISIONCOMP, DREV::CogManager::Instance().FindFactory(DREV::COMP_COLLISIONCOMP));
+    f->AddComponent(DREV::COMP_BASEZORBLIN, &StandInZorblinFactory::Instance());
+    DREV::CogManager::Instance().RegisterArchetype("StandInFaller", f);
   }
 
   // The centre of tile (x, z) on the ground.
@@ -78,7 +86,9 @@ class TrapFixture : public ArenaFixture {
   // A trap of the archetype on the tiles about (x, z); fails the test when none is made.
   DREV::TrapData* MakeTrap(const std::string& archetype, int x, int z);
   // A stand-in Zorblin resting at the point, held in place (no gravity) unless told otherwise.
-  DREV::Cog* MakeZorblin(const DREV::Vector3& at, bool floating = true);
+  DREV::Cog* MakeZorblin(const DREV::Vector3& at, bool floating = true, const char* archetype = "StandInZorblin");
+  // Console lines "Popup: <text>" among the last shown.
+  static int Popups(const std::string& text);
   static StandInZorblin* Stand(DREV::Cog* cog);
   static DREV::Positional* Pos(DREV::Cog* cog);
   // Steps turns until done answers true, at most n; whether it did.
