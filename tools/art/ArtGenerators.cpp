@@ -24,6 +24,7 @@ ModelBuilder FindBuilder(const ModelSpec& row) {
   if (row.group == "DistanceMap") return BuildDistanceMap;
   if (row.group == "Tower") return BuildTower;
   if (row.group == "Hand") return BuildHand;
+  if (row.group == "Trap") return TrapBuilder(row.file);
   if (row.group == "Wall") return BuildWall;
   if (row.file.starts_with("Models/Chunks/")) return BuildChunk;
   return nullptr;
@@ -35,6 +36,7 @@ PictureBuilder FindPicture(const PictureSpec& pic) {
   if (pic.group == "ZorblinIcon") return PaintZorblinIcons;
   if (pic.file == "Textures/Art/Tower.png") return PaintTowerAtlas;
   if (pic.file == "Textures/Art/Hand.png") return PaintHandAtlas;
+  if (pic.file == "Textures/Art/Traps.png") return PaintTrapAtlas;
   if (pic.file == "Textures/Art/Wall.png") return PaintWallAtlas;
   return nullptr;
 }

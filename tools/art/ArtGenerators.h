@@ -23,6 +23,8 @@ plat::Image BuildPicture(const PictureSpec& pic);
 // The generators, by what they make.
 ArtModel BuildTower(const ModelSpec& row);
 ArtModel BuildHand(const ModelSpec& row);
+ModelBuilder TrapBuilder(std::string_view file);
+plat::Image PaintTrapAtlas(const PictureSpec& pic);
 plat::Image PaintHandAtlas(const PictureSpec& pic);
 ArtModel BuildWall(const ModelSpec& row);
 ArtModel BuildChunk(const ModelSpec& row);
