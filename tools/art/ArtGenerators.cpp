@@ -27,6 +27,7 @@ ModelBuilder FindBuilder(const ModelSpec& row) {
   if (row.group == "Trap") return TrapBuilder(row.file);
   if (row.group == "Wall") return BuildWall;
   if (row.file.starts_with("Models/Chunks/")) return BuildChunk;
+  if (row.group == "Prop" || row.group == "Doodad") return PropBuilder(row);
   return nullptr;
 }
 
@@ -37,6 +38,12 @@ PictureBuilder FindPicture(const PictureSpec& pic) {
   if (pic.file == "Textures/Art/Tower.png") return PaintTowerAtlas;
   if (pic.file == "Textures/Art/Hand.png") return PaintHandAtlas;
   if (pic.file == "Textures/Art/Traps.png") return PaintTrapAtlas;
+  if (pic.file == "Textures/Art/Props.png") return PaintPropAtlas;
+  if (pic.file == "Textures/Art/Doodads.png") return PaintDoodadAtlas;
+  if (pic.file == "Textures/Art/Glow.png") return PaintGlow;
+  if (pic.file == "Textures/Art/Mist.png") return PaintMist;
+  if (pic.group == "TrapIcon") return PaintTrapIcon;
+  if (pic.group == "StatusIcon") return PaintStatusIcon;
   if (pic.file == "Textures/Art/Wall.png") return PaintWallAtlas;
   return nullptr;
 }
