@@ -342,7 +342,8 @@ inline constexpr ModelSpec kModels[] = {
     {"Models/Effects/Pulse.dmf", "Effect", FileKind::PathSet, 0, 4, kPulseAnims, Origin::None, 0, 0, ""},
     {"Models/Effects/Spin.dmf", "Effect", FileKind::PathSet, 0, 4, kSpinAnims, Origin::None, 0, 0, ""},
     {"Models/Effects/VortexSpawn.dmf", "Effect", FileKind::PathSet, 0, 4, kVortexSpawnAnims, Origin::None, 0, 0, ""},
-    // The menu window's path (screen units), for a widget's AnimationFile with PathIndex 0.
+    // The menu window's path for a widget's AnimationFile with PathIndex 0: in GUI units (the
+    // screen two wide), from off the left edge to the origin, where the window then stays.
     {"MenuData/Animations/MenuWindow.dmf", "Effect", FileKind::PathSet, 0, 1, kWidgetAnims, Origin::None, 0, 0, ""},
 };
 #undef DREV_TRAP

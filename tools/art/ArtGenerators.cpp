@@ -22,6 +22,7 @@ uint32_t Hash(std::string_view s) {
 ModelBuilder FindBuilder(const ModelSpec& row) {
   if (row.group == "Zorblin") return BuildZorblin;
   if (row.group == "DistanceMap") return BuildDistanceMap;
+  if (row.kind == FileKind::PathSet) return BuildPathSet;
   if (row.group == "Tower") return BuildTower;
   if (row.group == "Hand") return BuildHand;
   if (row.group == "Trap") return TrapBuilder(row.file);

@@ -131,8 +131,9 @@ inline ArtModel StaticStandIn(const ModelSpec& row) {
   return m;
 }
 
-// Path sets: the effect paths hold still, pulse, spin; a widget path slides in.
-inline ArtModel PathSetStandIn(const ModelSpec& row) {
+// Path sets (these are the real ones): the effect paths hold still, pulse, spin, gather and
+// swirl; the menu window's path slides it in.
+inline ArtModel BuildPathSet(const ModelSpec& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::PathSet;
@@ -153,9 +154,10 @@ inline ArtModel PathSetStandIn(const ModelSpec& row) {
               pose.position[i] = {r * std::cos(a), name == "Swirl" ? 0.5f * Wave(u, phase) : 0.0f, r * std::sin(a)};
               pose.rotation[i] = AxisAngle({0, 1, 0}, -a);
             } else if (name == "A") {
-              // From off the left edge to its place, easing out.
+              // From off the left edge (the screen is two units wide) to the origin, easing
+              // out; the path stands in for the widget's own position.
               const float e = Smooth(u);
-              pose.position[i] = {-800.0f * (1 - e), 0, 0};
+              pose.position[i] = {-2.2f * (1 - e), 0, 0};
             }
           }
         },
@@ -182,7 +184,7 @@ inline ArtModel StandIn(const ModelSpec& row) {
   switch (row.kind) {
     case FileKind::Skinned: return SkinnedStandIn(row, row.group == "Hand" ? HandRig() : ZorblinRig());
     case FileKind::RigidParts: return row.group == "Tower" ? TowerStandIn(row) : RigidStandIn(row);
-    case FileKind::PathSet: return PathSetStandIn(row);
+    case FileKind::PathSet: return BuildPathSet(row);
     case FileKind::Points: return PointsStandIn(row);
     case FileKind::Static: break;
   }

@@ -168,6 +168,11 @@ TEST_F(ArtFilesTest, DistanceMapsHoldPointsOnTheBody) {
   }
 }
 
+TEST(ArtGenerators, EveryRowHasItsRealGenerator) {
+  for (const ModelSpec& row : kModels) EXPECT_NE(FindBuilder(row), nullptr) << row.file;
+  for (const PictureSpec& p : kPictures) EXPECT_NE(FindPicture(p), nullptr) << p.file;
+}
+
 // The checks the generators run on what they write, each on one broken model.
 TEST(ArtCheck, BadModelsAreRefusedWithTheirName) {
   const ModelSpec& row = *FindModel("Models/ZorblinBasic.dmf");
