@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,10 +76,9 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
 }
 
 std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  plat::ReadDataFile(p.string(), &text);
+  return text;
 }
 
 // The element tree of a stream file; null when it is not one.

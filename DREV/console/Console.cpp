@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DREV/base/Assert.h"
+#include "DREV/call/EnumArgument.h"
 #include "DREV/console/MemberCommand.h"
 #include "platform/sys/PathResolver.h"
 
@@ -100,7 +101,8 @@ const char* ParameterKind(uint8_t code) {
     case TYPE_STRING: return "a text (write a number with a leading double quote)";
     case TYPE_VECTOR: return "a vector";
     case TYPE_COLOR: return "a color";
-    default: return "a value the console cannot type";
+    case kEnumArgumentCode: return "a whole number";
+    default: return "a kind of value the console has no form for";
   }
 }
 
@@ -277,6 +279,12 @@ size_t Console::ParseParameter(ArgumentCursor& args, const std::vector<std::stri
       args.Push(u);
       return next;
     }
+  } else if (wanted == kEnumArgumentCode) {
+    int32_t n = 0;
+    if (ReadNumber(t, n)) {
+      args.Push(EnumArg{n});
+      return next;
+    }
   }
   // Number tokens of a vector or colour; a missing one gives the fallback.
   auto component = [&](float fallback) {
@@ -418,7 +426,6 @@ std::map<std::string, std::string> Console::DebugValues() const {
 // ---- Keys and display ---------------------------------------------------------------------
 
 void Console::OnKey(int code) {
-  mLastKeyTyped = mInputActive;
   if (code == kKeyEnter) {
     if (!mInputLine.empty() && mInputActive) {
       std::string line = mInputLine;

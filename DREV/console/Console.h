@@ -94,8 +94,8 @@ class Console : public KeyListener {
   static std::vector<std::string> Tokenize(const std::string& line, const std::string& delimiters);
   // Appends the values of tokens[first..] to args, at most four.
   static void ParseParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first);
-  // The same, fitted to the parameter types of signature: a whole number for a float, double or
-  // unsigned parameter arrives as that number. A token that cannot become its parameter's type
+  // The same, fitted to the parameter types of signature: a whole number for a float, double,
+  // unsigned or enumeration parameter arrives as that number. A token that cannot become its parameter's type
   // is logged, naming command and argument; false, and the command is not to be called.
   bool FitParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first, uint32_t signature,
                      const std::string& command);
@@ -129,8 +129,6 @@ class Console : public KeyListener {
   std::string GetInputLine() const { return mInputLine; }
   int Cursor() const { return mCursor; }
   bool InputActive() const { return mInputActive; }
-  // Whether the input line was open when the last key arrived: that key was typed into it.
-  bool LastKeyWasTyped() const { return mLastKeyTyped; }
   bool Visible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
   int Scroll() const;
@@ -170,7 +168,6 @@ class Console : public KeyListener {
 
   std::string mUserName;
   bool mInputActive = false;
-  bool mLastKeyTyped = false;
   uint32_t mNextEntryID = 0;
   int mCursor = 0;
   std::map<std::string, std::string> mDebugValues;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DREV/base/Assert.h"
+#include "DREV/call/EnumArgument.h"
 #include "DREV/console/Console.h"
 #include "DREV/console/FreeCommand.h"
 #include "DREV/console/MemberCommand.h"
@@ -28,6 +29,7 @@ struct Probe {
   }
   void Id(uint32_t id) { calls.push_back("id " + ToString(id)); }
   void Wide(double d) { calls.push_back("double " + ToString(d)); }
+  void State(EnumArg s) { calls.push_back("state " + ToString(s.value)); }
 };
 
 std::vector<std::string> gFreeCalls;
@@ -94,6 +96,7 @@ TEST_F(ConsoleTest, NumbersAreReadAsTheParameterTypes) {
   console.AddCommand("Pos", MakeCommand(&probe, &Probe::Position), "");
   console.AddCommand("Id", MakeCommand(&probe, &Probe::Id), "");
   console.AddCommand("Wide", MakeCommand(&probe, &Probe::Wide), "");
+  console.AddCommand("State", MakeCommand(&probe, &Probe::State), "");
   // A free command makes no signature check, so this is where a mistyped value used to arrive.
   console.AddCommand("FreeFade", MakeCommand(&FreeFade), "");
   struct Case {
@@ -111,6 +114,8 @@ TEST_F(ConsoleTest, NumbersAreReadAsTheParameterTypes) {
       {"Id 4294967295", "id 4294967295", ""},
       {"Wide 3", "double 3", ""},
       {"FreeFade x 4", "free fade x 4", ""},
+      {"State 3", "state 3", ""},
+      {"State 3.5", "", "Invalid Argument: State argument 1 \"3.5\" is not a whole number"},
       {"Fade x abc", "", "Invalid Argument: Fade argument 2 \"abc\" is not a number"},
       {"Fade x v 1 2 3", "", "Invalid Argument: Fade argument 2 \"v\" is not a number"},
       {"Id -1", "", "Invalid Argument: Id argument 1 \"-1\" is not an unsigned number"},
