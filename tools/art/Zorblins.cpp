@@ -48,7 +48,7 @@ const KindLook kLooks[] = {
     {"Psychic", pal::ZorPurple, pal::ZorPink, pal::ZorBlue, pal::ZorPink, pal::Glow, 1.4f, 0.85f},
     {"Bomber", pal::ZorBlue, pal::Bone, pal::ZorBrown, pal::Ink, pal::Brass},
     {"Squad", pal::ZorTeal, pal::Bone, pal::ZorRed, pal::Wood, pal::ZorRed},
-    {"Ninja", pal::ZorGreen, pal::Bone, pal::Ink, pal::ZorRed, pal::Steel},
+    {"Ninja", Mix(pal::ZorGreen, pal::Ink, 0.5f), pal::Bone, pal::Ink, pal::ZorRed, pal::Steel},
     {"Miner", pal::ZorBrown, pal::Bone, pal::ZorBlue, pal::Hazard, pal::Glow},
     {"Spiker", pal::ZorLime, pal::Bone, pal::ZorPurple, pal::Bone, pal::Bone},
     {"Stacker", pal::ZorGrey, pal::Bone, pal::Hazard, pal::Hazard, pal::Ink, 1, 1.1f},
@@ -139,9 +139,9 @@ void AddKindProps(Sdf& s, const KindLook& look) {
                      AxisAngle({1, 0, 0}, kPi / 2)));
   } else if (k == "Kamikaze") {
     // A bomb pack with a fuse, a headband.
-    s.Add(Sphere({0, 0.45f, 0.62f}, 0.38f, kProp, kProp, 0.05f));
-    s.Add(Capsule({0, 0.82f, 0.66f}, {0.05f, 1.02f, 0.7f}, 0.04f, 0.03f, kProp2, kProp, 0.02f));
-    s.Add(Sphere({0.05f, 1.05f, 0.7f}, 0.06f, kGlow, kProp, 0.01f));
+    s.Add(Sphere({0, 0.62f, 0.62f}, 0.46f, kProp, kProp, 0.05f));
+    s.Add(Capsule({0, 1.05f, 0.66f}, {0.08f, 1.3f, 0.72f}, 0.05f, 0.04f, kProp2, kProp, 0.02f));
+    s.Add(Sphere({0.08f, 1.33f, 0.72f}, 0.08f, kGlow, kProp, 0.01f));
     s.Add(Torus({0, 0.4f, 0.1f}, 0.52f, 0.05f, kProp2, kChest, AxisAngle({1, 0, 0}, 0.35f)));  // strap
     s.Add(Torus(head + Vector3{0, 0.1f, 0}, 0.45f, 0.07f, kCloth, kHead));
   } else if (k == "Psychic") {
@@ -160,9 +160,9 @@ void AddKindProps(Sdf& s, const KindLook& look) {
     for (int i = 0; i < 3; ++i) s.Add(Sphere({-0.25f + 0.25f * float(i), 0.38f, -0.42f}, 0.15f, kProp, kChest, 0.03f));
   } else if (k == "Squad") {
     // The leader's banner on a pole on its back.
-    s.Add(Capsule({0, 0.1f, 0.45f}, {0, 1.78f, 0.45f}, 0.04f, 0.04f, kProp, kProp, 0.02f));
-    s.Add(Box({0.3f, 1.52f, 0.45f}, {0.28f, 0.2f, 0.02f}, 0.01f, kProp2, kProp, 0.01f));
-    s.Add(Sphere({0, 1.8f, 0.45f}, 0.07f, kProp2, kProp, 0.01f));
+    s.Add(Capsule({0, 0.1f, 0.45f}, {0, 1.7f, 0.45f}, 0.06f, 0.06f, kProp, kProp, 0.02f));
+    s.Add(Box({0.42f, 1.4f, 0.45f}, {0.4f, 0.28f, 0.03f}, 0.01f, kProp2, kProp, 0.01f));
+    s.Add(Sphere({0, 1.73f, 0.45f}, 0.09f, kProp2, kProp, 0.01f));
     s.Add(Torus(head + Vector3{0, 0.22f, 0}, 0.32f, 0.06f, kProp2, kHead));  // a crown band
   } else if (k == "Ninja") {
     // Mask over the head and a band whose tails hang behind.
@@ -448,7 +448,7 @@ plat::Image PaintZorblinArt(const PictureSpec& pic) {
   plat::Image img = Backdrop(pic.width, pic.height, Mix(pal::Sky, pal::White, 0.3f), Mix(look.skin, pal::Ink, 0.5f));
   const plat::Image tex = PaintAtlas(SkinCells(look, ""), 256, 4, int(kind.size()));
   View v;
-  v.yaw = 0.55f, v.pitch = 0.15f, v.centre = {0, 0.15f, 0}, v.halfSize = 1.9f;
+  v.yaw = 0.55f, v.pitch = -0.12f, v.centre = {0, 0.15f, 0}, v.halfSize = 1.9f;
   const int special = AnimIndex(m, "Attack");
   RasterModel(m, tex, v, special, 0.35f, img);
   return img;
@@ -465,7 +465,7 @@ plat::Image PaintZorblinIcons(const PictureSpec& pic) {
     const plat::Image tex = PaintAtlas(SkinCells(look, ""), 256, 4, int(kind.size()));
     plat::Image icon = Backdrop(cell, cell, Mix(look.skin, pal::White, 0.6f), Mix(look.skin, pal::Ink, 0.3f));
     View v;
-    v.yaw = 0.4f, v.pitch = 0.1f, v.centre = {0, 0.6f, 0}, v.halfSize = 1.2f;
+    v.yaw = 0.4f, v.pitch = -0.15f, v.centre = {0, 0.6f, 0}, v.halfSize = 1.2f;
     RasterModel(m, tex, v, AnimIndex(m, "Stand"), 0, icon);
     // Cell of the kind's index, and BasicStand's (1) shares the Basic picture.
     for (int index : {kZorblinIconIndex[k], k == 0 ? 1 : -1}) {
