@@ -207,7 +207,7 @@ ArtModel BuildWall(const ModelSpec& row) {
   Vector3 lo, hi;
   s.Bounds(lo, hi);
   MeshOptions opt;
-  opt.cell = 0.09f, opt.targetTriangles = 700, opt.maxError = 0.005f;
+  opt.cell = 0.09f, opt.targetTriangles = 760, opt.maxError = 0.005f;
   m.subs.push_back(SurfaceToDmf(MeshSdf(s, lo, hi, opt), false));
   return m;
 }
@@ -232,7 +232,7 @@ ArtModel BuildChunk(const ModelSpec& row) {
   Vector3 lo, hi;
   s.Bounds(lo, hi);
   MeshOptions opt;
-  opt.cell = 0.07f * r, opt.targetTriangles = 180, opt.maxError = 0.01f;
+  opt.cell = 0.07f * r, opt.targetTriangles = 190, opt.maxError = 0.01f;
   m.subs.push_back(SurfaceToDmf(MeshSdf(s, lo, hi, opt), false));
   return m;
 }

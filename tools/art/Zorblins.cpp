@@ -143,7 +143,7 @@ void AddKindProps(Sdf& s, const KindLook& look) {
     s.Add(Capsule({0, 1.05f, 0.66f}, {0.08f, 1.3f, 0.72f}, 0.05f, 0.04f, kProp2, kProp, 0.02f));
     s.Add(Sphere({0.08f, 1.33f, 0.72f}, 0.08f, kGlow, kProp, 0.01f));
     s.Add(Torus({0, 0.4f, 0.1f}, 0.52f, 0.05f, kProp2, kChest, AxisAngle({1, 0, 0}, 0.35f)));  // strap
-    s.Add(Torus(head + Vector3{0, 0.1f, 0}, 0.45f, 0.07f, kCloth, kHead));
+    s.Add(Torus(head + Vector3{0, 0.3f, 0}, 0.37f, 0.07f, kCloth, kHead));
   } else if (k == "Psychic") {
     // The big head with a glowing brain showing on top.
     for (int i = 0; i < 5; ++i) {
@@ -363,7 +363,7 @@ SurfaceMesh ZorblinSurface(std::string_view kind) {
   AddKindProps(s, look);
   MeshOptions opt;
   opt.cell = 0.055f;
-  opt.targetTriangles = 1400;
+  opt.targetTriangles = 1450;
   opt.maxError = 0.01f;
   opt.weightSpread = 0.1f;
   return MeshSdf(s, {-1.0f, -1.5f, -0.8f}, {1.0f, 2.2f, 1.0f}, opt);
