@@ -324,8 +324,8 @@ ArtModel Pit(const ModelSpec& row) {
     float open = 0;
     if (anim == "Activate") open = Smooth(u / 0.4f);
     if (anim == "Deactivate") open = 1 - Smooth(u);
-    Spin(p, 1, Z, 1.5f * open);
-    Spin(p, 2, Z, -1.5f * open);
+    Spin(p, 1, Z, -1.5f * open);
+    Spin(p, 2, Z, 1.5f * open);
   });
 }
 
