@@ -19,7 +19,7 @@ uint32_t Hash(std::string_view s) {
 
 }  // namespace
 
-ModelBuilder FindBuilder(const ModelSpec& row) {
+ModelBuilder FindBuilder(const ModelRow& row) {
   if (row.group == "Zorblin") return BuildZorblin;
   if (row.group == "DistanceMap") return BuildDistanceMap;
   if (row.kind == FileKind::PathSet) return BuildPathSet;
@@ -32,7 +32,7 @@ ModelBuilder FindBuilder(const ModelSpec& row) {
   return nullptr;
 }
 
-PictureBuilder FindPicture(const PictureSpec& pic) {
+PictureBuilder FindPicture(const PictureRow& pic) {
   if (pic.group == "ZorblinSkin") return PaintZorblinSkin;
   if (pic.group == "ConceptArt") return PaintZorblinArt;
   if (pic.group == "ZorblinIcon") return PaintZorblinIcons;
@@ -49,17 +49,17 @@ PictureBuilder FindPicture(const PictureSpec& pic) {
   return nullptr;
 }
 
-ArtModel BuildModel(const ModelSpec& row) {
+ArtModel BuildModel(const ModelRow& row) {
   const ModelBuilder build = FindBuilder(row);
   return build ? build(row) : StandIn(row);
 }
 
-plat::Image BuildPicture(const PictureSpec& pic) {
+plat::Image BuildPicture(const PictureRow& pic) {
   const PictureBuilder paint = FindPicture(pic);
   return paint ? paint(pic) : StandInPicture(pic);
 }
 
-plat::Image StandInPicture(const PictureSpec& pic) {
+plat::Image StandInPicture(const PictureRow& pic) {
   plat::Image img;
   img.width = unsigned(pic.width), img.height = unsigned(pic.height);
   img.rgba.resize(size_t(pic.width) * size_t(pic.height) * 4);

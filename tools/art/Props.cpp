@@ -18,7 +18,7 @@ enum DoodadCell { kBark, kLeaves, kLeavesDark, kRock, kMossCell, kNeedles, kAutu
 
 const Vector3 Xa{1, 0, 0}, Ya{0, 1, 0}, Za{0, 0, 1};
 
-ArtModel StaticFrom(const ModelSpec& row, const Sdf& s, float cell, int triangles, int columns = 4) {
+ArtModel StaticFrom(const ModelRow& row, const Sdf& s, float cell, int triangles, int columns = 4) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -30,7 +30,7 @@ ArtModel StaticFrom(const ModelSpec& row, const Sdf& s, float cell, int triangle
   return m;
 }
 
-ArtModel Bomb(const ModelSpec& row) {
+ArtModel Bomb(const ModelRow& row) {
   Sdf s;
   s.Add(Sphere({0, -0.1f, 0}, 0.72f, kIronBall, 0, 0.02f));
   s.Add(Cylinder({0, 0.62f, 0}, 0.26f, 0.12f, kBrassCap, 0, {}, 0.05f));
@@ -41,7 +41,7 @@ ArtModel Bomb(const ModelSpec& row) {
   return StaticFrom(row, s, 0.04f, 600);
 }
 
-ArtModel FlyingMissile(const ModelSpec& row) {
+ArtModel FlyingMissile(const ModelRow& row) {
   const Quat along = TurnYOnto({0, 0, -1});  // the nose toward -z, the way it flies
   Sdf s;
   s.Add(Cylinder({0, 0, 0.1f}, 0.3f, 0.9f, kPaintWhite, 0, along, 0.03f));
@@ -56,14 +56,14 @@ ArtModel FlyingMissile(const ModelSpec& row) {
   return StaticFrom(row, s, 0.035f, 600);
 }
 
-ArtModel LaserBullet(const ModelSpec& row) {
+ArtModel LaserBullet(const ModelRow& row) {
   Sdf s;
   s.Add(Capsule({0, 0, -0.35f}, {0, 0, 0.35f}, 0.14f, 0.1f, 0, 0, 0.02f));
   s.Add(Sphere({0, 0, -0.3f}, 0.2f, 0, 0, 0.1f));
   return StaticFrom(row, s, 0.03f, 160, 1);
 }
 
-ArtModel MistCloud(const ModelSpec& row) {
+ArtModel MistCloud(const ModelRow& row) {
   Sdf s;
   const Vector3 puffs[7] = {{0, 0, 0},           {0.7f, 0.2f, 0.1f},    {-0.6f, 0.1f, 0.3f}, {0.1f, 0.5f, -0.5f},
                             {0.2f, -0.3f, 0.6f}, {-0.4f, 0.45f, -0.3f}, {0.5f, -0.2f, -0.5f}};
@@ -71,7 +71,7 @@ ArtModel MistCloud(const ModelSpec& row) {
   return StaticFrom(row, s, 0.06f, 500, 1);
 }
 
-ArtModel Parachute(const ModelSpec& row) {
+ArtModel Parachute(const ModelRow& row) {
   Sdf canopy;
   canopy.Add(Sphere({0, 0, 0}, 1.5f, kCanopy, 0, 0.02f));
   canopy.Add(Cut(Sphere({0, -0.12f, 0}, 1.42f, kCanopy, 0), 0.03f));
@@ -98,7 +98,7 @@ ArtModel Parachute(const ModelSpec& row) {
 }
 
 // Trees: a trunk and a crown of blobs, or a pine of stacked cones.
-ArtModel Tree(const ModelSpec& row) {
+ArtModel Tree(const ModelRow& row) {
   const std::string_view f = row.file;
   const float h = row.radius * 0.92f;
   Sdf s;
@@ -133,7 +133,7 @@ ArtModel Tree(const ModelSpec& row) {
   return StaticFrom(row, s, h / 45, 760);
 }
 
-ArtModel Rock(const ModelSpec& row) {
+ArtModel Rock(const ModelRow& row) {
   const float r = row.radius;
   const float v = float(row.file[row.file.size() - 5] - '0');  // Rock<n>.dmf
   Sdf s;
@@ -188,7 +188,7 @@ std::string_view IconModel(std::string_view name) {
 
 }  // namespace
 
-ModelBuilder PropBuilder(const ModelSpec& row) {
+ModelBuilder PropBuilder(const ModelRow& row) {
   const std::string_view f = row.file;
   if (f == "Models/Bomb.dmf") return Bomb;
   if (f == "Models/Missile.dmf") return FlyingMissile;
@@ -200,7 +200,7 @@ ModelBuilder PropBuilder(const ModelSpec& row) {
   return nullptr;
 }
 
-plat::Image PaintPropAtlas(const PictureSpec& pic) {
+plat::Image PaintPropAtlas(const PictureRow& pic) {
   std::vector<Cell> c(10);
   c[kIronBall] = {Mix(pal::Ink, pal::DarkSteel, 0.5f), Surface::Metal};
   c[kBrassCap] = {pal::Brass, Surface::Metal};
@@ -215,7 +215,7 @@ plat::Image PaintPropAtlas(const PictureSpec& pic) {
   return PaintAtlas(c, pic.width, 4, 29);
 }
 
-plat::Image PaintDoodadAtlas(const PictureSpec& pic) {
+plat::Image PaintDoodadAtlas(const PictureRow& pic) {
   std::vector<Cell> c(7);
   c[kBark] = {pal::Bark, Surface::Wood, pal::Ink, 0.2f};
   c[kLeaves] = {pal::Leaf, Surface::Leaves, pal::LeafDark, 0.2f};
@@ -227,13 +227,13 @@ plat::Image PaintDoodadAtlas(const PictureSpec& pic) {
   return PaintAtlas(c, pic.width, 4, 31);
 }
 
-plat::Image PaintGlow(const PictureSpec& pic) { return PaintAtlas({Cell{pal::Glow, Surface::Glow}}, pic.width, 1, 3); }
-plat::Image PaintMist(const PictureSpec& pic) {
+plat::Image PaintGlow(const PictureRow& pic) { return PaintAtlas({Cell{pal::Glow, Surface::Glow}}, pic.width, 1, 3); }
+plat::Image PaintMist(const PictureRow& pic) {
   return PaintAtlas({Cell{pal::Poison, Surface::Leaves, Mix(pal::Poison, pal::White, 0.4f), 0.2f}}, pic.width, 1, 5);
 }
 
 // Trap icons: the model on a disc of the palette; the button frames around them.
-plat::Image PaintTrapIcon(const PictureSpec& pic) {
+plat::Image PaintTrapIcon(const PictureRow& pic) {
   std::string name(pic.file);
   name = name.substr(name.rfind('/') + 1);
   name = name.substr(0, name.size() - 4);
@@ -259,14 +259,14 @@ plat::Image PaintTrapIcon(const PictureSpec& pic) {
   Disc(img, c, c, c - 3, Mix(pal::Sky, pal::White, 0.5f), Mix(pal::Sky, pal::Ink, 0.3f));
   std::string file(IconModel(name));
   if (file.empty()) file = "Models/Traps/" + name + ".dmf";
-  const ModelSpec* row = FindModel(file);
+  const ModelRow* row = FindModel(file);
   if (!row) return img;
   const ArtModel m = BuildModel(*row);
-  const PictureSpec texSpec{row->group == "Trap"   ? "Textures/Art/Traps.png"
-                            : row->group == "Wall" ? "Textures/Art/Wall.png"
-                                                   : "Textures/Art/Props.png",
-                            "ModelSkin", 256, 256};
-  const plat::Image tex = BuildPicture(texSpec);
+  const PictureRow texRow{row->group == "Trap"   ? "Textures/Art/Traps.png"
+                          : row->group == "Wall" ? "Textures/Art/Wall.png"
+                                                 : "Textures/Art/Props.png",
+                          "ModelSkin", 256, 256};
+  const plat::Image tex = BuildPicture(texRow);
   float radius, lo[3], hi[3];
   ModelBounds(m, radius, lo, hi);
   View v;
@@ -278,7 +278,7 @@ plat::Image PaintTrapIcon(const PictureSpec& pic) {
 }
 
 // Status icons: blind (a barred eye), dumb (a spiral), metal (a riveted plate), aura (a ring).
-plat::Image PaintStatusIcon(const PictureSpec& pic) {
+plat::Image PaintStatusIcon(const PictureRow& pic) {
   std::string name(pic.file);
   name = name.substr(name.rfind('/') + 1);
   plat::Image img = Transparent(pic.width, pic.height);

@@ -21,7 +21,7 @@ Quat TurnYOnto(const Vector3& dir) {
   return {};
 }
 
-ArtModel BuildRigid(const ModelSpec& row, const std::vector<PartDef>& parts, const PartCurve& curve,
+ArtModel BuildRigid(const ModelRow& row, const std::vector<PartDef>& parts, const PartCurve& curve,
                     float keysPerSecond) {
   ArtModel m;
   m.file = std::string(row.file);
@@ -46,9 +46,9 @@ ArtModel BuildRigid(const ModelSpec& row, const std::vector<PartDef>& parts, con
     m.subs.push_back(SurfaceToDmf(s, false, uint32_t(i), p.parent < 0 ? 0xFFFFFFFFu : uint32_t(p.parent)));
     bones.push_back({p.name, p.parent, p.pivot, p.rest});
   }
-  for (const AnimSpec& spec : row.animations)
+  for (const AnimRow& clip : row.animations)
     m.animations.push_back(SampleAnimation(
-        bones, spec, [&](float t, float u, Pose& pose) { curve(spec.name, t, u, pose); }, keysPerSecond));
+        bones, clip, [&](float t, float u, Pose& pose) { curve(clip.name, t, u, pose); }, keysPerSecond));
   return m;
 }
 

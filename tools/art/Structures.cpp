@@ -171,9 +171,9 @@ void TowerCurve(std::string_view anim, float, float u, Pose& pose) {
 
 }  // namespace
 
-ArtModel BuildTower(const ModelSpec& row) { return BuildRigid(row, TowerParts(), TowerCurve, 20); }
+ArtModel BuildTower(const ModelRow& row) { return BuildRigid(row, TowerParts(), TowerCurve, 20); }
 
-plat::Image PaintTowerAtlas(const PictureSpec& pic) {
+plat::Image PaintTowerAtlas(const PictureRow& pic) {
   std::vector<Cell> c(9);
   c[kBricks] = {pal::Stone, Surface::Bricks, pal::StoneDark, 0.2f};
   c[kDarkStone] = {pal::StoneDark, Surface::Stone, pal::Ink, 0.2f};
@@ -188,7 +188,7 @@ plat::Image PaintTowerAtlas(const PictureSpec& pic) {
 }
 
 // Walls: a block of bricks with a coping; the super wall taller, banded with iron and spiked.
-ArtModel BuildWall(const ModelSpec& row) {
+ArtModel BuildWall(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -213,7 +213,7 @@ ArtModel BuildWall(const ModelSpec& row) {
 }
 
 // Chunks: lumpy stones (a wall's, a tower's) or a twisted scrap of metal (a trap's).
-ArtModel BuildChunk(const ModelSpec& row) {
+ArtModel BuildChunk(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -237,7 +237,7 @@ ArtModel BuildChunk(const ModelSpec& row) {
   return m;
 }
 
-plat::Image PaintWallAtlas(const PictureSpec& pic) {
+plat::Image PaintWallAtlas(const PictureRow& pic) {
   std::vector<Cell> c(9);
   c[kBricks] = {Mix(pal::Stone, pal::Roof, 0.25f), Surface::Bricks, pal::StoneDark, 0.2f};
   c[kDarkStone] = {pal::StoneDark, Surface::Stone, pal::Ink, 0.2f};

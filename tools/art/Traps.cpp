@@ -68,7 +68,7 @@ void Spin(Pose& p, int part, const Vector3& axis, float a) {
 
 // --- the kinds ---
 
-ArtModel Axe(const ModelSpec& row) {
+ArtModel Axe(const ModelRow& row) {
   Sdf frame;
   for (int side = -1; side <= 1; side += 2)
     frame.Add(Box({2.6f * float(side), 2.6f, 0}, {0.3f, 2.6f, 0.3f}, 0.08f, kWood, 0, 0.05f));
@@ -91,7 +91,7 @@ ArtModel Axe(const ModelSpec& row) {
   });
 }
 
-ArtModel BugZapper(const ModelSpec& row) {
+ArtModel BugZapper(const ModelRow& row) {
   Sdf pole;
   pole.Add(Capsule({0, 0, 0}, {0, 3.9f, 0}, 0.28f, 0.2f, kDark, 0, 0.05f));
   pole.Add(Cylinder({0, 0.3f, 0}, 0.8f, 0.3f, kSteel, 0, {}, 0.2f));
@@ -115,7 +115,7 @@ ArtModel BugZapper(const ModelSpec& row) {
   });
 }
 
-ArtModel Fan(const ModelSpec& row) {
+ArtModel Fan(const ModelRow& row) {
   const Quat facing = TurnYOnto(Z);  // ring and hub axes along z; the wind blows toward -z
   Sdf housing;
   housing.Add(Box({0, 0.9f, 0}, {0.6f, 0.9f, 0.6f}, 0.15f, kDark, 0, 0.05f));
@@ -147,7 +147,7 @@ ArtModel Fan(const ModelSpec& row) {
       24);
 }
 
-ArtModel Flame(const ModelSpec& row) {
+ArtModel Flame(const ModelRow& row) {
   // Part 0 is the main nozzle: the flame leaves along each nozzle's -y axis.
   const Vector3 forward{0, -0.12f, -1};
   const Quat r0 = TurnYOnto(forward * -1.0f);
@@ -191,7 +191,7 @@ ArtModel Flame(const ModelSpec& row) {
   });
 }
 
-ArtModel Hammer(const ModelSpec& row) {
+ArtModel Hammer(const ModelRow& row) {
   Sdf post;
   post.Add(Box({0, 1.2f, 0}, {0.5f, 1.3f, 0.7f}, 0.12f, kDark, 0, 0.05f));
   post.Add(Cylinder({0, 2.3f, 0}, 0.45f, 0.9f, kSteel, 0, TurnYOnto(Z), 0.05f));
@@ -218,7 +218,7 @@ ArtModel Hammer(const ModelSpec& row) {
   });
 }
 
-ArtModel LaserTurret(const ModelSpec& row) {
+ArtModel LaserTurret(const ModelRow& row) {
   Sdf base = Pad();
   base.Add(Cylinder({0, 1.0f, 0}, 1.3f, 0.6f, kDark, 0, {}, 0.2f));
   Sdf yaw;
@@ -254,7 +254,7 @@ ArtModel LaserTurret(const ModelSpec& row) {
   });
 }
 
-ArtModel LightBulb(const ModelSpec& row) {
+ArtModel LightBulb(const ModelRow& row) {
   Sdf stem;
   stem.Add(Capsule({0, 0, 0}, {0, 2.2f, 0}, 0.45f, 0.35f, kDark, 0, 0.1f));
   for (int i = 0; i < 4; ++i) stem.Add(Torus({0, 1.6f + 0.22f * float(i), 0}, 0.45f, 0.07f, kBrass, 0));
@@ -273,7 +273,7 @@ ArtModel LightBulb(const ModelSpec& row) {
   });
 }
 
-ArtModel Missile(const ModelSpec& row) {
+ArtModel Missile(const ModelRow& row) {
   Sdf rail;
   for (int side = -1; side <= 1; side += 2)
     rail.Add(Box({0.75f * float(side), 2.6f, 0.8f}, {0.12f, 2.6f, 0.12f}, 0.04f, kDark, 0, 0.02f));
@@ -307,7 +307,7 @@ ArtModel Missile(const ModelSpec& row) {
   });
 }
 
-ArtModel Pit(const ModelSpec& row) {
+ArtModel Pit(const ModelRow& row) {
   Sdf rim;
   rim.Add(Box({0, 0.25f, 0}, {3.8f, 0.25f, 3.8f}, 0.1f, kHazard, 0, 0.05f));
   rim.Add(Cut(Box({0, 0.3f, 0}, {3.35f, 0.5f, 3.35f}, 0.05f, kHazard, 0), 0.02f));
@@ -329,7 +329,7 @@ ArtModel Pit(const ModelSpec& row) {
   });
 }
 
-ArtModel PoisonMist(const ModelSpec& row) {
+ArtModel PoisonMist(const ModelRow& row) {
   Sdf vat;
   vat.Add(Cylinder({0, 1.5f, 0}, 2.0f, 1.5f, kGreen, 0, {}, 0.05f));
   for (float y : {0.5f, 1.5f, 2.5f}) vat.Add(Torus({0, y, 0}, 2.02f, 0.09f, kDark, 0));
@@ -350,7 +350,7 @@ ArtModel PoisonMist(const ModelSpec& row) {
   });
 }
 
-ArtModel Spring(const ModelSpec& row) {
+ArtModel Spring(const ModelRow& row) {
   Sdf base = Pad();
   base.Add(Box({0, 0.75f, 0}, {2.0f, 0.2f, 2.0f}, 0.08f, kRed, 0, 0.05f));
   Sdf coil;
@@ -371,7 +371,7 @@ ArtModel Spring(const ModelSpec& row) {
   });
 }
 
-ArtModel StatusEffect(const ModelSpec& row) {
+ArtModel StatusEffect(const ModelRow& row) {
   Sdf base = Pad();
   base.Add(Capsule({0, 0.5f, 0}, {0, 2.4f, 0}, 0.4f, 0.25f, kDark, 0, 0.15f));
   Sdf dish;
@@ -392,7 +392,7 @@ ArtModel StatusEffect(const ModelSpec& row) {
   });
 }
 
-ArtModel Vortex(const ModelSpec& row) {
+ArtModel Vortex(const ModelRow& row) {
   Sdf base = Pad();
   base.Add(Cylinder({0, 0.8f, 0}, 2.3f, 0.35f, kDark, 0, {}, 0.2f));
   Sdf ring = One(Torus({0, 0, 0}, 2.6f, 0.25f, kPurple, 0));
@@ -430,7 +430,7 @@ Sdf DishShape(float r) {
   return s;
 }
 
-ArtModel Satellite(const ModelSpec& row) {
+ArtModel Satellite(const ModelRow& row) {
   Sdf mast;
   for (int i = 0; i < 3; ++i) {
     const float a = 2 * kPi * float(i) / 3;
@@ -447,7 +447,7 @@ ArtModel Satellite(const ModelSpec& row) {
   });
 }
 
-ArtModel SatelliteCursor(const ModelSpec& row) {
+ArtModel SatelliteCursor(const ModelRow& row) {
   Sdf body;
   body.Add(Box({0, 0, 0}, {0.9f, 0.7f, 0.9f}, 0.2f, kBrass, 0, 0.05f));
   body.Add(Sphere({0, -0.75f, 0}, 0.45f, kRed, 0, 0.1f));
@@ -497,7 +497,7 @@ ModelBuilder TrapBuilder(std::string_view file) {
   return nullptr;
 }
 
-plat::Image PaintTrapAtlas(const PictureSpec& pic) {
+plat::Image PaintTrapAtlas(const PictureRow& pic) {
   std::vector<Cell> c(16);
   c[kSteel] = {pal::Steel, Surface::Metal};
   c[kDark] = {pal::DarkSteel, Surface::Metal};

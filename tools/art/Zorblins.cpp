@@ -369,20 +369,20 @@ SurfaceMesh ZorblinSurface(std::string_view kind) {
   return MeshSdf(s, {-1.0f, -1.5f, -0.8f}, {1.0f, 2.2f, 1.0f}, opt);
 }
 
-ArtModel BuildZorblin(const ModelSpec& row) {
+ArtModel BuildZorblin(const ModelRow& row) {
   const std::string_view kind = KindOf(row.file);
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Skinned;
   m.bones = ZorblinRig();
   m.subs.push_back(SurfaceToDmf(ZorblinSurface(kind), true));
-  for (const AnimSpec& spec : row.animations)
+  for (const AnimRow& clip : row.animations)
     m.animations.push_back(SampleAnimation(
-        m.bones, spec, [&](float t, float u, Pose& p) { ZorblinPose(kind, spec.name, t, u, spec.length, p); }, 20));
+        m.bones, clip, [&](float t, float u, Pose& p) { ZorblinPose(kind, clip.name, t, u, clip.length, p); }, 20));
   return m;
 }
 
-ArtModel BuildDistanceMap(const ModelSpec& row) {
+ArtModel BuildDistanceMap(const ModelRow& row) {
   const SurfaceMesh s = ZorblinSurface(KindOf(row.file));
   ArtModel m;
   m.file = std::string(row.file);
@@ -393,7 +393,7 @@ ArtModel BuildDistanceMap(const ModelSpec& row) {
   return m;
 }
 
-plat::Image PaintZorblinSkin(const PictureSpec& pic) {
+plat::Image PaintZorblinSkin(const PictureRow& pic) {
   const std::string file(pic.file);
   std::string_view status = "";
   if (file.find("Dumb.png") != std::string::npos) status = "Dumb";
@@ -432,29 +432,28 @@ plat::Image Backdrop(int w, int h, const Rgba& top, const Rgba& bottom) {
   return img;
 }
 
-const ModelSpec& ZorblinRow(std::string_view kind) {
-  for (const ModelSpec& r : kModels)
+const ModelRow& ZorblinRow(std::string_view kind) {
+  for (const ModelRow& r : kModels)
     if (r.group == "Zorblin" && r.file == "Models/Zorblin" + std::string(kind) + ".dmf") return r;
   return kModels[0];
 }
 
 }  // namespace
 
-plat::Image PaintZorblinArt(const PictureSpec& pic) {
+plat::Image PaintZorblinArt(const PictureRow& pic) {
   const std::string_view kind = KindOf(pic.file);
-  const ModelSpec& row = ZorblinRow(kind);
+  const ModelRow& row = ZorblinRow(kind);
   const ArtModel m = BuildZorblin(row);
   const KindLook& look = LookOf(kind);
   plat::Image img = Backdrop(pic.width, pic.height, Mix(pal::Sky, pal::White, 0.3f), Mix(look.skin, pal::Ink, 0.5f));
   const plat::Image tex = PaintAtlas(SkinCells(look, ""), 256, 4, int(kind.size()));
   View v;
   v.yaw = 0.55f, v.pitch = -0.12f, v.centre = {0, 0.15f, 0}, v.halfSize = 1.9f;
-  const int special = AnimIndex(m, "Attack");
-  RasterModel(m, tex, v, special, 0.35f, img);
+  RasterModel(m, tex, v, AnimIndex(m, "Attack"), 0.35f, img);
   return img;
 }
 
-plat::Image PaintZorblinIcons(const PictureSpec& pic) {
+plat::Image PaintZorblinIcons(const PictureRow& pic) {
   plat::Image img = Backdrop(pic.width, pic.height, {0, 0, 0, 0}, {0, 0, 0, 0});
   for (auto& b : img.rgba) b = 0;
   const int cell = 64;

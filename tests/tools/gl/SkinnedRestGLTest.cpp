@@ -76,7 +76,7 @@ class SkinnedRestGLTest : public GraphicsGLFixture, public ::testing::WithParamI
 };
 
 TEST_P(SkinnedRestGLTest, RestPoseDrawsAsTheUnskinnedMesh) {
-  const drevtools::art::ModelSpec& row = *drevtools::art::FindModel(GetParam());
+  const drevtools::art::ModelRow& row = *drevtools::art::FindModel(GetParam());
   const Vector3 at{0, 0, -4 * row.radius};
   camera->SetView(Vector3{0, 0, 0}, Vector3{0, 0, -1}, camera->UpVector);
   camera->Update();
