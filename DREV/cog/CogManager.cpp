@@ -245,6 +245,7 @@ void CogManager::DeleteCog(Cog* cog, bool queued) {
   mAutoFire.erase(id);
   if (queued && mHooks) mHooks->OnQueuedCogDeleted(*cog);
   if (queued && mGameHook) mGameHook->DeletingQueuedCog(*cog);
+  ++mCogsDeleted;
   delete cog;
   mQueuedIDs.erase(id);
 }
@@ -272,6 +273,7 @@ void CogManager::DestroyAll() {
     std::sort(ordered.begin(), ordered.end());
     for (auto& [id, cog] : ordered) {
       mAutoFire.erase(id);
+      ++mCogsDeleted;
       delete cog;
     }
   }
