@@ -58,7 +58,7 @@ bool SameName(const std::string& name, const char* tag) {
 }
 
 void Report(const char* expression, int line, const std::string& message) {
-  if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
+  if (ReportAssert(expression, SourceUnit(__FILE__), line, message)) DebugBreak();
 }
 
 }  // namespace
@@ -181,19 +181,19 @@ void XMLLoader::ValueBool(bool& value) {
 }
 
 void XMLLoader::ValueUInt(uint32_t& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueDouble(double& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueInt(int32_t& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueFloat(float& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::AttributeString(const char* key, std::string& value) {

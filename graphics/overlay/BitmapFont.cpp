@@ -1,7 +1,6 @@
 #include "graphics/overlay/BitmapFont.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "DREV/console/Console.h"
@@ -98,15 +97,12 @@ bool BitmapFont::Load(const std::string& textureFile, const std::string& widthFi
   // Without a readable width file every glyph is a whole cell wide, so the text stays legible.
   const int8_t whole = int8_t(mCellWidth > 127 ? 127 : mCellWidth);
   for (int8_t& a : mAdvances) a = whole;
-  std::ifstream in(plat::ResolvePath(widthFile), std::ios::binary);
   // One byte more than the table tells a longer file from a whole one.
-  std::vector<uint8_t> bytes(size_t(kWidthFileBytes + 1));
-  if (in) {
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(size_t(in.gcount()));
-  }
+  std::string text;
+  bool opened = plat::ReadDataFile(widthFile, &text, size_t(kWidthFileBytes + 1));
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   int8_t read[kGlyphs];
-  if (!in.is_open()) {
+  if (!opened) {
     Console::Instance().Log("Failed to Read Width File: " + widthFile, LOG_ERROR);
     ok = false;
   } else if (!ParseWidths(bytes.data(), bytes.size(), read, &error)) {

@@ -54,7 +54,8 @@ void AdvertSocket::CallOwner(const std::string& function) {
     e.address = m.from;
     bool known = false;
     for (ServerEntry& s : servers) {
-      if (s.address.address == e.address.address) {
+      // One server a host and TCP port: two on one machine are two entries.
+      if (s.address.address == e.address.address && s.tcpPort == e.tcpPort) {
         s = e;
         known = true;
       }
@@ -130,7 +131,15 @@ void LanSession::CallGame(const std::string& function) {
   if (mGroups) mGroups->CallFunctionNoArgs(kGameGroup, function);
 }
 
-void LanSession::StartServer(uint32_t id) {
+bool LanSession::StartServer(uint32_t id) {
+  // A server nobody can connect to is no server: it neither advertises nor says it serves.
+  mTcp.Listen();
+  if (!mTcp.IsListening() || !mUdp.HasPort()) {
+    Log("Cannot start the server: TCP port " + std::to_string(mTcp.PortNumber) + " or UDP port " +
+            std::to_string(mUdp.PortNumber) + " cannot be used",
+        LOG_ERROR);
+    return false;
+  }
   mOwnID = mServerID = int(id);
   mServer = true;
   mNextClientID = id + 1;
@@ -138,8 +147,8 @@ void LanSession::StartServer(uint32_t id) {
   mAdvert->AdvertisedTCP = mTcp.PortNumber;
   mAdvertising = true;
   mAdvertCountdown = kAdvertInterval;
-  mTcp.Listen();
   mUdp.StartReceiving();
+  return true;
 }
 
 void LanSession::StartSearch(float timeout) {
@@ -289,7 +298,7 @@ bool LanSession::FromConnected(const NetMessage& m) const {
 bool LanSession::FromServer(const NetMessage& m) const {
   if (mServer || mServerID < 0) return false;
   plat::NetAddress server;
-  return mUdp.FindConnection(uint32_t(mServerID), &server) && server.address == m.from.address;
+  return mUdp.FindConnection(uint32_t(mServerID), &server) && plat::SameEndpoint(server, m.from);
 }
 
 void LanSession::HandleMessage(const NetMessage& message) {
@@ -323,7 +332,7 @@ void LanSession::HandleMessage(const NetMessage& message) {
     }
     case kNetConnectionInfo: {
       int32_t clientID, serverID;
-      if (mServer || !mHaveServer || message.from.address != mJoined.address.address)
+      if (mServer || !mHaveServer || !plat::SameEndpoint(message.from, ServerUdpAddress()))
         return Refuse(message, "connection information not from the server joined");
       if (!p.ReadInt(clientID) || !p.ReadInt(serverID) || clientID < 0 || serverID < 0)
         return Refuse(message, "unreadable connection information");

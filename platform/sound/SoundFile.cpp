@@ -1,24 +1,32 @@
 #include "platform/sound/SoundFile.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/sound/SoundTypes.h"
+#include "platform/sys/PathResolver.h"
 
 namespace plat {
 
 namespace {
 
-// Decoding stops at this many frames (about 20 minutes at 48 kHz): a header that claims more
-// is not trusted with the memory.
-constexpr int64_t kMaxFrames = int64_t(48000) * 60 * 20;
+// A sound decoded whole holds at most this many samples (64 MB; ten minutes of stereo at
+// 48 kHz): a file that claims more is refused, and memory grows with what is decoded, not with
+// what the header claims. Longer music plays as a stream.
+constexpr int64_t kMaxSamples = int64_t(32) * 1024 * 1024;
+constexpr int64_t kDecodeChunkFrames = 65536;
 
-int OpenError(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return SOUND_ERR_FILE_NOTFOUND;
+// libsndfile decodes from a descriptor of the file opened through the resolver; -1 when the
+// file does not open.
+int OpenDescriptor(const std::string& path) {
+  std::FILE* f = OpenDataFile(path);
+  if (!f) return -1;
+  int fd = ::dup(::fileno(f));
   std::fclose(f);
-  return SOUND_ERR_FILE_FORMAT;
+  return fd;
 }
 
 }  // namespace
@@ -37,9 +45,14 @@ bool SoundFileReader::Open(const std::string& path, int* error) {
   if (mImpl->file) sf_close(mImpl->file);
   mImpl->file = nullptr;
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  int fd = OpenDescriptor(path);
+  if (fd < 0) {
+    if (error) *error = SOUND_ERR_FILE_NOTFOUND;
+    return false;
+  }
+  SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!f) {
-    if (error) *error = OpenError(path);
+    if (error) *error = SOUND_ERR_FILE_FORMAT;
     return false;
   }
   if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000 ||
@@ -69,16 +82,18 @@ bool SoundFileReader::Seek(int64_t frame) {
 bool DecodeSoundFile(const std::string& path, bool mono, PcmData* out, int* error) {
   SoundFileReader reader;
   if (!reader.Open(path, error)) return false;
-  int64_t frames = reader.Frames();
-  if (frames > kMaxFrames) {
+  const int64_t frames = reader.Frames();
+  const int channels = reader.Channels();
+  if (frames > kMaxSamples / channels) {
     if (error) *error = SOUND_ERR_FILE_BAD;
     return false;
   }
-  int channels = reader.Channels();
-  std::vector<int16_t> data(size_t(frames) * size_t(channels));
+  std::vector<int16_t> data;
   int64_t got = 0;
   while (got < frames) {
-    int64_t n = reader.Read(data.data() + got * channels, frames - got);
+    const int64_t want = std::min(kDecodeChunkFrames, frames - got);
+    data.resize(size_t(got + want) * size_t(channels));
+    const int64_t n = reader.Read(data.data() + got * channels, want);
     if (n <= 0) break;
     got += n;
   }

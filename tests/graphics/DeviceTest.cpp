@@ -295,6 +295,11 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
   c.Execute("SetResolution 640 480");
   EXPECT_EQ(Device().Params().backBufferWidth, 640u);
   EXPECT_EQ(drev->GetScreenHeight(), 480);
+  // A size no device holds (the recording one once tried to allocate a terabyte) rolls back.
+  c.Execute("SetResolution 1111111 1111111");
+  EXPECT_TRUE(Logged("Resolution Change Failed"));
+  EXPECT_EQ(Device().Params().backBufferWidth, 640u);
+  EXPECT_EQ(drev->GetScreenHeight(), 480);
   c.Execute("SetVSync false");
   EXPECT_FALSE(drev->GetVSync());
   EXPECT_FALSE(Device().Params().vsync);

@@ -137,6 +137,22 @@ TEST_F(LanFixture, ServerAndTwoClientsConnect) {
   EXPECT_EQ(s.session->Refused(), 0);
 }
 
+TEST_F(LanFixture, AServerWhoseTcpPortIsTakenDoesNotServe) {
+  plat::SocketHandle taken = plat::OpenSocket(true);
+  ASSERT_TRUE(plat::BindSocket(taken, Loopback("127.0.0.1", port + 1)));
+  ASSERT_TRUE(plat::ListenSocket(taken, 1));
+  Machine& s = Make("127.0.0.1");
+  const uint32_t mark = LogMark();
+  EXPECT_FALSE(s.session->StartServer(0));
+  EXPECT_TRUE(LoggedSince(mark, "Cannot start the server"));
+  EXPECT_FALSE(s.session->IsServer());
+  EXPECT_FALSE(s.session->IsAdvertising());
+  plat::CloseSocket(taken);
+  // Once the port is free the same session serves.
+  EXPECT_TRUE(s.session->StartServer(0));
+  EXPECT_TRUE(s.session->IsAdvertising());
+}
+
 TEST_F(LanFixture, RemoteCallsReachEveryPeer) {
   Connect3();
   for (auto& m : machines) m->session->AllowRemoteCall("Game", "Hello");
@@ -300,6 +316,24 @@ TEST_F(LanFixture, ForbiddenMessagesAreRefused) {
   EXPECT_EQ(c2.session->ServerID(), 0);
   EXPECT_EQ(c2.Rec()->Count("GotConnectionInfo 77 78"), 0);
   (void)c1ID;
+}
+
+// Servers are told apart by host and TCP port: two on one machine are both listed, and one
+// heard again is one entry.
+TEST_F(LanFixture, TwoServersOnOneHostAreTwoEntries) {
+  Machine& c = Make("127.0.0.2");
+  c.session->StartSearch();
+  Stranger stranger;
+  const int otherUdp = port + 5;  // not the client's: it lists them but joins neither
+  for (int tcp : {1000, 1001, 1000}) {
+    stranger.Send("127.255.255.255", advertPort, kNetAdvert, Ints({otherUdp, tcp}), false, -1);
+  }
+  EXPECT_TRUE(Until([&] { return c.session->Advert().servers.size() == 2; }));
+  Turn();
+  Turn();
+  ASSERT_EQ(c.session->Advert().servers.size(), 2u);
+  EXPECT_EQ(c.session->Advert().servers[0].tcpPort, 1000);
+  EXPECT_EQ(c.session->Advert().servers[1].tcpPort, 1001);
 }
 
 TEST_F(LanFixture, BadAdvertsAreDropped) {
