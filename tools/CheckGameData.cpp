@@ -114,8 +114,8 @@ std::unique_ptr<Node> ParseStream(const std::string& text) {
 
 bool Matches(const std::string& pattern, const std::string& name) {
   if (!pattern.empty() && pattern.back() == '*') {
-    const std::string head = Lower(pattern.substr(0, pattern.size() - 1));
-    return Lower(name).compare(0, head.size(), head) == 0 || head.empty();
+    const std::string head = Lower(plat::NativeSeparators(pattern.substr(0, pattern.size() - 1)));
+    return Lower(plat::NativeSeparators(name)).compare(0, head.size(), head) == 0 || head.empty();
   }
   return Lower(plat::NativeSeparators(pattern)) == Lower(plat::NativeSeparators(name));
 }
