@@ -124,5 +124,23 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/ArenaHeight.png ${DREV_DATA_DIR}/Data/Maps/Arena.bin
   ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp)
+# The game's levels: height images and binary lists, then each information texture from its heights.
+target_link_libraries(MakeLevels PRIVATE drev_platform_gfx)
+set(level_outputs)
+foreach(n 1 2 3 4 5)
+  list(APPEND level_outputs ${DREV_DATA_DIR}/Textures/Terrain/Level${n}Height.png ${DREV_DATA_DIR}/Data/Maps/Level${n}.bin)
+endforeach()
+add_custom_command(OUTPUT ${level_outputs}
+  COMMAND MakeLevels ${DREV_DATA_DIR}
+  DEPENDS MakeLevels
+  VERBATIM)
+list(APPEND generated ${level_outputs})
+foreach(n 1 2 3 4 5)
+  add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/Level${n}Info.bmp
+    COMMAND MakeInfoMap ${DREV_DATA_DIR} Data/Level${n}InfoMap.xml
+    DEPENDS MakeInfoMap ${DREV_DATA_DIR}/Textures/Terrain/Level${n}Height.png ${DREV_DATA_DIR}/Data/Level${n}InfoMap.xml
+    VERBATIM)
+  list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/Level${n}Info.bmp)
+endforeach()
 # The game's art and its contract.
 include(${CMAKE_CURRENT_SOURCE_DIR}/art/art.cmake)

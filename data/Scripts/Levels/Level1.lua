@@ -1,0 +1,17 @@
+-- Level 1, the lesson: a few Basic Zorblins from the north, then the east and west; three cheap
+-- traps to stop them. Win by killing twelve, or by outlasting the three waves.
+D.Create("Data/Maps/Level1.xml")
+D.Create("Data/Camera.xml")
+dofile("Scripts/Levels/Waves.lua")
+Waves.Start({
+  credits = 150,
+  kills = 12,
+  traps = {"Pit", "Axe", "Hammer"},
+  waves = {
+    {at = 5, kind = "Basic", count = 3, edge = "north"},
+    {at = 30, kind = "Basic", count = 4, edge = "east"},
+    {at = 60, kind = "Basic", count = 5, edge = "west"},
+  },
+  survive = 60,
+  next = "Scripts/Levels/Level2.lua",
+})
