@@ -29,6 +29,7 @@ constexpr float kTileSize = 4.0f;
 constexpr float kBaseGrey = 80.0f;  // HeightScale 25.5: grey 80 is the base height 8
 constexpr float kSeatHeight = 8.0f + 0.05f;
 constexpr float kCentre = 256.0f, kFlatRadius = 40.0f;
+constexpr float kLaneHalfWidth = 40.0f;  // the waves' lanes to the tower, north, south, east and west
 constexpr float kBlockAbove = 150.0f, kBlockBelow = 45.0f;  // greys whose tiles nothing uses
 
 struct Feature {
@@ -88,8 +89,10 @@ Map MakeMap(const Level& level) {
   auto place = [&](float radiusLo, float radiusHi, float greyLo, float greyHi) {
     for (int tries = 0; tries < 200; ++tries) {
       Feature f{rng.Range(30, 482), rng.Range(30, 482), rng.Range(radiusLo, radiusHi), rng.Range(greyLo, greyHi)};
-      // Hills keep clear of the tower and of the map's middle lanes near it.
+      // Hills keep clear of the tower and of the four level lanes the waves walk in on.
       if (std::hypot(f.x - kCentre, f.z - kCentre) < kFlatRadius + f.radius + 30) continue;
+      if (std::fabs(f.x - kCentre) < f.radius + kLaneHalfWidth || std::fabs(f.z - kCentre) < f.radius + kLaneHalfWidth)
+        continue;
       map.features.push_back(f);
       return;
     }
@@ -165,10 +168,10 @@ Layout MakeLayout(const Level& level, const Map& map) {
   l.records.push_back({"tower", {kCentre, kSeatHeight, kCentre}, DREV::Quat{}, 1.0f});
   for (int z = 60; z < 68; ++z)
     for (int x = 60; x < 68; ++x) l.taken[size_t(x + z * kTiles)] = true;
-  // Doodads: trees in groves, rocks alone; never on the tower's lanes (the tiles in line with it).
+  // Doodads: trees in groves, rocks alone; never in the waves' lanes.
   auto doodad = [&](const std::string& name, float scaleLo, float scaleHi, float x, float z) {
     const int tx = int(x / kTileSize), tz = int(z / kTileSize);
-    if (std::abs(tx - 64) < 4 || std::abs(tz - 64) < 4) return false;
+    if (std::fabs(x - kCentre) < kLaneHalfWidth || std::fabs(z - kCentre) < kLaneHalfWidth) return false;
     if (!Free(l, tx, tz)) return false;
     const DREV::Vector3 p = TileMiddle(tx, tz);
     if (!map.LevelAround(p.x, p.z)) return false;
@@ -190,7 +193,7 @@ Layout MakeLayout(const Level& level, const Map& map) {
   int rocks = 0;
   for (int tries = 0; rocks < level.rocks && tries < 4000; ++tries)
     if (doodad("Rock" + std::to_string(rng.Int(1, 3)), 0.75f, 1.75f, rng.Range(24, 488), rng.Range(24, 488))) ++rocks;
-  // Walls: short runs across the approaches, a ring's distance out from the tower.
+  // Walls: short runs a ring's distance out from the tower.
   for (int run = 0; run < level.wallRuns; ++run) {
     const float a = rng.Range(0, 6.2831853f), r = rng.Range(70, 130);
     const int cx = int((kCentre + r * std::cos(a)) / kTileSize), cz = int((kCentre + r * std::sin(a)) / kTileSize);
@@ -199,6 +202,9 @@ Layout MakeLayout(const Level& level, const Map& map) {
       const int x = cx + (alongX ? k : 0), z = cz + (alongX ? 0 : k);
       if (!Free(l, x, z)) continue;
       const DREV::Vector3 p = TileMiddle(x, z);
+      // The first levels keep their lanes open; later walls stand across them.
+      const bool inLane = std::fabs(p.x - kCentre) < kLaneHalfWidth || std::fabs(p.z - kCentre) < kLaneHalfWidth;
+      if (inLane && level.number < 3) continue;
       if (!map.LevelAround(p.x, p.z) && std::hypot(p.x - kCentre, p.z - kCentre) > kFlatRadius) continue;
       l.records.push_back({"wall", p, DREV::Quat{}, 1.0f});
       l.taken[size_t(x + z * kTiles)] = true;

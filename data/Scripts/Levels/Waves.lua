@@ -9,12 +9,13 @@
 -- hit points (TowerHP, published by the tower) at 0.
 Waves = {}
 
--- Where each edge's drops come down: a point inside the map's border, and the way along it.
+-- Where each side's drops come down, 130 units out from the tower (a walk of about a minute and
+-- a half for a Basic), and the way the drops spread along it.
 local edges = {
-  north = {x = 256, z = 470, dx = 1, dz = 0},
-  south = {x = 256, z = 42, dx = 1, dz = 0},
-  east = {x = 470, z = 256, dx = 0, dz = 1},
-  west = {x = 42, z = 256, dx = 0, dz = 1},
+  north = {x = 256, z = 386, dx = 1, dz = 0},
+  south = {x = 256, z = 126, dx = 1, dz = 0},
+  east = {x = 386, z = 256, dx = 0, dz = 1},
+  west = {x = 126, z = 256, dx = 0, dz = 1},
 }
 
 -- The drops of one wave spread along the edge, 12 units apart, around its middle.

@@ -1,0 +1,335 @@
+// Whole-game runs of the shipped levels: the real program on a fixed seed and a fixed step, played
+// by start-up scripts. Every level loads through its script, sends its first waves and runs a
+// minute of game time without an error entry, and saves itself as it was shipped; level 1 is won
+// by traps laid across the waves' lanes and lost by doing nothing; a capture of level 1 shows the
+// terrain, the tower and the Zorblins of the first wave.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+#include "platform/gfx/ImageFile.h"
+
+using e2e::LogEntry;
+using e2e::ProgramRun;
+using e2e::RunResult;
+
+namespace {
+
+// Every line the scripts log starts with this, so the test finds them among the engine's.
+const char* kTag = "game run: ";
+
+// The level is started, its own update kept and called first; LEVEL is replaced.
+const char* kPrologue = R"(
+D.LogicCreateLevel("Scripts/Levels/LEVEL.lua")
+local levelUpdate = DUpdate
+turns = 0
+local states = {}
+local function Say(text) D.Mes("game run: " .. text) end
+)";
+
+// A minute at 100 ms a turn; the level saves itself at the third turn, before the first wave.
+const char* kMinute = R"(
+function DUpdate()
+  levelUpdate()
+  turns = turns + 1
+  if turns == 3 then D.GetCogName("Level").SaveLevelFile("Data/Maps/Saved") end
+  if turns == 600 then
+    Say("minute: state " .. GameState .. " zorblins " .. NumZorblins .. " tower " .. tostring(TowerHP))
+    D.exit()
+  end
+end
+)";
+
+// Until the level ends (or 300 s of game time): each change of state, and the counts at the end.
+const char* kToTheEnd = R"(
+local last = GameState
+Say("state " .. GameState)
+function DUpdate()
+  levelUpdate()
+  turns = turns + 1
+  if GameState ~= last then
+    last = GameState
+    Say("state " .. GameState)
+  end
+  if GameState ~= InLevel or turns >= 3000 then
+    Say("end: kills " .. Kills .. " zorblins " .. NumZorblins .. " tower " .. tostring(TowerHP) .. " credits " .. Points)
+    D.exit()
+  end
+end
+)";
+
+// Rows of Pits with Hammers behind them across the north, east and west lanes of level 1, made
+// as trap cogs on their tiles.
+const char* kTraps = R"(
+local rows = {
+  {trap = "Pit", x0 = 228, z0 = 330, dx = 8, dz = 0}, {trap = "Hammer", x0 = 228, z0 = 310, dx = 8, dz = 0},
+  {trap = "Pit", x0 = 330, z0 = 228, dx = 0, dz = 8}, {trap = "Hammer", x0 = 310, z0 = 228, dx = 0, dz = 8},
+  {trap = "Pit", x0 = 182, z0 = 228, dx = 0, dz = 8}, {trap = "Hammer", x0 = 202, z0 = 228, dx = 0, dz = 8},
+}
+local placed = 0
+for _, r in ipairs(rows) do
+  for i = 0, 7 do
+    if D.CreateAt(r.trap, Vector3(r.x0 + i * r.dx, 0, r.z0 + i * r.dz)) then placed = placed + 1 end
+  end
+end
+Say("traps " .. placed)
+)";
+
+// The start's view of the tower; then the camera over the north lane, one capture before the
+// first wave and one while it comes down on its parachutes. The camera is held still: the display's pointer lies
+// outside the small window, where it would scroll the view.
+const char* kCaptures = R"(
+local camera = D.GetCogName("Camera")
+camera.SetEnableCamera(false)
+function DUpdate()
+  levelUpdate()
+  turns = turns + 1
+  if turns == 20 then D.ScreenCap() end
+  if turns == 21 then camera.SetPosition(Vector3(256, 70, 300)) end
+  if turns == 40 then D.ScreenCap() end
+  if turns == 600 then
+    Say("captured: zorblins " .. NumZorblins)
+    D.ScreenCap()
+  end
+  if turns == 601 then D.exit() end
+end
+)";
+
+struct Outcome {
+  RunResult result;
+  std::vector<LogEntry> entries;
+  std::vector<std::string> said;  // the scripts' own lines, without the tag
+  std::vector<std::string> errors;
+};
+
+Outcome RunGame(ProgramRun& run, const std::string& level, const std::string& body, double timeout) {
+  run.WriteConfig(320, 240, "game run");
+  run.SetEnvironment("DREV_RANDOM_SEED", "29");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", "100");
+  std::string startup = kPrologue;
+  startup.replace(startup.find("LEVEL"), 5, level);
+  run.WriteFile("Scripts/Startup.lua", startup + body);
+  Outcome o;
+  o.result = run.Run(false, timeout);
+  o.entries = run.LogEntries();
+  for (const LogEntry& e : o.entries) {
+    if (e.message.rfind(kTag, 0) == 0) o.said.push_back(e.message.substr(std::strlen(kTag)));
+    if (e.type == "Error") o.errors.push_back(e.message);
+  }
+  return o;
+}
+
+std::string Line(const Outcome& o, const std::string& prefix) {
+  for (const std::string& s : o.said)
+    if (s.rfind(prefix, 0) == 0) return s;
+  return "";
+}
+
+bool Logged(const Outcome& o, const std::string& prefix) {
+  for (const LogEntry& e : o.entries)
+    if (e.message.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// One record of a binary level list.
+struct Record {
+  std::string name;
+  float f[8];
+};
+
+struct LevelList {
+  bool ok = false;
+  std::vector<Record> records;
+  std::vector<uint32_t> flags;
+};
+
+LevelList ParseList(const std::string& b) {
+  LevelList l;
+  size_t o = 4;
+  auto u32 = [&](uint32_t& v) {
+    if (o + 4 > b.size()) return false;
+    std::memcpy(&v, b.data() + o, 4);
+    o += 4;
+    return true;
+  };
+  uint32_t version = 0, width = 0, depth = 0, n = 0;
+  if (!u32(version) || !u32(width) || !u32(depth) || !u32(n) || n > 100000) return l;
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t end = b.find('\0', o);
+    if (end == std::string::npos || end + 1 + 32 > b.size()) return l;
+    Record r;
+    r.name = b.substr(o, end - o);
+    std::memcpy(r.f, b.data() + end + 1, 32);
+    o = end + 1 + 32;
+    l.records.push_back(r);
+  }
+  uint32_t m = 0;
+  if (!u32(m) || o + size_t(m) * 4 > b.size()) return l;
+  l.flags.resize(m);
+  std::memcpy(l.flags.data(), b.data() + o, size_t(m) * 4);
+  l.ok = true;
+  return l;
+}
+
+bool IsDoodad(const std::string& name) { return name.rfind("Tree", 0) == 0 || name.rfind("Rock", 0) == 0; }
+
+class GameLevelsRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipped) {
+  const std::string level = "Level" + std::to_string(GetParam());
+  ProgramRun run;
+  std::string why;
+  if (!run.Prepare(&why)) GTEST_SKIP() << why;
+  Outcome o = RunGame(run, level, kMinute, 120.0);
+  ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
+  EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
+  EXPECT_TRUE(Logged(o, "Starting Level: Scripts/Levels/" + level + ".lua"));
+  EXPECT_TRUE(Logged(o, "Done Loading"));
+  EXPECT_TRUE(Logged(o, "Wave 1: ")) << "the first wave comes at 5 s";
+  EXPECT_TRUE(Logged(o, "Wave 2: ")) << "the second comes within the minute";
+  const std::string minute = Line(o, "minute: ");
+  EXPECT_EQ(minute.rfind("minute: state 0 zorblins ", 0), 0u) << "still playing after a minute: " << minute;
+  EXPECT_EQ(minute.find("zorblins 0 "), std::string::npos) << minute;
+  EXPECT_NE(minute.find("tower 1000"), std::string::npos) << "the tower stands unhurt: " << minute;
+  for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
+
+  // Saved by the game, the level is what the generator shipped: the same tile flags, the same
+  // objects in the same order and places.
+  const LevelList shipped = ParseList(run.ReadFile("Data/Maps/" + level + ".bin"));
+  const LevelList saved = ParseList(run.ReadFile("Data/Maps/Saved.bin"));
+  ASSERT_TRUE(shipped.ok);
+  ASSERT_TRUE(saved.ok) << "the level was not saved";
+  EXPECT_TRUE(shipped.flags == saved.flags) << "tile flags differ";
+  ASSERT_EQ(shipped.records.size(), saved.records.size());
+  size_t trees = 0, rocks = 0, walls = 0;
+  for (size_t i = 0; i < shipped.records.size(); ++i) {
+    const Record &a = shipped.records[i], &b = saved.records[i];
+    // Doodads and walls are saved under the name of their cog's composition, not under the
+    // archetype's ("Tree2") or the wall's ("wall"), until Damagable and wall give those names;
+    // the rest of their records must hold.
+    if (!IsDoodad(a.name) && a.name != "wall") { EXPECT_EQ(a.name, b.name) << "record " << i; }
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(a.f[k], b.f[k]) << a.name << " record " << i << " field " << k;
+    trees += a.name.rfind("Tree", 0) == 0;
+    rocks += a.name.rfind("Rock", 0) == 0;
+    walls += a.name == "wall";
+  }
+  EXPECT_EQ(shipped.records.front().name, "tower");
+  EXPECT_GE(trees, 30u);
+  EXPECT_GE(rocks, 8u);
+  EXPECT_GE(walls, 2u);
+  std::string xml = run.ReadFile("Data/Maps/" + level + ".xml");
+  ASSERT_FALSE(xml.empty());
+  const std::string from = "Data/Maps/" + level + ".bin", to = "Data/Maps/Saved.bin";
+  xml.replace(xml.find(from), from.size(), to);
+  EXPECT_EQ(run.ReadFile("Data/Maps/Saved.xml"), xml) << "the level cog file is as the game saves it";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, GameLevelsRun, ::testing::Values(1, 2, 3, 4, 5));
+
+TEST(GameLevel1Run, TrapsAcrossTheLanesWinTheLevel) {
+  ProgramRun run;
+  std::string why;
+  if (!run.Prepare(&why)) GTEST_SKIP() << why;
+  Outcome o = RunGame(run, "Level1", std::string(kTraps) + kToTheEnd, 240.0);
+  ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
+  EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
+  EXPECT_EQ(Line(o, "traps "), "traps 48");
+  // The level starts in play and ends won, with nothing between.
+  std::vector<std::string> states;
+  for (const std::string& s : o.said)
+    if (s.rfind("state ", 0) == 0) states.push_back(s);
+  EXPECT_EQ(states, (std::vector<std::string>{"state 0", "state 2"}));
+  EXPECT_TRUE(Logged(o, "Kill target reached"));
+  const std::string end = Line(o, "end: ");
+  EXPECT_EQ(end.rfind("end: kills 12 zorblins 0 tower ", 0), 0u) << end;
+  EXPECT_NE(end.find("credits 150"), std::string::npos) << "traps made as cogs cost nothing: " << end;
+  for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
+}
+
+TEST(GameLevel1Run, DoingNothingLosesTheTower) {
+  ProgramRun run;
+  std::string why;
+  if (!run.Prepare(&why)) GTEST_SKIP() << why;
+  Outcome o = RunGame(run, "Level1", kToTheEnd, 240.0);
+  ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
+  EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
+  std::vector<std::string> states;
+  for (const std::string& s : o.said)
+    if (s.rfind("state ", 0) == 0) states.push_back(s);
+  EXPECT_EQ(states, (std::vector<std::string>{"state 0", "state 3"}));
+  EXPECT_TRUE(Logged(o, "The tower has fallen"));
+  const std::string end = Line(o, "end: ");
+  EXPECT_EQ(end.rfind("end: kills 0 ", 0), 0u) << end;
+  EXPECT_NE(end.find("tower 0"), std::string::npos) << end;
+  for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
+}
+
+// Mean colour of a box of a capture, and the share of its pixels that differ from another's.
+struct Box {
+  unsigned x0, y0, x1, y1;
+};
+
+double ChangedShare(const plat::Image& a, const plat::Image& b, const Box& r) {
+  size_t changed = 0, total = 0;
+  for (unsigned y = r.y0; y < r.y1; ++y)
+    for (unsigned x = r.x0; x < r.x1; ++x) {
+      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
+      const uint8_t* q = &b.rgba[(size_t(y) * b.width + x) * 4];
+      ++total;
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++changed;
+    }
+  return total ? double(changed) / double(total) : 0.0;
+}
+
+// Share of a box's pixels that are ground: brown or green, brighter in red or green than blue.
+double GroundShare(const plat::Image& a, const Box& r) {
+  size_t ground = 0, total = 0;
+  for (unsigned y = r.y0; y < r.y1; ++y)
+    for (unsigned x = r.x0; x < r.x1; ++x) {
+      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
+      ++total;
+      if (std::max(p[0], p[1]) > p[2] + 8 && p[0] + p[1] + p[2] > 60) ++ground;
+    }
+  return total ? double(ground) / double(total) : 0.0;
+}
+
+TEST(GameLevel1Run, ACaptureShowsTheTerrainTheTowerAndTheFirstWave) {
+  ProgramRun run;
+  std::string why;
+  if (!run.Prepare(&why)) GTEST_SKIP() << why;
+  Outcome o = RunGame(run, "Level1", kCaptures, 120.0);
+  ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
+  EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
+  EXPECT_EQ(Line(o, "captured: "), "captured: zorblins 7") << "the first two waves are on the field";
+  plat::DecodedImage start, before, during;
+  std::string error;
+  for (auto [name, image] :
+       {std::pair{"screenshot0.png", &start}, {"screenshot1.png", &before}, {"screenshot2.png", &during}}) {
+    const std::string bytes = run.ReadFile(name);
+    ASSERT_TRUE(plat::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error))
+        << name << ": " << error;
+    ASSERT_EQ(image->faces[0].width, 320u);
+    ASSERT_EQ(image->faces[0].height, 240u);
+  }
+  const plat::Image &s = start.faces[0], &a = before.faces[0], &b = during.faces[0];
+  // The lower half is ground.
+  const Box lower{0, 150, 320, 240};
+  EXPECT_GT(GroundShare(s, lower), 0.9);
+  EXPECT_GT(GroundShare(a, lower), 0.9);
+  // The tower stands in the middle of the start's view, grey stone and a red roof, not ground.
+  EXPECT_LT(GroundShare(s, Box{150, 40, 170, 110}), 0.3);
+  EXPECT_GT(GroundShare(s, Box{40, 40, 100, 110}), 0.8);
+  // The first wave drops over the north lane, in the upper middle; the ground beside the lane and
+  // the tower stay as they were.
+  const Box lane{110, 20, 210, 130};
+  EXPECT_GT(ChangedShare(a, b, lane), 0.01) << "no Zorblin drawn where the wave comes down";
+  EXPECT_LT(ChangedShare(a, b, Box{0, 200, 100, 240}), 0.01);
+  for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
+}
+
+}  // namespace
