@@ -1,6 +1,7 @@
 // The whole program with the Zorblins on the arena and its tower, on a fixed seed and step: one
 // Zorblin of every kind made 60 units from the tower parachutes down, walks in and strikes it
-// until it loses a level and the "Tower Under Attack!" pop-up is asked for; the bookings of kills by damage, a script's
+// until it loses a level and the "Tower Under Attack!" pop-up is asked for, and two captures
+// half a second apart show the field moving; the bookings of kills by damage, a script's
 // destroying, a Kamikaze's blast and a level restart read from the Lua globals; two runs on one
 // seed log the same.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "platform/gfx/ImageFile.h"
 
 using e2e::LogEntry;
 using e2e::ProgramRun;
@@ -37,9 +39,11 @@ function DUpdate()
     if z.landed then landed = landed + 1 end
     if z.closer then closer = closer + 1 end
   end
+  if not shotAt and landed >= 9 and GameTime > 20 then shotAt = GameTime; D.ScreenCap() end
+  if shotAt and not shot2 and GameTime >= shotAt + 0.5 then shot2 = true; D.ScreenCap() end
   local level = tower.IsValid() and tower.GetTowerLevel() or 0
   if level < 5 and not brokeAt then brokeAt = GameTime; D.Mes("zorblin run: tower level " .. level) end
-  if (brokeAt and GameTime > brokeAt + 1) or GameTime > 90 or CoreTime > 240 then
+  if (brokeAt and shot2) or GameTime > 90 or CoreTime > 240 then
     D.Mes(string.format("zorblin run: end at %.2f landed %d closer %d level %d", GameTime, landed, closer, level))
     D.exit()
   end
@@ -54,6 +58,12 @@ end
 local made = 0
 for i, z in ipairs(zorblins) do if z.cog and z.cog.IsValid() then made = made + 1 end end
 D.Mes("zorblin run: " .. made .. " made")
+-- The camera held still (no edge scrolling after the pointer) south of the tower, looking north
+-- over it.
+local camera = D.GetCogName("Camera")
+camera.SetEnableCamera(false)
+camera.SetPosition(Vector3(256, 70, 150))
+camera.SetDirection(Vector3(0, -0.65, 0.76))
 
 )";
 
@@ -148,6 +158,22 @@ TEST(ZorblinRunTest, EveryKindComesDownWalksInAndBreaksALevelOfTheTower) {
   for (const std::string& l : lines) broke = broke || l.rfind("zorblin run: tower level ", 0) == 0;
   EXPECT_TRUE(broke) << "the tower lost a level within 90 s of game time\n" << all.str();
   EXPECT_TRUE(Has(lines, "zorblin run: popup Tower Under Attack!")) << all.str();
+  // Two captures half a second apart: the Zorblins on the field moved between them.
+  plat::DecodedImage a, b;
+  std::string error;
+  const std::string first = run.ReadFile("screenshot0.png"), second = run.ReadFile("screenshot1.png");
+  ASSERT_TRUE(plat::DecodeImage(reinterpret_cast<const uint8_t*>(first.data()), first.size(), &a, &error))
+      << error << "\n"
+      << all.str();
+  ASSERT_TRUE(plat::DecodeImage(reinterpret_cast<const uint8_t*>(second.data()), second.size(), &b, &error)) << error;
+  ASSERT_EQ(a.faces[0].rgba.size(), b.faces[0].rgba.size());
+  size_t changed = 0;
+  for (size_t i = 0; i + 3 < a.faces[0].rgba.size(); i += 4) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(int(a.faces[0].rgba[i + c]) - int(b.faces[0].rgba[i + c]));
+    changed += d > 24;
+  }
+  EXPECT_GT(changed, 200u) << "the Zorblins moved between the captures";
 }
 
 TEST(ZorblinRunTest, KillsPointsAndLiveZorblinsAreBookedOnceAndRestartWithTheLevel) {
