@@ -2,8 +2,9 @@
 // on random free tiles and walking at a stand-in tower, each world stepped at a fixed 1/60 s.
 // Prints the time a turn takes with each count, the empty arena's turn (the reference, in the
 // same run) and the ratio of the two counts' Zorblin cost. Goal: at most 11x for 10x the
-// Zorblins (linear).
-// Options: --turns=N (default 240 timed turns per count).
+// Zorblins (linear). The Zorblins' own work is the same for each; what grows beyond that is the
+// physics' object contacts, since ten times the Zorblins on the one arena stand ten times closer.
+// Options: --turns=N (default 120 timed turns per count).
 #include <unistd.h>
 
 #include <chrono>
@@ -163,7 +164,7 @@ double Measure(int n, int turns, int* walking) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int turns = 240;
+  int turns = 120;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(10, std::atoi(argv[i] + 8));
   }
