@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DREV/cog/Cog.h"
+#include "DREV/cog/Positional.h"
 #include "ZorblinWorld.h"
 #include "game/tiles/TileMap.h"
 #include "game/zorblins/Squads.h"
@@ -141,6 +142,31 @@ TEST_F(SquadTest, TheTurnsUpdateDropsASquadWithoutALeaderAndStillUpdatesTheOneMo
   ASSERT_EQ(List().Squads.size(), 1u);
   EXPECT_EQ(List().Squads[0], b->CurrentSquad);
   EXPECT_EQ(f->TargetTile, b->CurrentTile) << "the moved record was updated in the same pass";
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(SquadTest, WithTheHandOverTheLeaderOnlyTheFirstFollowerNearItJumpsAtIt) {
+  BaseZorblin* leader = Zorblin("Squad", 40, 40);
+  BaseZorblin* first = Zorblin("Basic", 41, 40);
+  BaseZorblin* second = Zorblin("Basic", 39, 40);
+  ASSERT_TRUE(leader && first && second && leader->CurrentSquad);
+  ASSERT_TRUE(Land(leader) && Land(first) && Land(second));
+  leader->TurnOffAI();
+  first->TurnOffAI();
+  second->TurnOffAI();
+  StepTurns(2);
+  AddFollower(*leader->CurrentSquad, *first);
+  AddFollower(*leader->CurrentSquad, *second);
+  const Vector3 p = PositionOf(leader);
+  ASSERT_NE(MakeMarker("Cursor", {p.x, p.y + 15, p.z}), nullptr);
+  UpdateSquad(*leader->CurrentSquad);
+  EXPECT_EQ(first->State, kZorAirborne);
+  EXPECT_NE(second->State, kZorAirborne);
 }
 
 }  // namespace
