@@ -14,6 +14,10 @@
 #include "game/traps/StatusRegion.h"
 #include "game/traps/TrapData.h"
 #include "game/traps/Wall.h"
+#include "game/zorblins/BaseZorblin.h"
+#include "game/zorblins/FollowerComp.h"
+#include "game/zorblins/PhraseBank.h"
+#include "game/zorblins/TimedDeathComp.h"
 
 namespace DREV {
 
@@ -31,18 +35,18 @@ std::vector<Entry> Entries() {
       {COMP_TILECOMP, &TileCompFactory::Instance()},
       {COMP_BASETOWER, &BaseTowerFactory::Instance()},
       {COMP_WALL, &WallFactory::Instance()},
-      {COMP_BASEZORBLIN, nullptr},
+      {COMP_BASEZORBLIN, &BaseZorblinFactory::Instance()},
       {COMP_TRAPDATA, &TrapDataFactory::Instance()},
       {COMP_CURSORCOMP, nullptr},
       {COMP_MENUCOMP, nullptr},
       {COMP_HUDCOMP, nullptr},
-      {COMP_SPAWNER, nullptr},
+      {COMP_SPAWNER, &SpawnerFactory::Instance()},
       {COMP_GAMECAMERA, &GameCameraFactory::Instance()},
 
-      {COMP_TIMEDDEATHCOMP, nullptr},
-      {COMP_FOLLOWERCOMP, nullptr},
+      {COMP_TIMEDDEATHCOMP, &TimedDeathCompFactory::Instance()},
+      {COMP_FOLLOWERCOMP, &FollowerCompFactory::Instance()},
       {COMP_REGIONEXPLOSIONDAMAGE, &RegionExplosionDamageFactory::Instance()},
-      {COMP_PHRASECOMP, nullptr},
+      {COMP_PHRASECOMP, &PhraseCompFactory::Instance()},
       {COMP_STATUSREGION, &StatusRegionFactory::Instance()},
       {COMP_BOMBCOMP, &BombCompFactory::Instance()},
       {COMP_DAMAGABLE, &DamagableFactory::Instance()},

@@ -73,6 +73,26 @@ inline constexpr NamedNeed kCodeNames[] = {
     {"Textures/LifeBackFill.png", NeedKind::File, "gui/widgets/ImageBox.h"},
     {"Textures/RadarBack.png", NeedKind::File, "gui/widgets/MapImageBox.h"},
     {"Textures/ShadowDot.dds", NeedKind::File, "graphics/render/RenderQueue.cpp"},
+    // The Zorblins.
+    {"Config/PhraseBank.xml", NeedKind::File, "game/LogicDrev.h"},
+    {"Data/Effects/SpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/Effects/DeathSpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/Effects/BomberSpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/DumbCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/BlindCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/OnFireCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/PoisonedCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/AuraCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Materials/Metallic.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Stars", NeedKind::Archetype, "game/zorblins/BaseZorblin.cpp"},
+    {"Parachute", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"Spark", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"ZorblinDeath", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"Dust", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"PsychicSphere", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"NinjaSmoke", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"KamikazeExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"BomberExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
     // The traps and the gameplay pieces make these by name.
     {"ExplosionChunk", NeedKind::Archetype, "game/traps/BasicTrap.cpp"},
     {"WallChunk", NeedKind::Archetype, "game/traps/Wall.cpp"},
@@ -119,18 +139,6 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
 // name, so the list shrinks as the data grows.
 inline constexpr NamedNeed kNotMadeYet[] = {
-    // The Zorblin kinds.
-    {"Basic", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Bomber", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Driller", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Kamikaze", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Miner", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Ninja", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Psychic", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Random", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Spiker", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Squad", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Stacker", NeedKind::Archetype, "Config/LogicData.xml"},
 };
 
 // Every file of the art contract: models, pictures and materials.

@@ -23,6 +23,13 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_GAMECAMERA,
        {"SetEnableCamera", "EnableCamera", "LookAtPosition", "RegularMove", "CinemaMove", "EnterCinemaMode",
         "ExitCinemaMode", "CinemaLookAt", "EndCinemaLookAt", "CinemaRotate", "CameraShake", "ZoomToTower"}},
+      {COMP_BASEZORBLIN,
+       {"Damage", "CollideObj", "CollideMap", "Hop", "ChangeState", "ChangeStateScript", "ChangeEffect", "TurnOffAI",
+        "TurnOnAI", "ExitIntroAction"}},
+      {COMP_SPAWNER, {}},
+      {COMP_TIMEDDEATHCOMP, {"ResetDeathTime", "Pause"}},
+      {COMP_FOLLOWERCOMP, {"SetFollowedObj"}},
+      {COMP_PHRASECOMP, {}},
   };
   const std::vector<uint32_t> ids = GameFactoryIDs();
   ASSERT_EQ(ids.size(), functions.size());

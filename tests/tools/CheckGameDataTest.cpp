@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "missing archetype or cog file \"EffectCog\": asked for by Data/Effects/Sparks.xml"},
         TakenAway{"Config/Methods.xml", "",
                   "missing shader method \"Skin\": asked for by Data/ZorblinViewerModel.xml (shader)"},
-        TakenAway{"", "Compositions/Basic.xml", "not-made-yet entry \"Basic\""}),
+        TakenAway{"", "Compositions/KamikazeExplosion.xml", "not-made-yet entry \"KamikazeExplosion\""}),
     [](const ::testing::TestParamInfo<TakenAway>& info) {
       std::string name = std::string(info.param.remove[0] ? "Without" : "With") +
                          (info.param.remove[0] ? info.param.remove : info.param.add);
