@@ -30,6 +30,14 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_TIMEDDEATHCOMP, {"ResetDeathTime", "Pause"}},
       {COMP_FOLLOWERCOMP, {"SetFollowedObj"}},
       {COMP_PHRASECOMP, {}},
+      {COMP_BASETOWER, {"Damage", "TakeDamage", "GetTowerLevel", "AnimationCallback"}},
+      {COMP_WALL, {"Damage"}},
+      {COMP_TRAPDATA, {"Damage", "CollideMap", "SetBehavior"}},
+      {COMP_REGIONEXPLOSIONDAMAGE, {"ResetStartTime"}},
+      {COMP_STATUSREGION, {}},
+      {COMP_BOMBCOMP, {"CollideObj", "CollideMap"}},
+      {COMP_DAMAGABLE, {"Damage"}},
+      {COMP_HOMINGBULLETCOMP, {"SetTarget"}},
   };
   const std::vector<uint32_t> ids = GameFactoryIDs();
   ASSERT_EQ(ids.size(), functions.size());

@@ -13,6 +13,7 @@
 #include "game/traps/BaseTower.h"
 #include "game/traps/BombComp.h"
 #include "game/traps/Wall.h"
+#include "game/zorblins/TimedDeathComp.h"
 #include "graphics/model/Model.h"
 #include "physics/CollisionData.h"
 
@@ -146,22 +147,18 @@ TEST_F(TowerTest, ItsHitPointsReachTheScriptsAndAKillingBlowMakesItsExplosion) {
 
 class WallTest : public TrapFixture {
  protected:
-  void MakeChunkArchetype() {
-    if (CogManager::Instance().FindArchetype("WallChunk")) return;
-    auto* c = new CogComposer;
-    c->SetName("WallChunk");
-    c->AddComponent(COMP_POSITIONAL, &PositionalFactory::Instance());
-    c->AddComponent(COMP_MODEL, CogManager::Instance().FindFactory(COMP_MODEL));
-    CogManager::Instance().RegisterArchetype("WallChunk", c);
-  }
-  size_t Chunks() {
-    size_t n = 0;
+  // The chunks flying now: cogs of the chunk composition carrying the wall chunk's model.
+  std::vector<Cog*> ChunkCogs() {
+    std::vector<Cog*> out;
     for (uint32_t id = 1; id < CogManager::Instance().GetCogsCreated() + 64; ++id) {
       Cog* c = CogManager::Instance().AccessCog(id);
-      if (c && c->GetArchetypeName() == "WallChunk") ++n;
+      auto* m = c ? static_cast<Model*>(c->GetComponent(COMP_MODEL)) : nullptr;
+      if (m && c->GetArchetypeName() == "ChunkBase" && m->ModelFileName == "Models/Chunks/WallChunk.dmf")
+        out.push_back(c);
     }
-    return n;
+    return out;
   }
+  size_t Chunks() { return ChunkCogs().size(); }
   wall* MakeWall(const char* archetype, int x, int z) {
     Cog* cog = CreateAtTile(archetype, x, z);
     EXPECT_NE(cog, nullptr);
@@ -170,7 +167,6 @@ class WallTest : public TrapFixture {
 };
 
 TEST_F(WallTest, BreaksIntoThreeToFiveChunksUnlessAnExplosionEndsIt) {
-  MakeChunkArchetype();
   wall* w = MakeWall("wall", 30, 30);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Data()->Walls().size(), 1u);
@@ -183,6 +179,15 @@ TEST_F(WallTest, BreaksIntoThreeToFiveChunksUnlessAnExplosionEndsIt) {
   EXPECT_FALSE(Alive(id));
   EXPECT_GE(Chunks(), 3u);
   EXPECT_LE(Chunks(), 5u);
+  for (Cog* c : ChunkCogs()) {
+    // A chunk's size and its life are drawn together.
+    const float s = static_cast<Model*>(c->GetComponent(COMP_MODEL))->Scale;
+    EXPECT_GE(s, 0.75f);
+    EXPECT_LE(s, 1.25f);
+    auto* timer = static_cast<TimedDeathComp*>(c->GetComponent(COMP_TIMEDDEATHCOMP));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_NEAR(timer->Remaining, timer->SecsTilDeath * s, 0.1f);
+  }
   EXPECT_TRUE(Data()->Walls().empty());
   const size_t before = Chunks();
   wall* quiet = MakeWall("wall", 40, 30);
@@ -204,7 +209,6 @@ TEST_F(WallTest, ASuperWallClosesItsTilesAndOpensThemWhenItGoes) {
 }
 
 TEST_F(WallTest, ABombFlattensAWallButLeavesTheTower) {
-  MakeChunkArchetype();
   wall* w = MakeWall("wall", 30, 30);
   const uint32_t wallID = w->GetOwner()->GetID();
   Cog* bomb = CogManager::Instance().Allocate("bomb");
