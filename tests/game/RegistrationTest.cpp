@@ -30,7 +30,7 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_TIMEDDEATHCOMP, {"ResetDeathTime", "Pause"}},
       {COMP_FOLLOWERCOMP, {"SetFollowedObj"}},
       {COMP_PHRASECOMP, {}},
-      {COMP_BASETOWER, {"Damage", "TakeDamage", "GetTowerLevel", "AnimationCallback"}},
+      {COMP_BASETOWER, {"AnimationCallback", "Damage", "GetTowerLevel", "TakeDamage"}},
       {COMP_WALL, {"Damage"}},
       {COMP_TRAPDATA, {"Damage", "CollideMap", "SetBehavior"}},
       {COMP_REGIONEXPLOSIONDAMAGE, {"ResetStartTime"}},
