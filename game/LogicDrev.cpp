@@ -13,6 +13,8 @@
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/Registration.h"
+#include "game/core/Behaviors.h"
+#include "game/core/DamageInfo.h"
 #include "game/core/DataController.h"
 #include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
@@ -83,9 +85,12 @@ void LogicDrev::Shutdown() {
 }
 
 void LogicDrev::RegisterTypes() {
+  RegisterGameBehaviors();
   RegisterGameFactories(CogManager::Instance());
+  RegisterDamageInfoArgument();
   DataController::RegisterCommands();
   RegisterCommandsOnce();
+  RegisterGameControls(CogManager::Instance());
 }
 
 void LogicDrev::Update() {

@@ -112,3 +112,17 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin
   DEPENDS MakeTestLevel
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Data/Maps/TestLevel.bin)
+# The arena: its height image and tile flags, then its information texture from those heights.
+target_link_libraries(MakeArena PRIVATE drev_platform_gfx)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/ArenaHeight.png ${DREV_DATA_DIR}/Data/Maps/Arena.bin
+  COMMAND MakeArena ${DREV_DATA_DIR}
+  DEPENDS MakeArena
+  VERBATIM)
+add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp
+  COMMAND MakeInfoMap ${DREV_DATA_DIR} Data/ArenaInfoMap.xml
+  DEPENDS MakeInfoMap ${DREV_DATA_DIR}/Textures/Terrain/ArenaHeight.png ${DREV_DATA_DIR}/Data/ArenaInfoMap.xml
+  VERBATIM)
+list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/ArenaHeight.png ${DREV_DATA_DIR}/Data/Maps/Arena.bin
+  ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp)
+# The game's art and its contract.
+include(${CMAKE_CURRENT_SOURCE_DIR}/art/art.cmake)

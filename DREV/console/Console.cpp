@@ -1,6 +1,10 @@
 #include "DREV/console/Console.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "DREV/base/Assert.h"
+#include "DREV/call/EnumArgument.h"
 #include "DREV/console/MemberCommand.h"
 #include "platform/sys/PathResolver.h"
 
@@ -75,6 +79,34 @@ std::string EscapeXml(const std::string& text) {
   }
   return out;
 }
+
+// A token that is a number of T's kind and nothing else, read into T; false when it is not one or
+// does not fit T (a minus sign for an unsigned parameter, too many digits).
+template <class T>
+bool ReadNumber(const std::string& token, T& out) {
+  const char* first = token.data();
+  const char* last = first + token.size();
+  if (first == last) return false;
+  auto [end, error] = std::from_chars(first, last, out);
+  return error == std::errc() && end == last;
+}
+
+const char* ParameterKind(uint8_t code) {
+  switch (code) {
+    case TYPE_UINT: return "an unsigned number";
+    case TYPE_INT: return "a whole number";
+    case TYPE_FLOAT: return "a number";
+    case TYPE_DOUBLE: return "a number";
+    case TYPE_BOOL: return "true or false";
+    case TYPE_STRING: return "a text (write a number with a leading double quote)";
+    case TYPE_VECTOR: return "a vector";
+    case TYPE_COLOR: return "a color";
+    case kEnumArgumentCode: return "a whole number";
+    default: return "a kind of value the console has no form for";
+  }
+}
+
+uint8_t CodeAt(uint32_t signature, uint32_t i) { return i < 4 ? uint8_t(signature >> (8 * i)) : 0; }
 
 }  // namespace
 
@@ -205,10 +237,55 @@ void Console::ParseParameters(ArgumentCursor& args, const std::vector<std::strin
   while (i < tokens.size() && args.Count() < uint32_t(kMaxParameters)) i = ParseParameter(args, tokens, i);
 }
 
-size_t Console::ParseParameter(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t index) {
+bool Console::FitParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first,
+                            uint32_t signature, const std::string& command) {
+  size_t i = first;
+  while (i < tokens.size() && args.Count() < uint32_t(kMaxParameters)) {
+    uint32_t n = args.Count();
+    uint8_t wanted = CodeAt(signature, n);
+    size_t next = ParseParameter(args, tokens, i, wanted);
+    // Values past the signature are left as typed: the command's own check refuses them.
+    if (wanted != 0 && args.Count() > n && args.TypeAt(int(n)) != wanted) {
+      Log("Invalid Argument: " + command + " argument " + std::to_string(n + 1) + " \"" + tokens[i] + "\" is not " +
+              ParameterKind(wanted),
+          LOG_ERROR);
+      return false;
+    }
+    i = next;
+  }
+  return true;
+}
+
+size_t Console::ParseParameter(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t index,
+                               uint8_t wanted) {
   if (index >= tokens.size()) return index;
   const std::string& t = tokens[index];
   size_t next = index + 1;
+  // A number for a numeric parameter is read as that parameter's type, so "4" reaches a float
+  // parameter as 4.0 rather than as the bits of the int 4.
+  if (wanted == TYPE_FLOAT || wanted == TYPE_DOUBLE) {
+    double d = 0;
+    if (ReadNumber(t, d) && std::isfinite(d)) {
+      if (wanted == TYPE_DOUBLE) {
+        args.Push(d);
+      } else {
+        args.Push(float(d));
+      }
+      return next;
+    }
+  } else if (wanted == TYPE_UINT) {
+    uint32_t u = 0;
+    if (ReadNumber(t, u)) {
+      args.Push(u);
+      return next;
+    }
+  } else if (wanted == kEnumArgumentCode) {
+    int32_t n = 0;
+    if (ReadNumber(t, n)) {
+      args.Push(EnumArg{n});
+      return next;
+    }
+  }
   // Number tokens of a vector or colour; a missing one gives the fallback.
   auto component = [&](float fallback) {
     if (next >= tokens.size()) return fallback;
@@ -265,8 +342,8 @@ void Console::Execute(std::string line) {
   if (it != commands.end()) {
     Command* command = it->second.command.get();
     ArgumentCursor args = ArgumentBuffer::Acquire();
-    ParseParameters(args, tokens, 1);
     Log("]" + line, LOG_COMMANDS);
+    if (!FitParameters(args, tokens, 1, command->ParamHash(), tokens[0])) return;
     command->Call(args);
     return;
   }
@@ -297,8 +374,13 @@ void Console::ExecuteCogLine(const std::vector<std::string>& tokens, const std::
     return;
   }
   ArgumentCursor args = ArgumentBuffer::Acquire();
-  ParseParameters(args, tokens, 3);
   Log("]" + line, LOG_COMMANDS);
+  uint32_t signature = 0;
+  if (mCogAccess.signature && mCogAccess.signature(id, tokens[2], signature)) {
+    if (!FitParameters(args, tokens, 3, signature, tokens[2])) return;
+  } else {
+    ParseParameters(args, tokens, 3);
+  }
   mCogAccess.call(id, tokens[2], args);
 }
 
@@ -344,7 +426,6 @@ std::map<std::string, std::string> Console::DebugValues() const {
 // ---- Keys and display ---------------------------------------------------------------------
 
 void Console::OnKey(int code) {
-  mLastKeyTyped = mInputActive;
   if (code == kKeyEnter) {
     if (!mInputLine.empty() && mInputActive) {
       std::string line = mInputLine;

@@ -39,8 +39,6 @@ struct CommandEntry {
   std::string description;
 };
 
-// How the cog prefix reaches cogs; installed by the cog manager. find answers the ID of the
-// living cog with that ID, or named so (0 when none); call is the cog's named call.
 // What the console asks of the engine above it: real time for entry times (0 without it), and
 // the soft restart and end of the loop that keys and commands request. Set once by the engine
 // when it starts and cleared when it ends.
@@ -50,8 +48,12 @@ struct ConsoleHooks {
   std::function<void()> endLoop;
 };
 
+// How the cog prefix reaches cogs; installed by the cog manager. find answers the ID of the
+// living cog with that ID, or named so (0 when none); call is the cog's named call.
 struct CogAccess {
   std::function<uint32_t(uint32_t id)> findByID;
+  // The signature of the cog's named function; false when the cog has no function of that name.
+  std::function<bool(uint32_t id, const std::string& function, uint32_t& signature)> signature;
   std::function<uint32_t(const std::string& name)> findByName;
   std::function<void(uint32_t id, const std::string& function, ArgumentCursor& args)> call;
 };
@@ -92,8 +94,15 @@ class Console : public KeyListener {
   static std::vector<std::string> Tokenize(const std::string& line, const std::string& delimiters);
   // Appends the values of tokens[first..] to args, at most four.
   static void ParseParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first);
+  // The same, fitted to the parameter types of signature: a whole number for a float, double,
+  // unsigned or enumeration parameter arrives as that number. A token that cannot become its parameter's type
+  // is logged, naming command and argument; false, and the command is not to be called.
+  bool FitParameters(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t first, uint32_t signature,
+                     const std::string& command);
   // Appends the value of tokens[index]; answers the index of the token after those it used.
-  static size_t ParseParameter(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t index);
+  // wanted, when not 0, is the parameter's TypeCode, which a number token is read as if it can.
+  static size_t ParseParameter(ArgumentCursor& args, const std::vector<std::string>& tokens, size_t index,
+                               uint8_t wanted = 0);
 
   // One log entry: into the display and, when a log file is open, into the file. Any thread.
   void Log(std::string text, int type);
@@ -120,8 +129,6 @@ class Console : public KeyListener {
   std::string GetInputLine() const { return mInputLine; }
   int Cursor() const { return mCursor; }
   bool InputActive() const { return mInputActive; }
-  // Whether the input line was open when the last key arrived: that key was typed into it.
-  bool LastKeyWasTyped() const { return mLastKeyTyped; }
   bool Visible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
   int Scroll() const;
@@ -161,7 +168,6 @@ class Console : public KeyListener {
 
   std::string mUserName;
   bool mInputActive = false;
-  bool mLastKeyTyped = false;
   uint32_t mNextEntryID = 0;
   int mCursor = 0;
   std::map<std::string, std::string> mDebugValues;

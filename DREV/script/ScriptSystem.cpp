@@ -1,10 +1,14 @@
 #include "DREV/script/ScriptSystem.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <lua.hpp>
 
 #include "DREV/base/TextUtil.h"
 #include "DREV/call/BoundFunction.h"
+#include "DREV/call/EnumArgument.h"
+#include "DREV/call/RecordLayouts.h"
 #include "DREV/call/rConfig.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
@@ -69,6 +73,98 @@ int OpaqueWidth(uint8_t code) {
   return 0;
 }
 
+// A whole number within [low, high]: what an integer parameter or field may be given.
+bool IsWholeIn(lua_Number n, double low, double high) { return std::floor(n) == n && n >= low && n <= high; }
+
+// Field f (the field-th of its record) of the table at index: by name, else by position; the
+// value is left on the stack. Raw reads, so no metamethod can raise here.
+void PushRecordField(lua_State* L, int index, const RecordField& f, int field) {
+  lua_pushlstring(L, f.name.data(), f.name.size());
+  lua_rawget(L, index);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_rawgeti(L, index, field + 1);
+}
+
+// Why the number n cannot be a field of this kind; empty when it can.
+std::string FieldProblem(lua_Number n, RecordFieldKind kind) {
+  switch (kind) {
+    case RecordFieldKind::Int:
+      return IsWholeIn(n, INT32_MIN, INT32_MAX) ? std::string() : "is not a whole number in the int range";
+    case RecordFieldKind::UInt:
+      return IsWholeIn(n, 0, UINT32_MAX) ? std::string() : "is not a whole number in the unsigned range";
+    case RecordFieldKind::Float: return std::fabs(n) <= FLT_MAX ? std::string() : "is out of the float range";
+  }
+  return std::string();
+}
+
+// Why the Lua value at index cannot become an argument of this code; empty when it can. Only
+// the codes the plain conversions cannot check are looked at: enumerations and records.
+std::string ArgumentProblem(lua_State* L, int index, uint8_t code) {
+  if (code == kEnumArgumentCode) {
+    if (lua_type(L, index) != LUA_TNUMBER) return "is not a number";
+    if (!IsWholeIn(lua_tonumber(L, index), INT32_MIN, INT32_MAX)) return "is not a whole number in the int range";
+    return std::string();
+  }
+  const RecordLayout* layout = FindRecordLayout(code);
+  if (!layout) return std::string();
+  if (lua_type(L, index) != LUA_TTABLE) return "is not a " + layout->name + " table";
+  for (size_t i = 0; i < layout->fields.size(); ++i) {
+    const RecordField& f = layout->fields[i];
+    PushRecordField(L, index, f, int(i));
+    int t = lua_type(L, -1);
+    lua_Number n = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (t == LUA_TNIL) return "has no field " + f.name;
+    if (t != LUA_TNUMBER) return "field " + f.name + " is not a number";
+    std::string problem = FieldProblem(n, f.kind);
+    if (!problem.empty()) return "field " + f.name + " " + problem;
+  }
+  return std::string();
+}
+
+// The packed record from the table at index, which ArgumentProblem has accepted.
+void PackRecord(lua_State* L, int index, const RecordLayout& layout, uint8_t* out) {
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const RecordField& f = layout.fields[i];
+    PushRecordField(L, index, f, int(i));
+    lua_Number n = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    uint8_t* at = out + 4 * i;
+    if (f.kind == RecordFieldKind::Float) {
+      float v = float(n);
+      std::memcpy(at, &v, 4);
+    } else {
+      uint32_t v = f.kind == RecordFieldKind::Int ? uint32_t(int32_t(n)) : uint32_t(n);
+      std::memcpy(at, &v, 4);
+    }
+  }
+}
+
+// A new table of the record's fields by name.
+void PushRecordTable(lua_State* L, const RecordLayout& layout, const uint8_t* in) {
+  lua_createtable(L, 0, int(layout.fields.size()));
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const RecordField& f = layout.fields[i];
+    const uint8_t* at = in + 4 * i;
+    lua_pushlstring(L, f.name.data(), f.name.size());
+    if (f.kind == RecordFieldKind::Float) {
+      float v;
+      std::memcpy(&v, at, 4);
+      lua_pushnumber(L, v);
+    } else if (f.kind == RecordFieldKind::Int) {
+      int32_t v;
+      std::memcpy(&v, at, 4);
+      lua_pushnumber(L, v);
+    } else {
+      uint32_t v;
+      std::memcpy(&v, at, 4);
+      lua_pushnumber(L, v);
+    }
+    lua_rawset(L, -3);
+  }
+}
+
 void SetRawGlobal(lua_State* L, const std::string& name) {
   // The value is on the top. Raw, so a script's metatable on the globals cannot raise here.
   lua_pushlstring(L, name.data(), name.size());
@@ -110,6 +206,7 @@ void ScriptSystem::Init() {
   }
   mState = L;
   mUpdateErrors.clear();
+  mArgumentErrors.clear();
   // Prepared inside a protected call, so a failure is reported instead of aborting.
   auto prepare = [](lua_State* S) -> int {
     OpenScriptLibraries(S);
@@ -148,6 +245,7 @@ void ScriptSystem::Close() {
   }
   mState = nullptr;
   mUpdateErrors.clear();
+  mArgumentErrors.clear();
 }
 
 void ScriptSystem::Restart() {
@@ -228,7 +326,21 @@ bool ScriptSystem::RunFile(const std::string& name) {
   }
   int top = lua_gettop(L);
   lua_pushcfunction(L, ErrorFunc);
-  int status = luaL_loadfile(L, plat::ResolvePath(name).c_str());
+  // Read through the resolver; the chunk is named as Lua's own loader names a file.
+  std::string text;
+  int status = 0;
+  if (!plat::ReadDataFile(name, &text)) {
+    lua_pushstring(L, ("cannot open " + name).c_str());
+    status = LUA_ERRFILE;
+  } else {
+    // A first line starting with '#' is skipped, as by Lua's file loader; its line break stays.
+    size_t skip = 0;
+    if (!text.empty() && text[0] == '#') {
+      skip = text.find('\n');
+      if (skip == std::string::npos) skip = text.size();
+    }
+    status = luaL_loadbuffer(L, text.data() + skip, text.size() - skip, ("@" + name).c_str());
+  }
   if (status != 0) {
     LogLuaError(L, -1);
     lua_settop(L, top);
@@ -415,6 +527,7 @@ int ScriptSystem::CallEngineFunction(lua_State* L) {
   if (!command) return 0;
   uint32_t signature = command->ParamHash();
   CheckArguments(L, signature);
+  if (!AcceptArguments(L, signature, lua_tostring(L, lua_upvalueindex(1)))) return 0;
   return InvokeCommand(L, command, signature);
 }
 
@@ -491,6 +604,7 @@ int ScriptSystem::CallCogMethod(lua_State* L) {
   if (!function) return 0;
   uint32_t signature = function->ParamHash();
   CheckArguments(L, signature);
+  if (!AcceptArguments(L, signature, key)) return 0;
   return InvokeCogFunction(L, cog, function, signature);
 }
 
@@ -515,6 +629,23 @@ void ScriptSystem::CheckArguments(lua_State* L, uint32_t signature) {
       default: break;
     }
   }
+}
+
+bool ScriptSystem::AcceptArguments(lua_State* L, uint32_t signature, const char* function) {
+  for (int i = 0; i < kMaxArguments; ++i) {
+    uint8_t code = CodeAt(signature, i);
+    if (code == 0) break;
+    std::string problem = ArgumentProblem(L, i + 1, code);
+    if (problem.empty()) continue;
+    // A script calling this every turn would fill the log: each distinct message once a state.
+    std::string message = std::string("Invalid Script Argument: ") + (function ? function : "") + " argument " +
+                          std::to_string(i + 1) + " " + problem;
+    ScriptSystem& self = Instance();
+    if (self.mArgumentErrors.size() >= kMaxRememberedUpdateErrors) self.mArgumentErrors.clear();
+    if (self.mArgumentErrors.insert(message).second) Log(message, LOG_ERROR);
+    return false;
+  }
+  return true;
 }
 
 void ScriptSystem::ReadArguments(lua_State* L, uint32_t signature, ArgumentCursor& args) {
@@ -546,6 +677,16 @@ void ScriptSystem::ToValue(lua_State* L, int index, uint8_t code, ArgumentCursor
     case TYPE_COLOR: args.Push(*CheckColor(L, index)); break;
     case TYPE_CONFIG: args.Push(*CheckConfig(L, index)); break;
     default: {
+      if (code == kEnumArgumentCode) {
+        args.Push(EnumArg{NumberToInt32(lua_tonumber(L, index))});
+        break;
+      }
+      if (const RecordLayout* layout = FindRecordLayout(code)) {
+        uint8_t bytes[kArgumentDataSize] = {};
+        PackRecord(L, index, *layout, bytes);
+        args.PushBytes(code, bytes, layout->Width());
+        break;
+      }
       static const uint8_t zeros[kArgumentDataSize] = {};
       args.PushBytes(code, zeros, OpaqueWidth(code));
       break;
@@ -605,7 +746,17 @@ bool ScriptSystem::PushValue(lua_State* L, uint8_t code, ArgumentCursor& args) {
       *NewConfig(L) = c;
       return true;
     }
-    default: return false;
+    default: {
+      if (code == kEnumArgumentCode) {
+        lua_pushnumber(L, args.Pop<EnumArg>().value);
+        return true;
+      }
+      const RecordLayout* layout = FindRecordLayout(code);
+      uint8_t bytes[kArgumentDataSize] = {};
+      if (!layout || !args.PopBytes(bytes, layout->Width())) return false;
+      PushRecordTable(L, *layout, bytes);
+      return true;
+    }
   }
 }
 

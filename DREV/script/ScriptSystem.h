@@ -108,6 +108,9 @@ class ScriptSystem {
   // anything is taken; ReadArguments then fills the buffer without raising.
   static void CheckArguments(lua_State* L, uint32_t signature);
   static void ReadArguments(lua_State* L, uint32_t signature, ArgumentCursor& args);
+  // Whether the values for enumeration and record parameters can be converted; when one cannot,
+  // logs which (once per message and state) and answers false, and the call is not made.
+  static bool AcceptArguments(lua_State* L, uint32_t signature, const char* function);
   static void ToValue(lua_State* L, int index, uint8_t code, ArgumentCursor& args);
   static int PushResults(lua_State* L, ArgumentCursor& args);
   static bool PushValue(lua_State* L, uint8_t code, ArgumentCursor& args);
@@ -122,7 +125,8 @@ class ScriptSystem {
   int mCallDepth = 0;
   std::function<ScriptTimes()> mTimeSource;
   std::map<std::string, Command*> mBoundFunctions;
-  std::set<std::string> mUpdateErrors;  // DUpdate errors already logged for this state
+  std::set<std::string> mUpdateErrors;    // DUpdate errors already logged for this state
+  std::set<std::string> mArgumentErrors;  // argument errors already logged for this state
 };
 
 }  // namespace DREV

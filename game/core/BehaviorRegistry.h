@@ -1,7 +1,8 @@
 #pragma once
 // Where Zorblins and traps find their strategy objects: by kind number, by path key and by
 // trap behaviour name, with the fall-backs kind 0, key 0 and "Basic". The registry never owns
-// the objects; each kind registers its one instance at start-up.
+// the objects; each kind registers its one instance at start-up. The keys and names the game
+// registers are in game/core/Behaviors.h.
 #include <array>
 #include <map>
 #include <string>
@@ -40,13 +41,6 @@ class BehaviorRegistry {
   std::map<std::string, TrapBehavior*> mTraps;
 };
 
-// The names the game's tables give: kind numbers with a behaviour of their own, path keys, and
-// trap behaviour names, in registration order.
-constexpr std::array<int, 10> kKindBehaviorKeys{1, 0, 10, 3, 7, 9, 4, 2, 6, 5};
-constexpr std::array<int, 13> kPathBehaviorKeys{1, 12, 11, 0, 8, 3, 10, 9, 4, 5, 7, 2, 6};
-constexpr std::array<const char*, 16> kTrapBehaviorNames{
-    "Fan",       "Axe",         "Pit",       "Hammer", "Spring", "Satellite", "Missile",      "PoisonMist",
-    "BugZapper", "LaserTurret", "LightBulb", "Flame",  "Vortex", "Basic",     "StatusEffect", "None"};
 // The four neighbour steps of the path walk, (dx, dz).
 constexpr std::array<std::pair<int, int>, 4> kNeighbourOffsets{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
 

@@ -1,6 +1,7 @@
 #include "game/core/DataController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "DREV/base/Assert.h"
 #include "DREV/base/Files.h"
@@ -139,16 +140,26 @@ std::string DataController::GetKindName(int kind) const {
   return mKindNames[size_t(kind)];
 }
 
-namespace {
 TrapCursor* HandOnCursor() {
   Cog* cursor = CogManager::Instance().FindCogByName("Cursor");
   return cursor ? dynamic_cast<TrapCursor*>(cursor->GetComponent(COMP_CURSORCOMP)) : nullptr;
 }
+
+namespace {
+// a + b, held at the ends of int.
+int SaturatingAdd(int a, int64_t b) {
+  const int64_t sum = int64_t(a) + b;
+  return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 void DataController::EarnPoints(uint32_t n) {
-  mCredits += int(n);
-  pointsEarned += int(n);
+  if (n > uint32_t(std::numeric_limits<int>::max())) {
+    Log("EarnPoints: refused " + std::to_string(int32_t(n)) + ": earnings cannot be negative", LOG_ERROR);
+    return;
+  }
+  mCredits = SaturatingAdd(mCredits, n);
+  pointsEarned = SaturatingAdd(pointsEarned, n);
   if (TrapCursor* hand = HandOnCursor()) hand->ShowEarnedCredits(n);
 }
 
@@ -168,9 +179,20 @@ void DataController::SetCredits(int n) {
   if (mGameState == kInLevel) RefreshTrapButtons();
 }
 
-void DataController::ZorblinKilled(int kind, uint32_t points, int cause) {
-  --mLiveZorblins;
-  ++mKills;
+DataController::LevelEpoch DataController::ZorblinBorn() {
+  ++mLiveZorblins;
+  return mEpoch;
+}
+
+void DataController::ZorblinLeft(LevelEpoch epoch) {
+  if (epoch != mEpoch) return;
+  mLiveZorblins = std::max(mLiveZorblins - 1, 0);
+}
+
+void DataController::ZorblinKilled(int kind, uint32_t points, int cause, LevelEpoch epoch) {
+  if (epoch != mEpoch) return;
+  mLiveZorblins = std::max(mLiveZorblins - 1, 0);
+  mKills = SaturatingAdd(mKills, 1);
   if (cause == 0) return;
   if (cause == 5) {
     ++suicideKills;
@@ -233,6 +255,7 @@ void DataController::Reset() {
   if (clock) clock->Reset();
   mEditMode = false;
   for (auto& [name, info] : trapInfoMap) info.enabled = true;
+  ++mEpoch;
 }
 
 void DataController::RefreshTrapButtons() {

@@ -50,7 +50,9 @@ class DataController {
   // The display name of a kind number; "" outside the list.
   std::string GetKindName(int kind) const;
 
-  // Also shows the amount at the hand, when the cog "Cursor" has one.
+  // Also shows the amount at the hand, when the cog "Cursor" has one. Credits and the earned
+  // statistic stop at the largest int; an amount above it (a negative number passed through an
+  // unsigned parameter) is refused, logged.
   void EarnPoints(uint32_t n);
   // The hand takes up the trap to place, when the cog "Cursor" has one.
   void SelectTrapOnCursor(const std::string& trapName);
@@ -71,10 +73,19 @@ class DataController {
   void SetEditMode(bool on) { mEditMode = on; }
   int GetLiveZorblins() const { return mLiveZorblins; }
 
-  // A Zorblin came into the level (counted as live) or ended with its kind, credit value and
-  // the cause of its killing blow.
-  void ZorblinBorn() { ++mLiveZorblins; }
-  void ZorblinKilled(int kind, uint32_t points, int cause);
+  // Bookings of the level's Zorblins. A Zorblin is counted live when it comes into the level
+  // and keeps the epoch it was counted in; a booking under another epoch (a Zorblin of the
+  // level before, destroyed after a new level started) changes nothing. Only a death by damage
+  // is a kill: it books the kill, the cause's statistic and the kind's credit value. A Zorblin
+  // that leaves otherwise (destroyed by a level change, a script or a fall off the map) only
+  // leaves the live count. The live count never goes below 0.
+  using LevelEpoch = uint32_t;
+  LevelEpoch ZorblinBorn();
+  void ZorblinKilled(int kind, uint32_t points, int cause, LevelEpoch epoch);
+  void ZorblinLeft(LevelEpoch epoch);
+  // A kill booked under the current epoch.
+  void ZorblinKilled(int kind, uint32_t points, int cause) { ZorblinKilled(kind, points, cause, mEpoch); }
+  LevelEpoch GetLevelEpoch() const { return mEpoch; }
   void TrapPlaced(const std::string& name);
   void TrapDestroyed(const std::string& name, int counted);
 
@@ -83,7 +94,7 @@ class DataController {
   std::string GetFavoriteTarget() const;
 
   // Zeroes the level's counters and statistics, enables every trap, base speed 10, state 1,
-  // cursor inactive, edit mode off, and restarts the game clock.
+  // cursor inactive, edit mode off, restarts the game clock and starts a new booking epoch.
   void Reset();
 
   // The rule commands.
@@ -143,6 +154,7 @@ class DataController {
   int mLiveZorblins = 0;
   int mKills = 0;
   int mCredits = 0;
+  LevelEpoch mEpoch = 0;  // raised by every Reset
   TrapPlacer mPlacer;
   bool mEditMode = false;
   GameClock* mClock = nullptr;

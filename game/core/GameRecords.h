@@ -1,8 +1,10 @@
 #pragma once
 // The game's shared records: trap and Zorblin kind definitions as "Config/LogicData.xml" holds
-// them, a damage record, and the interface through which the rule commands reach live units.
+// them, and the interface through which the rule commands reach live units.
 #include <cstdint>
 #include <string>
+
+#include "game/core/DamageInfo.h"
 
 namespace DREV {
 
@@ -37,14 +39,6 @@ struct ZorblinInfo {
 };
 constexpr int kZorblinInfoSize = 140;
 void SerializeZorblinInfo(Stream& s, ZorblinInfo& info);
-
-// Who dealt damage, how much (negative hurts) and why (kill causes: 0 unknown, 1 physics,
-// 2 trap, 3 status, 4 and 8 explosion, 5 suicide).
-struct DamageInfo {
-  uint32_t SourceID = 0;
-  float Amount = 0;
-  int32_t Cause = 0;
-};
 
 // A live Zorblin, trap or wall as the rule commands see it. Each registers itself with the data
 // controller while it lives.

@@ -9,7 +9,9 @@ namespace DREV {
 
 namespace {
 constexpr int kListenBacklog = 16;
-}
+// A listener out of descriptors stays readable: it waits this long before it tries again.
+constexpr int64_t kAcceptBackoffMicros = 100000;
+}  // namespace
 
 NetworkSocket::NetworkSocket(bool tcp, SocketSink* sink) : mTCP(tcp), mSink(sink) {}
 
@@ -301,7 +303,19 @@ void NetworkSocket::AcceptStep() {
   if (r == 0) return;
   plat::NetAddress peer;
   plat::SocketHandle h = plat::AcceptSocket(mSocket, &peer);
-  if (h == plat::kInvalidSocket) return;
+  if (h == plat::kInvalidSocket) {
+    const int err = plat::LastSocketError();
+    if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+      ++mAcceptFailures;
+      if (!mAcceptFailing)
+        Log("Cannot accept connections, no descriptors left. Error: " + std::to_string(err), LOG_ERROR);
+      mAcceptFailing = true;
+      if (mWake.Wait(kAcceptBackoffMicros)) mWake.Clear();
+    }
+    return;
+  }
+  if (mAcceptFailing) Log("Accepting connections again", LOG_GENERAL);
+  mAcceptFailing = false;
   // The connection is filed under the listener's port.
   peer.port = mAddress.port;
   NamedMutex hold(kRecvLockName);

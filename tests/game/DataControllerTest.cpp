@@ -64,6 +64,71 @@ TEST_F(DataControllerTest, KillsCountByCause) {
   }
 }
 
+// What each way of leaving the level books: only a death by damage is a kill, and nothing a
+// Zorblin of an earlier level does reaches the level now running.
+TEST_F(DataControllerTest, BookingsByHowAZorblinLeaves) {
+  struct Case {
+    const char* name;
+    int born;         // Zorblins counted into the first level
+    int killed;       // of those, killed by a trap
+    int left;         // of those, destroyed without a kill (script, fall)
+    int levelStarts;  // level starts after that, before the old cogs go
+    int live, kills, credits;
+  } cases[] = {
+      {"killed by damage", 3, 3, 0, 0, 0, 3, 15},
+      {"destroyed by a script", 3, 0, 1, 0, 2, 0, 0},
+      {"killed and left", 4, 1, 2, 0, 1, 1, 5},
+      {"level change with ten alive", 10, 0, 10, 1, 0, 0, 0},
+      {"level change, old ones killed late", 10, 10, 0, 1, 0, 0, 0},
+      {"two level starts in a row", 10, 5, 5, 2, 0, 0, 0},
+      {"more departures than births", 1, 0, 3, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DataController fresh;
+    fresh.SetGameClock(&clock);
+    std::vector<DataController::LevelEpoch> epochs;
+    for (int i = 0; i < c.born; ++i) epochs.push_back(fresh.ZorblinBorn());
+    for (int i = 0; i < c.levelStarts; ++i) fresh.Reset();
+    size_t next = 0;
+    for (int i = 0; i < c.killed; ++i) fresh.ZorblinKilled(0, 5, 2, epochs[next++ % epochs.size()]);
+    for (int i = 0; i < c.left; ++i) fresh.ZorblinLeft(epochs[next++ % epochs.size()]);
+    EXPECT_EQ(fresh.GetLiveZorblins(), c.live) << c.name;
+    EXPECT_EQ(fresh.GetKills(), c.kills) << c.name;
+    EXPECT_EQ(fresh.GetCredits(), c.credits) << c.name;
+    EXPECT_EQ(fresh.trapKills, c.kills) << c.name;
+  }
+}
+
+// Credits stop at the ends of int and a negative amount through the unsigned parameter is
+// refused, whether it comes from a script, the console or a kill.
+TEST_F(DataControllerTest, EarningsSaturateAndNegativeOnesAreRefused) {
+  struct Case {
+    int start;
+    uint32_t earn;
+    int credits, earned;
+  } cases[] = {
+      {10, 5, 15, 5},
+      {2147483647, 5, 2147483647, 5},
+      {2147483640, 100, 2147483647, 100},
+      {10, uint32_t(-5), 10, 0},
+      {10, 0x80000000u, 10, 0},
+      {10, 2147483647u, 2147483647, 2147483647},
+  };
+  for (const Case& c : cases) {
+    DataController fresh;
+    fresh.SetGameClock(&clock);
+    fresh.SetCredits(c.start);
+    fresh.EarnPoints(c.earn);
+    EXPECT_EQ(fresh.GetCredits(), c.credits) << c.start << "+" << c.earn;
+    EXPECT_EQ(fresh.pointsEarned, c.earned) << c.start << "+" << c.earn;
+  }
+  DataController fresh;
+  fresh.SetGameClock(&clock);
+  fresh.EarnPoints(2147483647u);
+  fresh.EarnPoints(2147483647u);
+  EXPECT_EQ(fresh.pointsEarned, 2147483647);
+}
+
 TEST_F(DataControllerTest, SpendingTakesOnlyWhatTheCreditsCover) {
   struct Case {
     int have, spend, left, used;
@@ -272,6 +337,8 @@ class Hand : public Component, public TrapCursor {
   int GetCompID() const override { return COMP_CURSORCOMP; }
   void ShowEarnedCredits(uint32_t amount) override { shown.push_back(amount); }
   void SelectTrap(const std::string& name) override { selected.push_back(name); }
+  bool IsHolding(uint32_t) const override { return false; }
+  void Release(bool) override {}
   std::vector<uint32_t> shown;
   std::vector<std::string> selected;
 };

@@ -82,7 +82,10 @@ class SlopeGround : public DREV::Ground {
   explicit SlopeGround(float slope = 0, float base = 0) : mSlope(slope), mBase(base) {}
   float GetHeight(float x, float) const override { return mSlope * x + mBase; }
   float SampleHeight(float x, float) const override { return mSlope * x + mBase; }
-  void FlattenAt(const DREV::Vector3&) override { ++flattened; }
+  bool FlattenAt(const DREV::Vector3&) override {
+    ++flattened;
+    return true;
+  }
   float GetBaseHeight() const override { return mBase; }
   float GetWorldWidth() const override { return 512; }
   float GetWorldDepth() const override { return 512; }

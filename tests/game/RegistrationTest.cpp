@@ -44,9 +44,51 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
   }
 }
 
-struct Kind : ZorblinBehavior {};
-struct Path : ZorblinPathBehavior {};
-struct Trap : TrapBehavior {};
+// The engine registers the game's factories in one fixed order (a later CompID replaces an
+// earlier one), built or not; what is built is registered in that order.
+TEST_F(RegistrationTest, FactoriesComeInTheGamesOrder) {
+  const std::vector<uint32_t> order = {102, 103, 405, 104, 100, 101, 115, 120, 121, 130,
+                                       501, 125, 126, 123, 127, 128, 129, 131, 132};
+  EXPECT_EQ(GameFactoryOrder(), order);
+  std::vector<uint32_t> built = GameFactoryIDs();
+  size_t at = 0;
+  for (uint32_t id : built) {
+    while (at < order.size() && order[at] != id) ++at;
+    ASSERT_LT(at, order.size()) << id << " out of order";
+  }
+}
+
+// Behaviours that do nothing: the registry only keeps and answers them.
+struct Kind : ZorblinBehavior {
+  void Update(BaseZorblin&) override {}
+  void Die(BaseZorblin&) override {}
+  void Walk(BaseZorblin&) override {}
+  void Attack(BaseZorblin&) override {}
+  void Special(BaseZorblin&) override {}
+  void Celebrate(BaseZorblin&) override {}
+  void Climb(BaseZorblin&) override {}
+  void ApproachTower(BaseZorblin&) override {}
+  bool IsNearGround(BaseZorblin&) override { return false; }
+  void Land(BaseZorblin&) override {}
+  void Spawn(BaseZorblin&) override {}
+  void OnStateChange(BaseZorblin&, int) override {}
+};
+struct Path : ZorblinPathBehavior {
+  void Evaluate(BaseZorblin&, int, int, int&) override {}
+  void ChooseGoal(BaseZorblin&, int&) override {}
+  void Expand(BaseZorblin&, int, int, int&) override {}
+  void Step(BaseZorblin&) override {}
+};
+struct Trap : TrapBehavior {
+  void Update(TrapData&) override {}
+  bool ShouldActivate(TrapData&) override { return false; }
+  void Activate(TrapData&) override {}
+  void ActiveUpdate(TrapData&) override {}
+  void Deactivate(TrapData&) override {}
+  void Destroyed(TrapData&) override {}
+  void Setup(TrapData&) override {}
+  void IdleUpdate(TrapData&) override {}
+};
 
 TEST_F(RegistrationTest, LookupsFallBackToKindZeroKeyZeroAndBasic) {
   BehaviorRegistry r;  // a registry of its own, so the game's is left as it is

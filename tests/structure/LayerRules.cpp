@@ -35,6 +35,10 @@ const std::map<std::string, std::map<std::string, int>> kAreas = {
       {"particles", 4},
       {"effects", 5},
       {"", 6}}},
+    // Traps act on Zorblins; the player's hand and placer on both; the HUD and menus show all.
+    // Zorblins reach the hand only through game/core's interfaces.
+    {"game",
+     {{"core", 0}, {"tiles", 1}, {"camera", 2}, {"zorblins", 3}, {"traps", 4}, {"player", 5}, {"hud", 6}, {"", 7}}},
 };
 
 int AreaRank(const Place& p) {

@@ -53,6 +53,11 @@ TEST(LayerRules, TableOfIncludes) {
       {"graphics/effects/Effect.cpp", "graphics/particles/ParticleSystem.h", true},  // effects own particles
       {"graphics/particles/ParticleComp.cpp", "graphics/effects/Sun.h", false},
       {"graphics/effects/Sun.cpp", "graphics/GraphicsDrev.h", false},
+      {"game/traps/TrapData.cpp", "game/zorblins/BaseZorblin.h", true},
+      {"game/zorblins/BaseZorblin.cpp", "game/traps/TrapData.h", false},
+      {"game/zorblins/BaseZorblin.cpp", "game/player/CursorComp.h", false},  // through core's TrapCursor
+      {"game/hud/HUDComp.cpp", "game/player/TrapDropButton.h", true},
+      {"game/core/DataController.cpp", "game/LogicDrev.h", false},
   };
   for (const Case& c : cases) {
     auto from = layers::PlaceOf(c.from);

@@ -25,9 +25,9 @@ TEST(CogManagerCommands, DisplayListsCogsOrSaysNoneAreActive) {
   console.Execute("dis");
   EXPECT_TRUE(log.Has("cog: 3 Type: A", LOG_ENGINE));
   EXPECT_TRUE(log.Has("cog: 4 Type: A Name: Boss", LOG_ENGINE));
-  console.Execute("des 3");  // an int: the command takes an unsigned, so nothing happens
+  console.Execute("des -3");  // no unsigned number: reported, nothing destroyed
   EXPECT_EQ(CogManager::Instance().GetQueuedCount(), 0u);
-  console.Execute("des 3u");
+  console.Execute("des 3");  // a whole number reaches the unsigned parameter
   console.Execute("des 99u");
   EXPECT_EQ(CogManager::Instance().GetQueuedCount(), 1u);
   CogManager::Instance().DestroyQueued();

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "DREV/base/Assert.h"
+#include "DREV/call/EnumArgument.h"
 #include "DREV/console/Console.h"
+#include "DREV/console/FreeCommand.h"
 #include "DREV/console/MemberCommand.h"
 #include "common/TempDir.h"
 
@@ -21,7 +23,17 @@ struct Probe {
     calls.push_back("col " + ToString(c.r) + " " + ToString(c.g) + " " + ToString(c.b) + " " + ToString(c.a));
   }
   void Num(float f) { calls.push_back("float " + ToString(f)); }
+  void Fade(std::string path, float seconds) { calls.push_back("fade " + path + " " + ToString(seconds)); }
+  void Position(float x, float y, float z) {
+    calls.push_back("pos " + ToString(x) + " " + ToString(y) + " " + ToString(z));
+  }
+  void Id(uint32_t id) { calls.push_back("id " + ToString(id)); }
+  void Wide(double d) { calls.push_back("double " + ToString(d)); }
+  void State(EnumArg s) { calls.push_back("state " + ToString(s.value)); }
 };
+
+std::vector<std::string> gFreeCalls;
+void FreeFade(std::string path, float seconds) { gFreeCalls.push_back("fade " + path + " " + ToString(seconds)); }
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -75,9 +87,60 @@ TEST_F(ConsoleTest, VectorAndColourParametersReachTheCommand) {
   console.Execute("vec vector 1 2");
   console.Execute("col color 0.5");
   console.Execute("vec v(4, 5, 6)");
-  console.Execute("num 5");  // an int does not reach a float parameter
   console.Execute("num 5.0");
   EXPECT_EQ(probe.calls, (std::vector<std::string>{"vec 1 2 0", "col 0.5 1 1 1", "vec 4 5 6", "float 5"}));
+}
+
+TEST_F(ConsoleTest, NumbersAreReadAsTheParameterTypes) {
+  console.AddCommand("Fade", MakeCommand(&probe, &Probe::Fade), "");
+  console.AddCommand("Pos", MakeCommand(&probe, &Probe::Position), "");
+  console.AddCommand("Id", MakeCommand(&probe, &Probe::Id), "");
+  console.AddCommand("Wide", MakeCommand(&probe, &Probe::Wide), "");
+  console.AddCommand("State", MakeCommand(&probe, &Probe::State), "");
+  // A free command makes no signature check, so this is where a mistyped value used to arrive.
+  console.AddCommand("FreeFade", MakeCommand(&FreeFade), "");
+  struct Case {
+    const char* line;
+    const char* reached;  // empty: the command did not run
+    const char* logged;   // the error entry, empty when none
+  };
+  const Case cases[] = {
+      {"Fade x 4", "fade x 4", ""},
+      {"Fade x -2", "fade x -2", ""},
+      {"Fade x 4.5", "fade x 4.5", ""},
+      {"Pos 100 60 100", "pos 100 60 100", ""},
+      {"Id 7", "id 7", ""},
+      {"Id 7u", "id 7", ""},
+      {"Id 4294967295", "id 4294967295", ""},
+      {"Wide 3", "double 3", ""},
+      {"FreeFade x 4", "free fade x 4", ""},
+      {"State 3", "state 3", ""},
+      {"State 3.5", "", "Invalid Argument: State argument 1 \"3.5\" is not a whole number"},
+      {"Fade x abc", "", "Invalid Argument: Fade argument 2 \"abc\" is not a number"},
+      {"Fade x v 1 2 3", "", "Invalid Argument: Fade argument 2 \"v\" is not a number"},
+      {"Id -1", "", "Invalid Argument: Id argument 1 \"-1\" is not an unsigned number"},
+      {"Id 4294967296", "", "Invalid Argument: Id argument 1 \"4294967296\" is not an unsigned number"},
+      {"Id 2.5", "", "Invalid Argument: Id argument 1 \"2.5\" is not an unsigned number"},
+      {"FreeFade x true", "", "Invalid Argument: FreeFade argument 2 \"true\" is not a number"},
+      {"FreeFade 5 1", "",
+       "Invalid Argument: FreeFade argument 1 \"5\" is not a text (write a number with a leading double quote)"},
+  };
+  for (const Case& c : cases) {
+    probe.calls.clear();
+    gFreeCalls.clear();
+    console.Execute(c.line);
+    std::string reached = !probe.calls.empty() ? probe.calls[0] : !gFreeCalls.empty() ? "free " + gFreeCalls[0] : "";
+    EXPECT_EQ(reached, c.reached) << c.line;
+    std::vector<ConsoleLine> last = console.DisplayLines(2);
+    ASSERT_FALSE(last.empty());
+    if (*c.logged) {
+      EXPECT_EQ(last.back().message, c.logged) << c.line;
+      EXPECT_EQ(last.back().type, LOG_ERROR) << c.line;
+      EXPECT_EQ(last.front().message, std::string("]") + c.line) << c.line;
+    } else {
+      EXPECT_EQ(last.back().message, std::string("]") + c.line) << c.line;
+    }
+  }
 }
 
 TEST_F(ConsoleTest, ADuplicateCommandIsReportedAndReplacesTheOld) {
@@ -170,6 +233,19 @@ TEST_F(ConsoleTest, CogPrefixAddressesOneCog) {
     EXPECT_EQ(console.DisplayLines(1).at(0).message, c.logged) << c.line;
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"12 Damage 102 5", "3 SetZoom 102 2"}));
+
+  // Knowing the function's signature, a whole number reaches a float parameter.
+  calls.clear();
+  access.signature = [](uint32_t, const std::string& function, uint32_t& signature) {
+    signature = TYPE_FLOAT;
+    return function == "SetZoom";
+  };
+  console.SetCogAccess(access);
+  console.Execute("cog Camera SetZoom 2");
+  console.Execute("cog Camera SetZoom far");
+  EXPECT_EQ(console.DisplayLines(1).at(0).message, "Invalid Argument: SetZoom argument 1 \"far\" is not a number");
+  console.Execute("c 12 Damage 5");  // no such function known: passed on as typed
+  EXPECT_EQ(calls, (std::vector<std::string>{"3 SetZoom 102 2", "12 Damage 101 0"}));
 }
 
 TEST_F(ConsoleTest, BlankLinesDoNothing) {

@@ -340,8 +340,10 @@ TEST_F(HudTest, NamedFunctionsReachTheDisplayFromCogCallsAndConsoleLines) {
       {"c " + id + " ShowNumber false", [&] { return !h->IsNumberShown(); }},
       {"c " + id + " SetHUDColor color 0 0 1 0.5", [&] { return h->GetColor() == Color(0, 0, 1, 0.5f); }},
       {"c " + id + " SetText Ready", [&] { return h->GetText() == "Ready"; }},
-      // A whole number is an int, not the float the function takes: refused, nothing changes.
-      {"c " + id + " SetPercent 1", [&] { return h->GetFraction() == 0.75f; }},
+      // A whole number reaches the float parameter as that number.
+      {"c " + id + " SetPercent 1", [&] { return h->GetFraction() == 1.0f; }},
+      // A value too many does not match the signature: refused, nothing changes.
+      {"c " + id + " SetPercent 0.5 2", [&] { return h->GetFraction() == 1.0f; }},
   };
   for (const Line& l : lines) {
     console.Execute(l.line);
