@@ -51,7 +51,8 @@ void Check(bool ok) {
 const char* const kArchetypes[] = {"EffectCog", "Explosion", "Smoke",       "Sparks", "DustPuff",     "FloatingText",
                                    "GuiWindow", "LevelBase", "ParticleCog", "Aura",   "ZorblinViewer"};
 constexpr size_t kArchetypeCount = sizeof(kArchetypes) / sizeof(kArchetypes[0]);
-const char* const kLeftOut[] = {"exit", "restart", "SoftRestart", "OpenCDTray"};
+// Console names are kept in lower case.
+const char* const kLeftOut[] = {"exit", "restart", "softrestart", "opencdtray"};
 
 // Reads values from the input bytes; zeros once they run out.
 class Bytes {
@@ -295,10 +296,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     lua += Record(1, uint8_t(i), uint16_t(i), small);
   }
   seeds.Add("commands", straight);
-  // Found by this target: a resolution of a million squared made the recording device allocate it.
+  // Found by this target: a resolution of a million squared made the recording device allocate it;
+  // a pass between frames, then a failing effect, left the frame composing into a freed buffer.
   for (size_t i = 0; i < w.commands.size(); ++i)
-    if (w.commands[i] == "SetResolution")
+    if (w.commands[i] == "setresolution")
       seeds.Add("huge-resolution", Record(0, 0, uint16_t(i), std::string("\x40\x42\x0f\x00\x40\x42\x0f\x00", 8)));
+  size_t postp = 0, pass = 0;
+  for (size_t i = 0; i < w.commands.size(); ++i) {
+    if (w.commands[i] == "postp") postp = i;
+    if (w.commands[i] == "dopostpass") pass = i;
+  }
+  seeds.Add("pass-between-frames",
+            Record(0, 0, uint16_t(postp), "\x02zz") + Record(0, 0, uint16_t(pass),
+                                                             "\x07"
+                                                             "Display" +
+                                                                 std::string("\1\0\0\0\1\0\0\0\2\0\0\0", 12)));
   seeds.Add("commands-lua", lua);
   std::string functions;
   for (size_t a = 0; a < kArchetypeCount; ++a)
