@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -93,6 +94,14 @@ struct World {
 
 World& TheWorld() {
   static World* world = new World;
+  // The settings folder goes at exit; the world itself stays, its sockets' threads may still run.
+  static struct Remover {
+    std::string path;
+    ~Remover() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  } remover{world->folder};
   return *world;
 }
 
