@@ -1,13 +1,15 @@
 // Calls the real handlers of the console commands and of the cogs' named functions with arguments
 // made from the input. The engine runs whole (graphics and GUI on the recording device, physics,
 // sound on the recording system, input on the scripted backend; no network, no game) in a copy of
-// the shipped data folder, with one cog of each shipped composition. Each record of the input
+// the shipped data folder, with one cog of each shipped composition and one of every engine
+// component. Each record of the input
 // picks a console command or a cog's function by index and fills its parameters, by the types its
 // signature names, from the bytes that follow; the call goes straight to the handler, or through
 // Lua as "D.<command>(...)" or "cog:<function>(...)" with the values as literals (sometimes of
 // the wrong type, to reach the script layer's checks). A turn of the engine runs after each
 // input. Names of files are kept to the working folder. "exit", the restarts and the CD tray are
 // left out: they end or rebuild the engine, or reach a device.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,8 @@
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
+#include "DREV/cog/CompID.h"
+#include "DREV/cog/ComponentFactory.h"
 #include "DREV/console/Command.h"
 #include "DREV/console/Console.h"
 #include "DREV/engine/CoreEngine.h"
@@ -210,6 +214,14 @@ struct World {
       if (!left) commands.push_back(name);
     }
     Check(commands.size() > 50);
+    // One archetype of every engine component, so every component's named functions are there.
+    DREV::CogManager& m = DREV::CogManager::Instance();
+    auto* all = new DREV::CogComposer;
+    all->SetName("FuzzEverything");
+    all->AddComponent(DREV::COMP_POSITIONAL, m.FindFactory(DREV::COMP_POSITIONAL));
+    for (uint32_t id = 2; id < 100; ++id)
+      if (DREV::ComponentFactory* f = m.FindFactory(id)) all->AddComponent(id, f);
+    m.RegisterArchetype("FuzzEverything", all);
   }
 
   DREV::Cog* CogOf(size_t index) {
@@ -312,9 +324,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                                              "Display" +
                                                                  std::string("\1\0\0\0\1\0\0\0\2\0\0\0", 12)));
   seeds.Add("commands-lua", lua);
+  // Every function of every archetype once, straight and through Lua in turn.
   std::string functions;
-  for (size_t a = 0; a < kArchetypeCount; ++a)
-    for (int f = 0; f < 12; ++f) functions += std::string(1, char(2 + (f & 1))) + char(a) + char(f) + small;
+  for (size_t a = 0; a < kArchetypeCount; ++a) {
+    auto* c = dynamic_cast<DREV::CogComposer*>(DREV::CogManager::Instance().FindArchetype(kArchetypes[a]));
+    const size_t n = c ? std::min<size_t>(c->GetFunctions().size(), 256) : 0;
+    for (size_t f = 0; f < n; ++f) functions += std::string(1, char(2 + (f & 1))) + char(a) + char(f) + small;
+  }
   seeds.Add("functions", functions);
   seeds.Use(argc, argv);
   return 0;
@@ -323,7 +339,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
   Bytes in(data, size);
-  for (int calls = 0; calls < 64 && !in.Empty(); ++calls) Call(w, in);
+  for (int calls = 0; calls < 256 && !in.Empty(); ++calls) Call(w, in);
   w.engine->Turn();
   if (auto* graphics = DREV::GraphicsDrev::Instance())
     if (auto* device = dynamic_cast<plat::RecordingDevice*>(graphics->GetDevice())) device->ClearCalls();
