@@ -5,3 +5,6 @@ end
 
 -- The post-process effects the graphics calls by name each frame.
 dofile("Scripts/PostEffects.lua")
+
+-- The pop-up messages of the tower and the satellite.
+dofile("Scripts/TextPopup.lua")

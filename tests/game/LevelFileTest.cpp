@@ -46,12 +46,14 @@ struct Bytes {
   }
 };
 
+// The Zorblin archetypes here carry test names: the archetypes outlive the test, and the real
+// kind names must stay free for the data folder's compositions.
 class LevelFileTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     MakeComposer("tower", {COMP_TILECOMP}, "tower");
-    MakeComposer("Basic", {COMP_BASEZORBLIN}, "zorblins");
+    MakeComposer("TestBasic", {COMP_BASEZORBLIN}, "zorblins");
     MakeComposer("Pit", {COMP_TILECOMP, COMP_TRAPDATA}, "traps");
     MakeComposer("rock", {COMP_TILECOMP, COMP_DAMAGABLE}, "doodads");
     MakeComposer("wall", {COMP_TILECOMP, COMP_WALL}, "walls");
@@ -75,8 +77,8 @@ class LevelFileTest : public GameFixture {
     tower->SetName("Tower");
     tower->Init();
     CogManager::Instance().RegisterName(tower);
-    Unit<COMP_BASEZORBLIN>("Basic", {51.5f, 3, 51.5f}, "Basic");
-    Unit<COMP_BASEZORBLIN>("Basic", {52.5f, 3, 58.5f}, "Driller");
+    Unit<COMP_BASEZORBLIN>("TestBasic", {51.5f, 3, 51.5f}, "TestBasic");
+    Unit<COMP_BASEZORBLIN>("TestBasic", {52.5f, 3, 58.5f}, "TestDriller");
     Unit<COMP_TRAPDATA>("Pit", {51, 0, 58}, "");
     Unit<COMP_DAMAGABLE>("rock", {58.5f, 0, 51.5f}, "rock");
     Unit<COMP_WALL>("wall", {58.5f, 0, 58.5f}, "wall");
@@ -89,7 +91,7 @@ TEST_F(LevelFileTest, ASaveWritesTheRecordsAndFlagsInTheirExactBytes) {
   TileMap* map = MapOf(level);
   map->GetTile(1, 0)->buildable = false;
   map->GetTile(3, 1)->passable = false;
-  Cog* zorblin = Unit<COMP_BASEZORBLIN>("Basic", {1, 2, 3}, "Ninja");
+  Cog* zorblin = Unit<COMP_BASEZORBLIN>("TestBasic", {1, 2, 3}, "Ninja");
   PosOf(zorblin)->Orientation = {0.5f, 0.5f, 0.5f, 0.5f};
   ASSERT_TRUE(map->SaveLevelFile(dir.File("small")));
   Bytes expect;
@@ -111,7 +113,7 @@ TEST_F(LevelFileTest, EveryObjectKindSurvivesASaveAndLoad) {
   map->GetTile(0, 9)->passable = false;
   const std::vector<LevelObjectRecord> saved = map->CollectObjects();
   ASSERT_EQ(saved.size(), 6u);
-  const std::vector<std::string> names = {"tower", "Basic", "Driller", "", "rock", "wall"};
+  const std::vector<std::string> names = {"tower", "TestBasic", "TestDriller", "", "rock", "wall"};
   for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i].ObjName, names[i]);
   ASSERT_TRUE(map->SaveLevelFile(dir.File("every")));
   const std::string first = ReadAll(dir.File("every.bin"));
@@ -120,7 +122,7 @@ TEST_F(LevelFileTest, EveryObjectKindSurvivesASaveAndLoad) {
   CogManager::Instance().DestroyAll();
   Cog* again = MakeLevel();
   TileMap* map2 = MapOf(again);
-  MakeComposer("Driller", {COMP_BASEZORBLIN}, "zorblins");
+  MakeComposer("TestDriller", {COMP_BASEZORBLIN}, "zorblins");
   MakeComposer("", {COMP_TRAPDATA}, "traps");
   EXPECT_TRUE(map2->LoadLevelFile(dir.File("every.bin")));
   EXPECT_FALSE(map2->GetTile(9, 0)->buildable);
@@ -257,6 +259,28 @@ TEST_F(LevelFileTest, TheMapLoadsItsMainFileWhenItAttaches) {
   EXPECT_FALSE(MapOf(cog)->GetTile(0, 0)->passable);
   EXPECT_TRUE(MapOf(cog)->GetTile(1, 0)->buildable);
   EXPECT_EQ(TileMap::Current(), MapOf(cog));
+}
+
+// A level whose object names the level's own file: the object is refused, logged, and the
+// level is made once (it started itself until the stack overflowed).
+TEST_F(LevelFileTest, ALevelObjectNamingItsOwnLevelFileIsRefused) {
+  MakeComposer("LevelBase", {COMP_TILEMAP});
+  Cog* cog = CogManager::Instance().Allocate("LevelBase");
+  cog->Init();
+  TileMap* map = MapOf(cog);
+  ASSERT_TRUE(map->SaveLevelFile(dir.File("self")));
+  const uint32_t w = map->width, d = map->depth;
+  Bytes level;
+  level.Magic().U32(1).U32(w).U32(d).U32(1).Record(dir.File("self.xml"), {1, 0, 1}, {0, 0, 0, 1}, 1.0f);
+  level.U32(w * d);
+  for (uint32_t i = 0; i < w * d; ++i) level.U32(3);
+  WriteAll(dir.File("self.bin"), level.Magic().s);
+  CogManager::Instance().DestroyAll();
+  LogSpy log;
+  ASSERT_NE(CogManager::Instance().Create(dir.File("self.xml")), nullptr);
+  EXPECT_EQ(CogManager::Instance().GetCogCount(), 1u);
+  EXPECT_EQ(log.CountContaining("is made again while its own cog starts: refused"), 1);
+  EXPECT_EQ(log.CountContaining("Level object skipped"), 1);
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ class LanFixture : public ::testing::Test {
       if (m->session) m->drev->Update();
     }
   }
+  // A turn is 100 ms of session time but the sockets run on real time: each turn leaves the
+  // socket threads 2 ms, so a loaded machine still delivers an advert long before the search's
+  // 10 s (100 turns) run out.
   bool Until(const std::function<bool()>& done) {
     return PumpUntil(
-        done, [&] { Turn(); }, 20000);
+        done, [&] { Turn(); }, 20000, 2000);
   }
 
   // Server on 127.0.0.1, clients on .2 and .3, all connected.
@@ -316,6 +319,24 @@ TEST_F(LanFixture, ForbiddenMessagesAreRefused) {
   EXPECT_EQ(c2.session->ServerID(), 0);
   EXPECT_EQ(c2.Rec()->Count("GotConnectionInfo 77 78"), 0);
   (void)c1ID;
+}
+
+// Servers are told apart by host and TCP port: two on one machine are both listed, and one
+// heard again is one entry.
+TEST_F(LanFixture, TwoServersOnOneHostAreTwoEntries) {
+  Machine& c = Make("127.0.0.2");
+  c.session->StartSearch();
+  Stranger stranger;
+  const int otherUdp = port + 5;  // not the client's: it lists them but joins neither
+  for (int tcp : {1000, 1001, 1000}) {
+    stranger.Send("127.255.255.255", advertPort, kNetAdvert, Ints({otherUdp, tcp}), false, -1);
+  }
+  EXPECT_TRUE(Until([&] { return c.session->Advert().servers.size() == 2; }));
+  Turn();
+  Turn();
+  ASSERT_EQ(c.session->Advert().servers.size(), 2u);
+  EXPECT_EQ(c.session->Advert().servers[0].tcpPort, 1000);
+  EXPECT_EQ(c.session->Advert().servers[1].tcpPort, 1001);
 }
 
 TEST_F(LanFixture, BadAdvertsAreDropped) {
