@@ -158,6 +158,7 @@ rConfig LogicDrev::GetSettings() {
 void LogicDrev::GenMap() {
   HeightMap* map = HeightMap::Active;
   if (!map) return;
+  // A refused generation keeps the heights (logged); they are still the ones written out.
   map->GenerateTerrain();
   map->ComputeAllNormals();
   map->RefreshTerrain();
