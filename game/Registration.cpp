@@ -4,6 +4,7 @@
 #include "game/camera/GameCamera.h"
 #include "game/core/BehaviorRegistry.h"
 #include "game/core/Behaviors.h"
+#include "game/player/CursorComp.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
 
@@ -25,7 +26,7 @@ std::vector<Entry> Entries() {
       {COMP_WALL, nullptr},
       {COMP_BASEZORBLIN, nullptr},
       {COMP_TRAPDATA, nullptr},
-      {COMP_CURSORCOMP, nullptr},
+      {COMP_CURSORCOMP, &CursorCompFactory::Instance()},
       {COMP_MENUCOMP, nullptr},
       {COMP_HUDCOMP, nullptr},
       {COMP_SPAWNER, nullptr},

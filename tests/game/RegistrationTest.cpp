@@ -23,6 +23,7 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_GAMECAMERA,
        {"SetEnableCamera", "EnableCamera", "LookAtPosition", "RegularMove", "CinemaMove", "EnterCinemaMode",
         "ExitCinemaMode", "CinemaLookAt", "EndCinemaLookAt", "CinemaRotate", "CameraShake", "ZoomToTower"}},
+      {COMP_CURSORCOMP, {"AnimationCallback", "SetGrabMode"}},
   };
   const std::vector<uint32_t> ids = GameFactoryIDs();
   ASSERT_EQ(ids.size(), functions.size());
