@@ -4,6 +4,8 @@
 #include "game/camera/GameCamera.h"
 #include "game/core/BehaviorRegistry.h"
 #include "game/core/Behaviors.h"
+#include "game/hud/HUDComp.h"
+#include "game/hud/MenuComp.h"
 #include "game/player/CursorComp.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
@@ -27,8 +29,8 @@ std::vector<Entry> Entries() {
       {COMP_BASEZORBLIN, nullptr},
       {COMP_TRAPDATA, nullptr},
       {COMP_CURSORCOMP, &CursorCompFactory::Instance()},
-      {COMP_MENUCOMP, nullptr},
-      {COMP_HUDCOMP, nullptr},
+      {COMP_MENUCOMP, &MenuCompFactory::Instance()},
+      {COMP_HUDCOMP, &HUDCompFactory::Instance()},
       {COMP_SPAWNER, nullptr},
       {COMP_GAMECAMERA, &GameCameraFactory::Instance()},
 

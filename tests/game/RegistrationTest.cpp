@@ -24,6 +24,12 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
        {"SetEnableCamera", "EnableCamera", "LookAtPosition", "RegularMove", "CinemaMove", "EnterCinemaMode",
         "ExitCinemaMode", "CinemaLookAt", "EndCinemaLookAt", "CinemaRotate", "CameraShake", "ZoomToTower"}},
       {COMP_CURSORCOMP, {"AnimationCallback", "SetGrabMode"}},
+      {COMP_MENUCOMP,
+       {"ChangeAnimation", "NextZorblin", "PreviousZorblin", "ZorblinTextureSelect", "ResetZorblin", "AnimateMenu",
+        "UpdateGameOver", "OpenInGameMenuRequest"}},
+      {COMP_HUDCOMP,
+       {"TrapSelect", "EnterLevel", "HideLevelVictoryWindow", "CreateTrapButtons", "MiniMapMove", "ZoomToTower",
+        "OpenInGameButton"}},
   };
   const std::vector<uint32_t> ids = GameFactoryIDs();
   ASSERT_EQ(ids.size(), functions.size());
