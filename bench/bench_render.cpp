@@ -1,8 +1,8 @@
-// Frame time at 800 x 600 of N textured quads, each a render-queue item drawn through the
-// "Basic" shader method (effect passes, per-item world matrix and texture), against the
-// reference: the same triangles in one fixed-pipeline draw call through the device layer,
-// with the same clear and present. Needs a display (run under xvfb-run); without one it says
-// so and does nothing.
+// Frame time at 800 x 600 of 1 024 textured quads, each a render-queue item (a QuadRenderable
+// with its world matrix and texture) drawn through the "Basic" shader method, against the
+// reference: the same triangles in one fixed-pipeline draw call through the device layer, with
+// the same clear and present and no sky on either side. Goal: at most 1.5x. Needs a display (run under xvfb-run);
+// without one it says so and does nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +19,8 @@
 #include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
-#include "graphics/render/Renderable.h"
+#include "graphics/effects/SkyDome.h"
+#include "graphics/render/QuadRenderable.h"
 #include "graphics/render/TextureHandle.h"
 #include "graphics/scene/Camera.h"
 
@@ -28,35 +29,10 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr int kGrid = 32;  // kGrid x kGrid quads
 
-struct Vertex {
-  float x, y, z, nx, ny, nz, u, v;
-};
 struct ScreenVertex {
   float x, y, z, rhw;
   uint32_t color;
   float u, v;
-};
-
-// One unit quad; each item places it with its own world matrix.
-struct Quad : DREV::Renderable {
-  DREV::Matrix4 world;
-  DREV::TextureHandle* texture = nullptr;
-  void BindGeometry(plat::GfxDevice&, uint16_t, int, bool) override {}
-  void Draw(plat::GfxDevice& device, float, DREV::ShaderMethod& m, DREV::RenderItem&) override {
-    static const Vertex v[4] = {
-        {0, 0, 0, 0, 0, -1, 0, 1}, {0, 1, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 1}, {1, 1, 0, 0, 0, -1, 1, 0}};
-    device.SetRenderState(plat::RenderState::CullMode, plat::CULL_NONE);
-    DREV::GraphicsDrev::Instance()->SetVertexFormat(4);
-    m.SetWorld(world);
-    m.SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, texture->GetD3DTexture());
-    for (unsigned p = 0; p < m.GetPassCount(); ++p) {
-      m.BeginPass(p);
-      device.DrawPrimitiveUP(plat::PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex));
-      m.EndPass();
-    }
-  }
-  void DrawShadow(plat::GfxDevice&, DREV::ShaderMethod&, DREV::RenderItem&) override {}
-  void DrawBounds(plat::GfxDevice&, DREV::ShaderMethod&) override {}
 };
 
 struct Scene {
@@ -64,7 +40,7 @@ struct Scene {
   std::unique_ptr<DREV::GraphicsDrev> drev;
   std::unique_ptr<DREV::Camera> camera;
   DREV::TextureHandle white;
-  std::vector<Quad> quads;
+  std::vector<DREV::QuadRenderable> quads;
   std::vector<ScreenVertex> flat;  // the same quads as one triangle list in screen space
   std::unique_ptr<plat::Texture> flatTexture;
 };
@@ -88,18 +64,23 @@ bool StartScene(Scene& s, std::string* why) {
   s.camera->UpVector = DREV::Vector3{0, 1, 0};
   s.camera->SetView(DREV::Vector3{0, 0, 40}, DREV::Vector3{0, 0, -1}, s.camera->UpVector);
   s.white.SetTexture("Textures/White.bmp");
+  // The reference draws no sky, so neither does the frame.
+  DREV::SkyDome* sky = s.drev->GetSkyDome();
+  sky->SetCube(false);
+  sky->SetSky(false);
+  sky->SetClouds(false);
 
   // A grid of quads filling most of the view.
   s.quads.resize(size_t(kGrid * kGrid));
   const float step = 1.0f, origin = -kGrid * step * 0.5f;
   for (int y = 0; y < kGrid; ++y) {
     for (int x = 0; x < kGrid; ++x) {
-      Quad& q = s.quads[size_t(y * kGrid + x)];
-      q.texture = &s.white;
-      q.world = DREV::Matrix4{};
-      q.world.m[0][0] = q.world.m[1][1] = step * 0.8f;
-      q.world.m[3][0] = origin + float(x) * step;
-      q.world.m[3][1] = origin + float(y) * step;
+      DREV::QuadRenderable& q = s.quads[size_t(y * kGrid + x)];
+      q.Texture = s.white.GetD3DTexture();
+      q.World = DREV::Matrix4{};
+      q.World.m[0][0] = q.World.m[1][1] = step * 0.8f;
+      q.World.m[3][0] = origin + float(x) * step;
+      q.World.m[3][1] = origin + float(y) * step;
     }
   }
   // The reference draws each quad where the camera puts it, so both sides fill the same pixels:
@@ -113,15 +94,15 @@ bool StartScene(Scene& s, std::string* why) {
     return ScreenVertex{
         (c[0] / c[3] + 1) * 0.5f * kW, (1 - c[1] / c[3]) * 0.5f * kH, c[2] / c[3], 1, 0xFFFFFFFFu, u, v};
   };
-  for (const Quad& q : s.quads) {
-    ScreenVertex lb = toScreen(q.world, 0, 0, 0, 1), lt = toScreen(q.world, 0, 1, 0, 0),
-                 rb = toScreen(q.world, 1, 0, 1, 1), rt = toScreen(q.world, 1, 1, 1, 0);
+  for (const DREV::QuadRenderable& q : s.quads) {
+    ScreenVertex lb = toScreen(q.World, 0, 0, 0, 1), lt = toScreen(q.World, 0, 1, 0, 0),
+                 rb = toScreen(q.World, 1, 0, 1, 1), rt = toScreen(q.World, 1, 1, 1, 0);
     ScreenVertex tri[6] = {lb, lt, rb, rb, lt, rt};
     s.flat.insert(s.flat.end(), tri, tri + 6);
   }
   uint16_t basic = s.drev->GetShaderControl().GetMethod("Basic")->GetIndex();
   s.drev->SetSceneUpdate([&s, basic](float, DREV::RenderQueue& queue) {
-    for (Quad& q : s.quads) {
+    for (DREV::QuadRenderable& q : s.quads) {
       DREV::RenderItem* item = queue.Allocate();
       item->method = basic;
       item->renderable = &q;
@@ -188,7 +169,7 @@ int main(int argc, char** argv) {
     std::printf("\n%dx%d, %zu textured quads, device %s\n", kW, kH, scene.quads.size(),
                 scene.drev->GetDevice()->BackendName());
     std::printf("Reference: one draw call of the same triangles %.3f ms a frame\n", raw->second);
-    std::printf("Effect layer and render queue %.3f ms a frame: %.2fx the reference\n", fx->second,
+    std::printf("Effect layer and render queue %.3f ms a frame: %.2fx the reference (goal at most 1.5x)\n", fx->second,
                 fx->second / raw->second);
   }
   gScene = nullptr;

@@ -37,6 +37,7 @@
 #include "graphics/particles/ParticleComp.h"
 #include "graphics/particles/ParticlePool.h"
 #include "graphics/render/GfxMath.h"
+#include "graphics/render/QuadRenderable.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
@@ -144,6 +145,7 @@ class OverlayObjects : public DeviceObject {
   void OnLostDevice() override {
     BitmapFont::ReleaseDeviceObjects();
     Sprite::ReleaseBuffer();
+    QuadRenderable::ReleaseBuffers();
   }
   void OnResetDevice() override {
     Sprite::CreateBuffer(mDevice);
@@ -397,6 +399,7 @@ void GraphicsDrev::Shutdown() {
   BitmapFont::ReleaseDeviceObjects();
   mOwnDrawing.reset();
   Sprite::ReleaseBuffer();
+  QuadRenderable::ReleaseBuffers();
   mPostProcessor.reset();
   mRenderQueue.reset();
   // A mesh holds its skeleton and materials hold textures: holders go first, textures last.
@@ -498,7 +501,6 @@ void GraphicsDrev::RenderFrame() {
   mDevice->BeginScene();
   mDevice->Clear(kClearAll, kClearColor, 1.0f, 128);
   ApplyFillMode();
-  mSkyDome->Draw(*mDevice, *mSun);
   EndProfileSection("Background");
   if (camera && Toggles.ShowTerrain && GetTerrain()) {
     BeginProfileSection("Terrain");
@@ -511,6 +513,10 @@ void GraphicsDrev::RenderFrame() {
     mRenderQueue->DrawStage(Stats.FrameTime, 0);
     EndProfileSection("Objects");
   }
+  // Behind the opaque scene and before anything blended over it.
+  BeginProfileSection("Sky");
+  mSkyDome->Draw(*mDevice, *mSun);
+  EndProfileSection("Sky");
   if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();

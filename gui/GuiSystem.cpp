@@ -5,6 +5,7 @@
 
 #include "DREV/base/Files.h"
 #include "DREV/base/GameClock.h"
+#include "DREV/base/Log.h"
 #include "DREV/base/Timer.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/CompID.h"
@@ -135,8 +136,12 @@ void GuiSystem::Init(plat::GfxDevice& device) {
     mListening = true;
   }
   GuiConfig config;
-  {
-    XMLLoader loader(EngineConfig::Instance().ConfigFilePath(kConfigFile));
+  const std::string configFile = EngineConfig::Instance().ConfigFilePath(kConfigFile);
+  // The loader's own open failure is an assertion report, which ends a run without a display.
+  if (!FileExists(configFile)) {
+    Log("GUI settings file missing: " + configFile + "; using the defaults", LOG_ERROR);
+  } else {
+    XMLLoader loader(configFile);
     if (loader.StartElement("serializable", nullptr, false, kGuiConfigRecordSize, &config)) {
       config.Serialize(loader);
       loader.EndElement("serializable", false);
@@ -252,10 +257,13 @@ void GuiSystem::Update() {
   mGuiClock += 10.0f * times.realDelta;
   if (!mActiveFlag) return;
   mUpdating = true;
+  // The pointer of this turn: the one the last draw saw lags a whole motion behind.
+  const GuiInput in = ReadInput();
+  mMouseX = in.x;
+  mMouseY = in.y;
   FindMouseOver();
   Console::Instance().DebugValue("Cur Mouse Over", mMouseOverName);
   const int x = int(std::trunc(mMouseX)), y = int(std::trunc(mMouseY));
-  const GuiInput in = ReadInput();
   const bool down = in.primaryDown;
   // Entries may be nulled while the walk runs (a component destroyed by a callback).
   auto each = [&](auto&& fn) {

@@ -131,11 +131,6 @@ class GuiSystem : public GuiDrawing, public GraphicsGui, public KeyListener {
   void SetTimeSource(std::function<GuiTimes()> source) { mTimeSource = std::move(source); }
   GuiInput ReadInput() const;
   GuiTimes GetTimes() const;
-  // The mouse position the next update uses (the draw sets it from the input).
-  void SetMousePosition(float x, float y) {
-    mMouseX = x;
-    mMouseY = y;
-  }
 
   // Gets or loads a background picture, logged as it is loaded.
   static Texture* LoadCompressedBackground(const std::string& file);

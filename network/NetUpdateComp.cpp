@@ -23,8 +23,10 @@ void NetUpdateComp::OnAttach() {
 }
 
 void NetUpdateComp::SetHandler(NetUpdateHandler* handler) {
+  // The registry holds the handler itself: the one given before leaves it first.
+  if (mDrev && mHandler) mDrev->UnregisterNetUpdate(this);
   mHandler = handler;
-  if (mDrev) mDrev->RegisterNetUpdate(this);
+  if (mDrev && mHandler) mDrev->RegisterNetUpdate(this);
 }
 
 void NetUpdateComp::RequestUpdate() {

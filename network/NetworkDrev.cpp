@@ -420,7 +420,27 @@ void NetworkDrev::SendPing(const plat::NetAddress& address) {
 int NetworkDrev::GetPing(const plat::NetAddress& address) {
   NamedMutex hold(kRecvLockName);
   auto it = mPings.find(Key(address));
-  return it == mPings.end() ? kUnknownPing : it->second;
+  if (it == mPings.end() || mClock.Milliseconds() - it->second.at > kPingLifeMs) return kUnknownPing;
+  return it->second.ms;
+}
+
+int NetworkDrev::PingCount() {
+  NamedMutex hold(kRecvLockName);
+  return int(mPings.size());
+}
+
+void NetworkDrev::RecordPing(uint64_t key, int ms) {
+  const int32_t now = mClock.Milliseconds();
+  if (!mPings.count(key) && int(mPings.size()) >= kMaxPings) {
+    // Pongs of forged senders cost a bounded table: aged entries go first, then the oldest.
+    std::erase_if(mPings, [&](const auto& e) { return now - e.second.at > kPingLifeMs; });
+    if (int(mPings.size()) >= kMaxPings) {
+      auto oldest = std::min_element(mPings.begin(), mPings.end(),
+                                     [](const auto& a, const auto& b) { return a.second.at < b.second.at; });
+      mPings.erase(oldest);
+    }
+  }
+  mPings[key] = PingEntry{ms, now};
 }
 
 void NetworkDrev::AnswerPing(const NetMessage& ping) {
@@ -459,7 +479,7 @@ void NetworkDrev::Receive(NetMessage& m, bool tcp) {
     } else if (m.type == kNetPong) {
       auto it = mPeers.find(Key(m.from));
       if (it != mPeers.end()) TakeAck(it->second, m.ack);
-      mPings[Key(m.from)] = mClock.Milliseconds() - m.time;
+      RecordPing(Key(m.from), mClock.Milliseconds() - m.time);
     }
     return;
   }

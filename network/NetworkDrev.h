@@ -32,6 +32,10 @@ constexpr int kMaxUnconfirmed = 1024;
 constexpr int kMaxOutOfOrder = 1024;
 constexpr int kResendAfterMs = 1000;
 constexpr int kUnknownPing = 9999;
+// The ping table: a pong from any address makes an entry, so it keeps at most this many, each
+// for this long after its last pong.
+constexpr int kMaxPings = 256;
+constexpr int kPingLifeMs = 60000;
 // Dropped messages logged one by one before the rest are only counted.
 constexpr int kLoggedDrops = 20;
 
@@ -98,6 +102,8 @@ class NetworkDrev : public Drev, public SocketSink {
   void Resend(const plat::NetAddress& address, int budget);
   void SendPing(const plat::NetAddress& address);
   int GetPing(const plat::NetAddress& address);
+  // Entries in the ping table.
+  int PingCount();
 
   // Peer records, made and dropped by the UDP socket component.
   void AddPeer(const plat::NetAddress& address);
@@ -168,7 +174,13 @@ class NetworkDrev : public Drev, public SocketSink {
   std::map<int, UdpPort> mUdpPorts;
   std::map<int, TcpPort> mTcpPorts;
   Timer mClock;
-  std::map<uint64_t, int> mPings;
+  struct PingEntry {
+    int ms;
+    int32_t at;  // clock ms of the pong
+  };
+  // Notes a round trip, dropping aged entries and, when full, the oldest.
+  void RecordPing(uint64_t key, int ms);
+  std::map<uint64_t, PingEntry> mPings;
   std::vector<std::unique_ptr<NetworkSocket>> mRetired;
   bool mInUpdate = false;
   uint32_t mLocalAddress = 0;

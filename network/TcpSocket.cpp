@@ -1,5 +1,7 @@
 #include "network/TcpSocket.h"
 
+#include <vector>
+
 #include "DREV/base/Log.h"
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Cog.h"
@@ -66,6 +68,16 @@ bool TcpSocket::Connect(plat::NetAddress address) {
 void TcpSocket::OnAccepted(const plat::NetAddress& address) {
   // One pending connection at a time: a newer one replaces it.
   if (!mNoPending && mDrev && !plat::SameEndpoint(mPending, address)) mDrev->CloseConnection(PortNumber, mPending);
+  // The drev keeps one connection an endpoint: a peer that connected again replaced its older
+  // connection there, so the IDs of that one are lost now, before the new one gets its own.
+  std::vector<uint32_t> stale;
+  for (auto& [id, a] : connections)
+    if (plat::SameEndpoint(a, address)) stale.push_back(id);
+  for (uint32_t id : stale) {
+    connections.erase(id);
+    ArgumentCursor args = ArgumentBuffer::AcquireWith(id);
+    CallOwner("TCPConnectionLost", args);
+  }
   mNoPending = false;
   mPending = address;
   CallOwnerNoArgs(AcceptingCallback);
@@ -123,7 +135,7 @@ int TcpSocket::GetPing(const plat::NetAddress& address) { return mDrev ? mDrev->
 void TcpSocket::ConnectionLost(const plat::NetAddress& address) {
   uint32_t id = uint32_t(-1);
   for (auto& [i, a] : connections) {
-    if (a.address == address.address) {
+    if (plat::SameEndpoint(a, address)) {
       id = i;
       break;
     }

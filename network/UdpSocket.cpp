@@ -55,17 +55,28 @@ void UdpSocket::Connect(uint32_t id, const plat::NetAddress& address) {
   if (!ConnectedSocket || !mDrev) return;
   plat::NetAddress a = AddressOnPort(address);
   auto it = connections.find(id);
-  if (it != connections.end() && !plat::SameEndpoint(it->second, a)) mDrev->RemovePeer(it->second);
+  plat::NetAddress old;
+  const bool moved = it != connections.end() && !plat::SameEndpoint(it->second, a);
+  if (moved) old = it->second;
   connections[id] = a;
+  if (moved) ForgetPeerUnlessShared(old);
   mDrev->AddPeer(a);
+}
+
+void UdpSocket::ForgetPeerUnlessShared(const plat::NetAddress& address) {
+  // Several IDs may name one endpoint (a client that connected again): its record is shared.
+  for (auto& [i, a] : connections)
+    if (plat::SameEndpoint(a, address)) return;
+  if (mDrev) mDrev->RemovePeer(address);
 }
 
 void UdpSocket::Disconnect(uint32_t id) {
   if (!ConnectedSocket) return;
   auto it = connections.find(id);
   if (it == connections.end()) return;
-  if (mDrev) mDrev->RemovePeer(it->second);
+  const plat::NetAddress address = it->second;
   connections.erase(it);
+  ForgetPeerUnlessShared(address);
 }
 
 void UdpSocket::DisconnectAll() {
@@ -143,7 +154,7 @@ bool UdpSocket::FindConnection(uint32_t id, plat::NetAddress* out) const {
 
 bool UdpSocket::FindID(const plat::NetAddress& address, uint32_t* id) const {
   for (auto& [i, a] : connections) {
-    if (a.address == address.address) {
+    if (plat::SameEndpoint(a, address)) {
       *id = i;
       return true;
     }

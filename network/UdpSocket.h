@@ -55,7 +55,7 @@ class UdpSocket : public Component {
 
   // The address of a connection ID; false when unknown.
   bool FindConnection(uint32_t id, plat::NetAddress* out) const;
-  // The ID whose address is this one; false when none.
+  // The first ID whose address and port are these; false when none.
   bool FindID(const plat::NetAddress& address, uint32_t* id) const;
   const std::map<uint32_t, plat::NetAddress>& Connections() const { return connections; }
 
@@ -76,6 +76,8 @@ class UdpSocket : public Component {
   // Calls a function on the owner cog; a socket held by other code overrides it.
   virtual void CallOwner(const std::string& function);
   plat::NetAddress AddressOnPort(plat::NetAddress address) const;
+  // Drops the peer record of address unless another ID still names it.
+  void ForgetPeerUnlessShared(const plat::NetAddress& address);
 
   std::map<uint32_t, plat::NetAddress> connections;
   NetworkDrev* mDrev = nullptr;

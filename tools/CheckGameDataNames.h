@@ -4,7 +4,11 @@
 // names the code writes rather than reads, the string fields of data files that name files, and
 // names the data asks for that are not made yet. Later name tables (such as the art name contract
 // under tools/art/) join kNameLists at the end of this file; nothing else needs to change.
+#include <array>
+#include <iterator>
 #include <span>
+
+#include "tools/art/ArtContract.h"
 
 namespace checkdata {
 
@@ -102,13 +106,6 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
 // name, so the list shrinks as the data grows.
 inline constexpr NamedNeed kNotMadeYet[] = {
-    // Models and pictures.
-    {"Models/Traps/*", NeedKind::File, "Config/LogicData.xml"},
-    {"Models/Bomb.dmf", NeedKind::File, "Config/LogicData.xml"},
-    {"Models/Wall.dmf", NeedKind::File, "Config/LogicData.xml"},
-    {"Textures/TrapIcons/*", NeedKind::File, "Config/LogicData.xml"},
-    {"Models/Zorblin*", NeedKind::File, "Config/LogicData.xml"},
-    {"Textures/Zorblins/*", NeedKind::File, "Config/LogicData.xml"},
     // The Zorblin kinds.
     {"Basic", NeedKind::Archetype, "Config/LogicData.xml"},
     {"Bomber", NeedKind::Archetype, "Config/LogicData.xml"},
@@ -140,9 +137,25 @@ inline constexpr NamedNeed kNotMadeYet[] = {
     {"wall", NeedKind::Archetype, "Config/LogicData.xml"},
 };
 
+// Every file of the art contract: models, pictures and materials.
+inline constexpr size_t kArtFileCount =
+    std::size(drevtools::art::kModels) + std::size(drevtools::art::kPictures) + std::size(drevtools::art::kMaterials);
+constexpr std::array<NamedNeed, kArtFileCount> ArtFiles() {
+  std::array<NamedNeed, kArtFileCount> out{};
+  size_t n = 0;
+  // The contract's names are literals, so their data ends in a zero.
+  for (const auto& m : drevtools::art::kModels) out[n++] = {m.file.data(), NeedKind::File, "tools/art/ArtContract.h"};
+  for (const auto& p : drevtools::art::kPictures) out[n++] = {p.file.data(), NeedKind::File, "tools/art/ArtContract.h"};
+  for (const auto& m : drevtools::art::kMaterials)
+    out[n++] = {m.file.data(), NeedKind::File, "tools/art/ArtContract.h"};
+  return out;
+}
+inline constexpr std::array<NamedNeed, kArtFileCount> kArtFiles = ArtFiles();
+
 // Every extra list of names the data folder must hold; each entry is checked like a code name.
 inline constexpr std::span<const NamedNeed> kNameLists[] = {
     kCodeNames,
+    kArtFiles,
 };
 
 }  // namespace checkdata

@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
       if (d < 10) return {220, 220, 230, 255};
       return {40, 40, 60, 255};
     }
-    // The tick: two strokes from the lower middle.
+    // The tick: a short stroke down to its foot in the lower middle, a long one up to the top
+    // right. Row 0 is the top of the picture, so the foot has the larger y.
     const float px = float(x - 64), py = float(y);
-    const float a = std::fabs((py - 44) + (px - 28)) / 1.41f, b = std::fabs((py - 44) - (px - 28) * 0.5f) / 1.12f;
-    if ((a < 5 && px >= 14 && px <= 28) || (b < 5 && px >= 28 && px <= 54)) return {60, 230, 60, 255};
+    const float a = std::fabs((py - 46) - (px - 26)) / 1.41f, b = std::fabs((py - 46) + (px - 26) * 1.25f) / 1.6f;
+    if ((a < 5 && px >= 12 && px <= 26) || (b < 5 && px >= 26 && px <= 52)) return {60, 230, 60, 255};
     return {0, 0, 0, 0};
   });
   ok &= Write(g + "/Slider.png", 256, 64, [](int x, int y) -> Rgba {

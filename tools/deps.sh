@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and (with "test") the suite need, when missing.
 set -euo pipefail
-pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libopenal-dev
+pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libopenal-dev libmeshoptimizer-dev
       libsndfile1-dev liblua5.1-0-dev libstb-dev fonts-dejavu-core)
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev googletest libgmock-dev libbenchmark-dev libpugixml-dev xvfb xauth xdotool clang-format ccache clang libclang-rt-14-dev)

@@ -124,3 +124,5 @@ add_custom_command(OUTPUT ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp
   VERBATIM)
 list(APPEND generated ${DREV_DATA_DIR}/Textures/Terrain/ArenaHeight.png ${DREV_DATA_DIR}/Data/Maps/Arena.bin
   ${DREV_DATA_DIR}/Textures/Terrain/ArenaInfo.bmp)
+# The game's art and its contract.
+include(${CMAKE_CURRENT_SOURCE_DIR}/art/art.cmake)

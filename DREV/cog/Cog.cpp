@@ -76,10 +76,13 @@ std::string Cog::GetTypeName() const { return mArchetype->GetName(); }
 void Cog::Init() {
   if (mInitialised) return;
   mInitialised = true;
+  CogManager& cogs = CogManager::Instance();
+  const bool fromFile = cogs.BeginInit(mID);
   for (uint32_t i = 0; i < mCount; ++i) {
     if (Table()[i]) Table()[i]->Attach(this);
   }
   Construct();
+  if (fromFile) cogs.EndInit();
 }
 
 void Cog::Destroy() { CogManager::Instance().QueueDestroy(this); }

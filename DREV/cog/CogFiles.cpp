@@ -210,7 +210,7 @@ bool ReadRootTag(const std::string& file, RootTag& root) {
 
 bool FileReadable(const std::string& file) {
   if (file.empty()) return false;
-  FILE* f = std::fopen(plat::ResolvePath(file).c_str(), "rb");
+  std::FILE* f = plat::OpenDataFile(file);
   if (!f) return false;
   std::fclose(f);
   return true;

@@ -173,6 +173,11 @@ Cog* CogManager::Allocate(const std::string& name) {
     return cog;
   }
   if (GetExtension(name) != "xml" || !FileReadable(name)) return nullptr;
+  const std::string key = plat::ResolvePath(name);
+  if (std::find(mStartingFiles.begin(), mStartingFiles.end(), key) != mStartingFiles.end()) {
+    Console::Instance().Log("Cog file " + name + " is made again while its own cog starts: refused", LOG_ERROR);
+    return nullptr;
+  }
   RootTag root;
   if (!ReadRootTag(name, root) || root.name != "cog") return nullptr;
   Cog* cog = AllocateFromArchetype(root.cogID);
@@ -184,7 +189,20 @@ Cog* CogManager::Allocate(const std::string& name) {
   }
   Console::Instance().Log("Creating Cog From File File: \"" + name + "\" ID: " + std::to_string(cog->GetID()),
                           LOG_ENGINE);
+  mMadeFromFile[cog->GetID()] = key;
   return cog;
+}
+
+bool CogManager::BeginInit(uint32_t id) {
+  auto it = mMadeFromFile.find(id);
+  if (it == mMadeFromFile.end()) return false;
+  mStartingFiles.push_back(std::move(it->second));
+  mMadeFromFile.erase(it);
+  return true;
+}
+
+void CogManager::EndInit() {
+  if (!mStartingFiles.empty()) mStartingFiles.pop_back();
 }
 
 Cog* CogManager::Create(const std::string& name) {
@@ -249,6 +267,7 @@ void CogManager::DeleteCog(Cog* cog, bool queued) {
   uint32_t id = cog->GetID();
   mCogs.erase(id);
   mAutoFire.erase(id);
+  mMadeFromFile.erase(id);
   if (queued && mHooks) mHooks->OnQueuedCogDeleted(*cog);
   if (queued && mGameHook) mGameHook->DeletingQueuedCog(*cog);
   delete cog;
@@ -278,6 +297,7 @@ void CogManager::DestroyAll() {
     std::sort(ordered.begin(), ordered.end());
     for (auto& [id, cog] : ordered) {
       mAutoFire.erase(id);
+      mMadeFromFile.erase(id);
       delete cog;
     }
   }

@@ -50,6 +50,10 @@ class CogManager {
   Cog* Allocate(const std::string& name);
   Cog* Create(const std::string& name);
   Cog* CreateAt(const std::string& name, const Vector3& position);
+  // Around a cog's Init: while a cog made from a file starts, that file makes no other cog (a
+  // level whose objects name its own file would otherwise start itself without end).
+  bool BeginInit(uint32_t id);
+  void EndInit();
 
   // Finding cogs.
   Cog* AccessCog(uint32_t id) const;
@@ -135,6 +139,8 @@ class CogManager {
   uint32_t mCogsCreated = 0;
   std::vector<CallGroups*> mCallGroups;
   std::unordered_set<uint32_t> mAutoFire;
+  std::unordered_map<uint32_t, std::string> mMadeFromFile;  // resolved file of each cog not yet started
+  std::vector<std::string> mStartingFiles;                  // files whose cogs are in their Init
 };
 
 }  // namespace DREV

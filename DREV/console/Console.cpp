@@ -426,7 +426,6 @@ std::map<std::string, std::string> Console::DebugValues() const {
 // ---- Keys and display ---------------------------------------------------------------------
 
 void Console::OnKey(int code) {
-  mLastKeyTyped = mInputActive;
   if (code == kKeyEnter) {
     if (!mInputLine.empty() && mInputActive) {
       std::string line = mInputLine;

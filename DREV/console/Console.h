@@ -129,8 +129,6 @@ class Console : public KeyListener {
   std::string GetInputLine() const { return mInputLine; }
   int Cursor() const { return mCursor; }
   bool InputActive() const { return mInputActive; }
-  // Whether the input line was open when the last key arrived: that key was typed into it.
-  bool LastKeyWasTyped() const { return mLastKeyTyped; }
   bool Visible() const { return mVisible; }
   void SetVisible(bool visible) { mVisible = visible; }
   int Scroll() const;
@@ -170,7 +168,6 @@ class Console : public KeyListener {
 
   std::string mUserName;
   bool mInputActive = false;
-  bool mLastKeyTyped = false;
   uint32_t mNextEntryID = 0;
   int mCursor = 0;
   std::map<std::string, std::string> mDebugValues;

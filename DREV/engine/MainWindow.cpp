@@ -123,7 +123,10 @@ void MainWindow::DispatchKey(int code) {
   // A listener may remove itself (or others) while it handles the key: the rest still get it,
   // but one that left the list is not called any more (it may be gone).
   std::vector<KeyListener*> listeners = mKeyListeners;
+  // A key a listener takes for itself (text typed into a focused box) reaches no other.
+  const bool taken = std::any_of(listeners.begin(), listeners.end(), [&](KeyListener* l) { return l->TakesKey(code); });
   for (KeyListener* l : listeners) {
+    if (taken && !l->TakesKey(code)) continue;
     if (std::find(mKeyListeners.begin(), mKeyListeners.end(), l) != mKeyListeners.end()) { l->OnKey(code); }
   }
 }

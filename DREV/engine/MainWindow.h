@@ -49,7 +49,8 @@ class MainWindow {
   // Full screen without frame, or a framed window; callers size the window themselves.
   virtual void SetFullscreenStyle(bool full);
 
-  // Gives code to every listener registered when the key arrived that is still registered.
+  // Gives code to every listener registered when the key arrived that is still registered; when
+  // some of them take the key for themselves, to those only.
   void DispatchKey(int code);
 
   bool IsLeftButtonDown() const { return mLeftButtonDown; }

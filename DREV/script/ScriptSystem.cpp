@@ -326,7 +326,21 @@ bool ScriptSystem::RunFile(const std::string& name) {
   }
   int top = lua_gettop(L);
   lua_pushcfunction(L, ErrorFunc);
-  int status = luaL_loadfile(L, plat::ResolvePath(name).c_str());
+  // Read through the resolver; the chunk is named as Lua's own loader names a file.
+  std::string text;
+  int status = 0;
+  if (!plat::ReadDataFile(name, &text)) {
+    lua_pushstring(L, ("cannot open " + name).c_str());
+    status = LUA_ERRFILE;
+  } else {
+    // A first line starting with '#' is skipped, as by Lua's file loader; its line break stays.
+    size_t skip = 0;
+    if (!text.empty() && text[0] == '#') {
+      skip = text.find('\n');
+      if (skip == std::string::npos) skip = text.size();
+    }
+    status = luaL_loadbuffer(L, text.data() + skip, text.size() - skip, ("@" + name).c_str());
+  }
   if (status != 0) {
     LogLuaError(L, -1);
     lua_settop(L, top);

@@ -1,7 +1,5 @@
 #include "DREV/stream/BinaryLoader.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +12,7 @@ namespace DREV {
 namespace {
 
 void Report(const char* expression, int line, const std::string& message) {
-  if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
+  if (ReportAssert(expression, SourceUnit(__FILE__), line, message)) DebugBreak();
 }
 
 }  // namespace
@@ -28,17 +26,7 @@ void BinaryLoader::Open(const std::string& fileName) {
   mData.clear();
   mPos = 0;
   mValid = false;
-  if (FILE* f = std::fopen(plat::ResolvePath(fileName).c_str(), "rb")) {
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-      mData.reserve(static_cast<size_t>(st.st_size));
-      char buf[65536];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) mData.append(buf, n);
-      mValid = !std::ferror(f);
-    }
-    std::fclose(f);
-  }
+  mValid = plat::ReadDataFile(fileName, &mData);
   CheckMagic();
 }
 

@@ -93,7 +93,7 @@ void SerializeEnumUInt(Stream& s, const char* fieldName, const char* typeName, u
 bool ContainerCountFits(Stream& s, uint32_t count) {
   // Every entry takes at least one byte of input, so a larger count cannot be true.
   if (count <= s.BytesLeft()) return true;
-  if (ReportAssert("size <= BytesLeft()", __FILE__, __LINE__,
+  if (ReportAssert("size <= BytesLeft()", SourceUnit(__FILE__), __LINE__,
                    "Stream container size larger than the data left: " + std::to_string(count))) {
     DebugBreak();
   }

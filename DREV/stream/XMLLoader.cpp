@@ -58,7 +58,7 @@ bool SameName(const std::string& name, const char* tag) {
 }
 
 void Report(const char* expression, int line, const std::string& message) {
-  if (ReportAssert(expression, __FILE__, line, message)) DebugBreak();
+  if (ReportAssert(expression, SourceUnit(__FILE__), line, message)) DebugBreak();
 }
 
 }  // namespace

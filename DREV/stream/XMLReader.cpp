@@ -1,7 +1,5 @@
 #include "DREV/stream/XMLReader.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -12,27 +10,6 @@ namespace DREV {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  struct stat st;
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {  // a folder is not a stream
-    std::fclose(f);
-    return false;
-  }
-  // Straight into the string: no second copy through a buffer.
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
-  out.resize(got);
-  // A file that grew since fstat still reads whole.
-  char buf[65536];
-  size_t n;
-  while (!std::ferror(f) && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 struct Entity {
   const char* name;
@@ -70,7 +47,7 @@ void AppendXMLDecoded(std::string& out, const char* begin, const char* end) {
 
 bool XMLReader::Open(const std::string& fileName) {
   Close();
-  if (!ReadWholeFile(plat::ResolvePath(fileName), mData)) return false;
+  if (!plat::ReadDataFile(fileName, &mData)) return false;
   const void* lt = std::memchr(mData.data(), '<', mData.size());
   mPos = lt ? static_cast<const char*>(lt) - mData.data() : mData.size();
   return true;

@@ -99,51 +99,38 @@ Matrix4 SkyDome::SkyMatrix(const Matrix4& view) {
 
 void SkyDome::Draw(plat::GfxDevice& device, const Sun& sun) {
   RenderContext* g = RenderContext::Current();
-  if (!g) return;
+  if (!g || !(Cube || Sky || Clouds)) return;
+  ShaderMethod* m = g->GetShaderControl().GetMethod("Sky");
+  if (!m) return;
   const Matrix4 view = FromDeviceMatrix(device.GetTransform(plat::TransformState::View));
   const Matrix4 projection = FromDeviceMatrix(device.GetTransform(plat::TransformState::Projection));
-  const Matrix4 skyBox = SkyMatrix(view);
   device.SetTransform(plat::TransformState::World, plat::Mat4::Identity());
-  ShaderControl& shaders = g->GetShaderControl();
-  auto common = [&](ShaderMethod& m) {
-    m.SetTechnique(0);
-    m.SetMatrix(ShaderMethod::VIEW, view);
-    m.SetMatrix(ShaderMethod::PROJECTION, projection);
-    m.SetTexture(ShaderMethod::ENVIRONMENT, mCube.get());
-    sun.SetSkyConstants(m);
-  };
-  if (Cube)
-    if (ShaderMethod* m = shaders.GetMethod("Cube")) {
-      common(*m);
-      m->SetFloat("NightFactor", Sun::NightFactor(sun.GetTime()));
-      m->SetMatrix("mSkyBox", skyBox);
-      DrawDome(device, *m, mDome);
-    }
-  if (Sky)
-    if (ShaderMethod* m = shaders.GetMethod("Sky")) {
-      common(*m);
-      device.SetRenderState(plat::RenderState::SrcBlend, plat::BLEND_ONE);
-      device.SetRenderState(plat::RenderState::DestBlend, plat::BLEND_ONE);
-      m->SetMatrix("mSkyBox", skyBox);
-      DrawDome(device, *m, mDome);
-    }
-  if (Clouds)
-    if (ShaderMethod* m = shaders.GetMethod("Clouds")) {
-      // Both pictures are held only while they are drawn; the manager keeps them cached.
-      Texture* clouds = nullptr;
-      if (DataFilePresent("Clouds texture", kCloudsFile))
-        clouds = g->GetTextures().Get(kCloudsFile, [](const std::string& p) { return Texture::Create(p); });
-      Texture* stars = nullptr;
-      if (DataFilePresent("Stars picture", kStarsPicture))
-        stars = g->GetTextures().Get(kStarsPicture, [](const std::string& p) { return Texture::Create(p); });
-      common(*m);
-      m->SetMatrix("mSkyBox", skyBox);
-      m->SetTexture("tex0", clouds ? clouds->GetD3DTexture() : nullptr);
-      m->SetTexture("tex1", stars ? stars->GetD3DTexture() : nullptr);
-      DrawDome(device, *m, mDome);
-      if (stars) stars->Release();
-      if (clouds) clouds->Release();
-    }
+  // The three layers in one pass on the far plane behind the opaque scene: a pixel the scene
+  // covers is never shaded, and none is shaded three times.
+  m->SetTechnique(std::string(kOnePassTechnique));
+  m->SetMatrix(ShaderMethod::VIEW, view);
+  m->SetMatrix(ShaderMethod::PROJECTION, projection);
+  m->SetTexture(ShaderMethod::ENVIRONMENT, mCube.get());
+  sun.SetSkyConstants(*m);
+  m->SetMatrix("mSkyBox", SkyMatrix(view));
+  m->SetFloat("NightFactor", Sun::NightFactor(sun.GetTime()));
+  m->SetFloat("CubeLayer", Cube ? 1.0f : 0.0f);
+  m->SetFloat("SkyLayer", Sky ? 1.0f : 0.0f);
+  m->SetFloat("CloudsLayer", Clouds ? 1.0f : 0.0f);
+  // Both pictures are held only while they are drawn; the manager keeps them cached.
+  Texture* clouds = nullptr;
+  Texture* stars = nullptr;
+  if (Clouds) {
+    if (DataFilePresent("Clouds texture", kCloudsFile))
+      clouds = g->GetTextures().Get(kCloudsFile, [](const std::string& p) { return Texture::Create(p); });
+    if (DataFilePresent("Stars picture", kStarsPicture))
+      stars = g->GetTextures().Get(kStarsPicture, [](const std::string& p) { return Texture::Create(p); });
+  }
+  m->SetTexture("tex0", clouds ? clouds->GetD3DTexture() : nullptr);
+  m->SetTexture("tex1", stars ? stars->GetD3DTexture() : nullptr);
+  DrawDome(device, *m, mDome);
+  if (stars) stars->Release();
+  if (clouds) clouds->Release();
   device.SetRenderState(plat::RenderState::SrcBlend, plat::BLEND_SRCALPHA);
   device.SetRenderState(plat::RenderState::DestBlend, plat::BLEND_INVSRCALPHA);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The sky, drawn first every frame as a dome around the camera in up to three layers: the star
-// cube map fading in at night, atmospheric scattering added on top, and clouds blended over it.
+// The sky, a dome around the camera in up to three layers: the star cube map fading in at night,
+// atmospheric scattering added on top, and clouds blended over it. The frame draws it after the
+// opaque scene, all layers in one depth-tested pass of the "Sky" method, so only the pixels the
+// scene leaves open are shaded.
 #include <memory>
 #include <string>
 
@@ -21,6 +23,7 @@ class SkyDome {
   static constexpr const char* kCubeFile = "Textures\\stars.dds";
   static constexpr const char* kStarsPicture = "Textures/stars.bmp";
   static constexpr float kSkyFov = 0.6283f;
+  static constexpr const char* kOnePassTechnique = "OnePass";
 
   // Registers "LoadCubeMap" once.
   SkyDome();
@@ -36,6 +39,7 @@ class SkyDome {
   void SetCube(bool on) { Cube = on; }
   void SetSky(bool on) { Sky = on; }
   void SetClouds(bool on) { Clouds = on; }
+  // The layers that are on, on the far plane where the depth buffer is still clear.
   void Draw(plat::GfxDevice& device, const Sun& sun);
 
   // The view with its translation removed times the sky projection.

@@ -1,8 +1,7 @@
 #include "graphics/model/ChunkReader.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "DREV/base/Assert.h"
 #include "platform/sys/PathResolver.h"
@@ -19,13 +18,13 @@ constexpr int kChunkLine = 53;
 
 bool ChunkReader::Open(const std::string& fileName) {
   Close();
-  std::ifstream file(plat::ResolvePath(fileName), std::ios::binary);
-  if (!file.is_open()) {
+  std::string bytes;
+  if (!plat::ReadDataFile(fileName, &bytes)) {
     if (ReportAssert("file.is_open()", "ChunkReader.cpp", kOpenLine, "Could not Find Model File " + fileName))
       DebugBreak();
     return false;
   }
-  mData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  mData.assign(bytes.begin(), bytes.end());
   mOpen = true;
   mLimit = mData.size();
   return true;

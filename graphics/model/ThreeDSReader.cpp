@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "DREV/base/Files.h"
@@ -239,13 +238,12 @@ class Parse {
 
 bool ThreeDSReader::Load(Mesh*& mesh, const std::string& fileName) {
   if (!mesh) mesh = new Mesh();
-  std::ifstream file(plat::ResolvePath(fileName), std::ios::binary);
-  if (!file.is_open()) {
+  std::string bytes;
+  if (!plat::ReadDataFile(fileName, &bytes)) {
     Console::Instance().Log("Could not Find Model File " + fileName, LOG_ERROR);
     return false;
   }
-  std::vector<uint8_t> data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  file.close();
+  std::vector<uint8_t> data(bytes.begin(), bytes.end());
   mesh->FileName = fileName;
   std::ofstream trace(plat::NativeSeparators(GetWorkingFolder() + "output.txt"), std::ios::trunc);
   Parse parse(std::move(data), trace, *mesh);

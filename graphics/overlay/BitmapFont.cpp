@@ -1,7 +1,6 @@
 #include "graphics/overlay/BitmapFont.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "DREV/console/Console.h"
@@ -18,6 +17,9 @@ float BitmapFont::sScreenScale = 1.0f;
 namespace {
 
 std::unique_ptr<plat::VertexBuffer> gBuffer;
+// Vertices of the shared buffer that batches have filled since it was last discarded: a batch
+// appends behind them, so the buffer is orphaned only when it is full, not for every text.
+int gUsed = 0;
 std::unique_ptr<plat::StateBlock> gScreenBlock;
 std::unique_ptr<plat::StateBlock> gDepthBlock;
 
@@ -95,15 +97,12 @@ bool BitmapFont::Load(const std::string& textureFile, const std::string& widthFi
   // Without a readable width file every glyph is a whole cell wide, so the text stays legible.
   const int8_t whole = int8_t(mCellWidth > 127 ? 127 : mCellWidth);
   for (int8_t& a : mAdvances) a = whole;
-  std::ifstream in(plat::ResolvePath(widthFile), std::ios::binary);
   // One byte more than the table tells a longer file from a whole one.
-  std::vector<uint8_t> bytes(size_t(kWidthFileBytes + 1));
-  if (in) {
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(size_t(in.gcount()));
-  }
+  std::string text;
+  bool opened = plat::ReadDataFile(widthFile, &text, size_t(kWidthFileBytes + 1));
+  std::vector<uint8_t> bytes(text.begin(), text.end());
   int8_t read[kGlyphs];
-  if (!in.is_open()) {
+  if (!opened) {
     Console::Instance().Log("Failed to Read Width File: " + widthFile, LOG_ERROR);
     ok = false;
   } else if (!ParseWidths(bytes.data(), bytes.size(), read, &error)) {
@@ -133,6 +132,7 @@ bool BitmapFont::CreateDeviceObjects() {
   if (!sDevice) return false;
   gBuffer =
       sDevice->CreateVertexBuffer(kBufferBytes, plat::USAGE_DYNAMIC | plat::USAGE_WRITEONLY, plat::GfxPool::Default);
+  gUsed = kMaxVertices;  // the first batch discards
   gScreenBlock = RecordBlock(*sDevice, false);
   gDepthBlock = RecordBlock(*sDevice, true);
   sScreenScale = float(sDevice->Params().backBufferHeight) * (1.0f / 600.0f);
@@ -145,6 +145,7 @@ void BitmapFont::ReleaseDeviceObjects() {
     if (sDevice && sDevice->GetStreamSource() == gBuffer.get()) sDevice->SetStreamSource(nullptr, 0, 0);
   }
   gBuffer.reset();
+  gUsed = kMaxVertices;
   gScreenBlock.reset();
   gDepthBlock.reset();
 }
@@ -165,9 +166,19 @@ void BitmapFont::BeginText() {
   sDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
   sDevice->SetFVF(kScreenFvf);
   if (gBuffer->IsLocked()) gBuffer->Unlock();
-  mVertices = static_cast<TextVertex*>(gBuffer->Lock(0, 0, plat::LOCK_DISCARD));
+  // Behind what earlier batches drew, without waiting for them; a fresh buffer once too little
+  // is left for a glyph.
+  if (gUsed > kMaxVertices - 6) {
+    mBatchFirst = 0;
+    mVertices = static_cast<TextVertex*>(gBuffer->Lock(0, 0, plat::LOCK_DISCARD));
+  } else {
+    mBatchFirst = gUsed;
+    mVertices = static_cast<TextVertex*>(gBuffer->Lock(unsigned(gUsed) * kVertexSize, 0, plat::LOCK_NOOVERWRITE));
+  }
   if (!mVertices) mBatchOpen = false;
 }
+
+int BitmapFont::BatchRoom() const { return kMaxVertices - mBatchFirst; }
 
 void BitmapFont::EndText() {
   if (!mBatchOpen) return;
@@ -175,12 +186,13 @@ void BitmapFont::EndText() {
   mVertices = nullptr;
   if (!gBuffer) return;
   gBuffer->Unlock();
+  gUsed = mBatchFirst + 6 * mBatchCount;
   if (mBatchCount > 0 && sDevice) {
     // Another font's batch may have moved the stream since this one began.
     sDevice->SetTexture(0, mTexture.get());
     sDevice->SetStreamSource(gBuffer.get(), 0, kVertexSize);
     sDevice->SetFVF(kScreenFvf);
-    sDevice->DrawPrimitive(plat::PrimitiveType::TriangleList, 0, unsigned(mBatchCount) * 2);
+    sDevice->DrawPrimitive(plat::PrimitiveType::TriangleList, unsigned(mBatchFirst), unsigned(mBatchCount) * 2);
   }
 }
 
@@ -219,12 +231,15 @@ void BitmapFont::DrawText(const std::string& text, float x, float y, uint32_t co
   if (!absolute) scale *= sScreenScale;
   const int length = int(text.size());
   if (!mTexture || length == 0 || 6 * length > kMaxVertices) return;
-  if (mBatchOpen && 6 * (mBatchCount + length) > kMaxVertices) {
+  if (mBatchOpen && 6 * (mBatchCount + length) > BatchRoom()) {
     EndText();
+    // The text fits a whole buffer (checked above), if not behind this batch.
+    if (6 * length > kMaxVertices - gUsed) gUsed = kMaxVertices;
     BeginText();
   }
   bool ownBatch = false;
   if (!mBatchOpen) {
+    if (6 * length > kMaxVertices - gUsed) gUsed = kMaxVertices;
     BeginText();
     ownBatch = true;
   }

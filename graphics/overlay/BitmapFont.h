@@ -81,9 +81,13 @@ class BitmapFont {
   int CellHeight() const { return mCellHeight; }
   bool HasTexture() const { return mTexture != nullptr; }
   int BatchCount() const { return mBatchCount; }
+  // Vertex of the shared buffer where the open (or last) batch began.
+  int BatchFirst() const { return mBatchFirst; }
   bool BatchOpen() const { return mBatchOpen; }
 
  private:
+  // Vertices the open batch can hold from where it began to the end of the shared buffer.
+  int BatchRoom() const;
   void AppendGlyph(TextVertex* v, int glyph, float x0, float y0, float x1, float y1, uint32_t colour) const;
   void GlyphUV(int glyph, float* u0, float* v0, float* u1, float* v1) const;
 
@@ -94,6 +98,7 @@ class BitmapFont {
   int8_t mAdvances[kGlyphs] = {};
   int mGlyphOffset = -32;
   int mBatchCount = 0;
+  int mBatchFirst = 0;  // vertex of the shared buffer where the open batch begins
   bool mBatchOpen = false;
   int mEffectKind = 0;
   float mEffectParameter = 0;

@@ -237,7 +237,9 @@ int Emitter::Update(bool ownerSpace, const Matrix4& M, float dt, const std::vect
     switch (EmitBehavior) {
       case BEHAVIOR_RANDOM_POINT: {
         size_t r = 0;
-        if (DMNumber != 0) r = size_t(plat::Random15() % (std::abs(DMNumber) + 1));
+        // In 64 bits: the magnitude of the most negative number does not fit its own type.
+        const uint64_t span = DMNumber < 0 ? uint64_t(-int64_t(DMNumber)) : uint64_t(DMNumber);
+        if (span != 0) r = size_t(uint64_t(plat::Random15()) % (span + 1));
         if (r >= points->size()) r = points->size() - 1;
         q->position = TransformPoint((*points)[r] * DMScale, M);
         SetVelocity(m, *q);

@@ -43,6 +43,20 @@ void RenderQueue::Clear() {
   std::vector<RenderItem*>().swap(mDrawList);
 }
 
+size_t RenderQueue::RunLength(size_t first) const {
+  const RenderItem* a = mDrawList[first];
+  const uintptr_t key = a->renderable ? a->renderable->BatchKey() : 0;
+  if (key == 0) return 1;
+  size_t end = first + 1;
+  for (; end < mDrawList.size(); ++end) {
+    const RenderItem* b = mDrawList[end];
+    if (b->method != a->method || b->materialID != a->materialID || b->meshID != a->meshID || b->stage != a->stage ||
+        b->material != a->material || !b->renderable || b->renderable->BatchKey() != key)
+      break;
+  }
+  return end - first;
+}
+
 void RenderQueue::DrawStage(float frameTime, int stage) {
   RenderContext* g = RenderContext::Current();
   if (mDrawList.empty() || !g || !mDevice) return;
@@ -80,6 +94,14 @@ void RenderQueue::DrawStage(float frameTime, int stage) {
       method->BindMaterial(item->material);
     }
     if (item->meshID != prev->meshID) item->renderable->BindGeometry(*mDevice, 0, 0, false);
+    // Neighbours that share everything the batch binds are drawn with the first in one go.
+    const size_t run = RunLength(i);
+    if (run > 1) {
+      item->renderable->DrawRun(*mDevice, frameTime, *method, &mDrawList[i], run);
+      i += run - 1;
+      prev = mDrawList[i];
+      continue;
+    }
     item->renderable->Draw(*mDevice, frameTime, *method, *item);
     prev = item;
   }

@@ -36,6 +36,9 @@ class RenderQueue {
   size_t StageCursor() const { return mStageCursor; }
 
  private:
+  // How many items from first on can be drawn as one run (1 when the first cannot batch).
+  size_t RunLength(size_t first) const;
+
   plat::GfxDevice* mDevice = nullptr;
   size_t mPoolCounter = 0;
   size_t mStageCursor = 0;

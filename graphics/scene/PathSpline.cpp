@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "DREV/console/Console.h"
+#include "platform/sys/PathResolver.h"
 
 namespace DREV {
 
@@ -84,12 +83,12 @@ bool PathSpline::Load(std::string name) {
   } else if (name == "circleback") {
     MakeCircle(kPi);
   } else {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!plat::ReadDataFile(name, &text)) {
       Console::Instance().Log("Failed to open path file: " + name, LOG_ERROR);
       ok = false;
     } else {
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<uint8_t> bytes(text.begin(), text.end());
       std::vector<Vector3> points;
       std::string error;
       if (ParsePointFile(bytes.data(), bytes.size(), points, &error)) {

@@ -166,7 +166,8 @@ void HeightMap::GenerateTerrain(const MapGenerationSettings& s) {
   // A persistence whose octave weights cancel would divide by zero: take the sum unscaled.
   if (!std::isfinite(total) || std::fabs(total) < 1e-6f) total = 1.0f;
   const float k = 1.35f / total;
-  const int edge = s.edgeWidth;
+  // A negative edge makes no ramp, as 0 does; taken as 0 so the ramp arithmetic cannot overflow.
+  const int edge = std::max(s.edgeWidth, 0);
   const float flat2 = s.flatRadius * s.flatRadius;
   for (int r = 1; r <= D - 2; ++r) {
     for (int c = 1; c <= W - 2; ++c) {

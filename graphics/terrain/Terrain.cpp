@@ -227,6 +227,7 @@ void Terrain::ChooseNode(const TerrainNode& node, const Camera* camera, const Ve
   TerrainPatch& p = *node.patch;
   p.level = TerrainLevels::kCulled;
   p.ranges = nullptr;
+  p.far = false;
   // The sphere holds the whole patch, however high its ground lies: a sphere at a fixed height
   // would cull hills that are in view and leave holes.
   const float half = 0.5f * kCells * TileScale, rise = 0.5f * (p.maxY - p.minY);
@@ -238,6 +239,7 @@ void Terrain::ChooseNode(const TerrainNode& node, const Camera* camera, const Ve
   p.refresh = 0;
   p.level = mForceFullDetail ? 0 : TerrainLevels::ChooseLevel(d, p.error, refreshed);
   p.ranges = &mLevels[p.level];
+  p.far = (eye - Vector3{node.centre.x, cy, node.centre.z}).Length() - radius > kFarEnd;
 }
 
 void Terrain::ChooseLevels(const Camera* camera) {
@@ -272,7 +274,7 @@ void Terrain::BindLayers(ShaderMethod& m) {
   m.SetTexture("InfoLayer", InfoTexture.GetD3DTexture());
 }
 
-void Terrain::DrawPatches(plat::GfxDevice& device, unsigned passes, ShaderMethod& method) {
+void Terrain::DrawPatches(plat::GfxDevice& device, unsigned passes, ShaderMethod& method, int far) {
   for (unsigned pass = 0; pass < passes; ++pass) {
     method.BeginPass(pass);
     std::vector<const TerrainNode*> stack;
@@ -282,7 +284,7 @@ void Terrain::DrawPatches(plat::GfxDevice& device, unsigned passes, ShaderMethod
       const TerrainNode* n = stack.back();
       stack.pop_back();
       if (n->patch) {
-        DrawPatch(device, *n->patch);
+        if (far < 0 || n->patch->far == (far == 1)) DrawPatch(device, *n->patch);
         continue;
       }
       for (int i = 3; i >= 0; --i)
@@ -311,10 +313,22 @@ void Terrain::Render(plat::GfxDevice& device, const Camera* camera, float frameT
     if (v && v->data.size() >= 4) std::copy(v->data.begin(), v->data.begin() + 4, ambient);
   }
   method->SetColor("Ambient", ambient);
+  method->SetFloat("FarStart", kFarStart);
+  method->SetFloat("FarEnd", kFarEnd);
+  if (camera) {
+    const Vector3 e = camera->GetPosition();
+    const float eye[4] = {e.x, e.y, e.z, 1.0f};
+    method->SetFloatArray("WorldEyePosition", eye, 4);
+  }
   g->SetVertexFormat(kTerrainVertexFormat);
   if (mIndexBuffer) device.SetIndices(mIndexBuffer.get());
-  const unsigned passes = method->Begin();
-  DrawPatches(device, passes, *method);
+  unsigned passes = method->Begin();
+  DrawPatches(device, passes, *method, 0);
+  method->End();
+  // Far patches: one texture read a pixel in place of four.
+  method->SetTechnique("TechniqueFar");
+  passes = method->Begin();
+  DrawPatches(device, passes, *method, 1);
   method->End();
   DrawDecals(device);
 }

@@ -43,6 +43,8 @@ struct TerrainPatch {
   Vector3 centre;
   // The lowest and highest vertex, for the culling sphere.
   float minY = 0, maxY = 0;
+  // Wholly beyond the far distance this frame: drawn by the cheaper far technique.
+  bool far = false;
 };
 
 struct TerrainNode {
@@ -112,6 +114,10 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   // The level a side of a patch draws against: the neighbour's, or its own at the grid's border.
   int NeighbourLevel(int column, int row, int side) const;
 
+  // From kFarStart to kFarEnd (world units from the eye) the ground's layers fade to their mean
+  // colours; patches wholly beyond kFarEnd are drawn with the information map alone.
+  static constexpr float kFarStart = 180.0f;
+  static constexpr float kFarEnd = 260.0f;
   // The shader's ambient colour when no sun provides one.
   static constexpr float kDefaultAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
@@ -129,7 +135,8 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   std::unique_ptr<TerrainNode> BuildTree(int column, int row, int count, int depth);
   void FillPatch(TerrainPatch& patch);
   void ReleaseBuffers();
-  void DrawPatches(plat::GfxDevice& device, unsigned passes, class ShaderMethod& method);
+  // Every patch with a level, or only the near (far = 0) or far (far = 1) ones.
+  void DrawPatches(plat::GfxDevice& device, unsigned passes, class ShaderMethod& method, int far = -1);
   void DrawPatch(plat::GfxDevice& device, const TerrainPatch& patch);
   void DrawDecals(plat::GfxDevice& device);
   void BindLayers(ShaderMethod& method);

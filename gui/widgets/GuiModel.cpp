@@ -30,6 +30,11 @@ void GuiModel::SetOrientation(const Quat& q) {
   if (auto* p = static_cast<Positional*>(cog->GetComponent(COMP_POSITIONAL))) p->Orientation = q;
 }
 
+void GuiModel::OnEnter(Cog*, int x, int y, bool) {
+  mLastX = x;
+  mLastY = y;
+}
+
 void GuiModel::OnHover(Cog*, int x, int y, bool down) {
   if (down) {
     mYaw += float(x - mLastX) * kDragRate;

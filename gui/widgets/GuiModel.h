@@ -21,6 +21,8 @@ class GuiModel : public Widget {
   // Queues the model cog for destruction at the end of the turn.
   ~GuiModel() override;
   const char* GetTypeName() const override { return "GuiModel"; }
+  // Where the pointer came in is where a drag measures from.
+  void OnEnter(Cog* cog, int x, int y, bool down) override;
   void OnHover(Cog* cog, int x, int y, bool down) override;
   void OnPress(Cog*, int, int, bool) override {}
   void Draw(GuiSystem* gui, Matrix4 parent) override;

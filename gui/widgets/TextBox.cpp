@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "DREV/call/ArgumentBuffer.h"
-#include "DREV/console/Console.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/stream/Serialization.h"
 #include "gui/GuiSystem.h"
@@ -137,9 +136,15 @@ void TextBox::PostText(const std::string& command) {
   PostCommand(command, GetOwner(), args);
 }
 
+bool TextBox::IsEditKey(int code) {
+  if (code == 13 || code == 5 || code == 8 || code == 3 || code == 4) return true;
+  const int c = code & 0xFF;
+  return c >= 0x20 && c <= 0x7E;
+}
+
+bool TextBox::TakesKey(int code) const { return HasFocus() && !ReadOnly && IsEditKey(code); }
+
 void TextBox::OnKey(int code) {
-  // A key the console's open input line took is the console's alone.
-  if (Console::Instance().LastKeyWasTyped()) return;
   if (!HasFocus() || ReadOnly) return;
   ClampCursor();
   const int length = int(Text.size());

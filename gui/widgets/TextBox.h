@@ -27,6 +27,8 @@ class TextBox : public Widget, public KeyListener {
   void SetGuiText(const std::string& name, const std::string& text, int effect) override;
   // Key codes of the main window; only the focused, writable box takes them.
   void OnKey(int code) override;
+  // The focused, writable box takes the keys it edits with: the console never sees them.
+  bool TakesKey(int code) const override;
   void OnChar(const std::string&) {}
 
   bool HasFocus() const { return sFocused == this; }
@@ -55,6 +57,8 @@ class TextBox : public Widget, public KeyListener {
   void TakeFocus();
   void LoseFocus();
   void ClampCursor();
+  // Whether code edits the text (Return, Delete, Backspace, Right, Left, printable characters).
+  static bool IsEditKey(int code);
   void PostText(const std::string& command);
 
   int mEffectKind = 0;

@@ -130,7 +130,15 @@ void LanSession::CallGame(const std::string& function) {
   if (mGroups) mGroups->CallFunctionNoArgs(kGameGroup, function);
 }
 
-void LanSession::StartServer(uint32_t id) {
+bool LanSession::StartServer(uint32_t id) {
+  // A server nobody can connect to is no server: it neither advertises nor says it serves.
+  mTcp.Listen();
+  if (!mTcp.IsListening() || !mUdp.HasPort()) {
+    Log("Cannot start the server: TCP port " + std::to_string(mTcp.PortNumber) + " or UDP port " +
+            std::to_string(mUdp.PortNumber) + " cannot be used",
+        LOG_ERROR);
+    return false;
+  }
   mOwnID = mServerID = int(id);
   mServer = true;
   mNextClientID = id + 1;
@@ -138,8 +146,8 @@ void LanSession::StartServer(uint32_t id) {
   mAdvert->AdvertisedTCP = mTcp.PortNumber;
   mAdvertising = true;
   mAdvertCountdown = kAdvertInterval;
-  mTcp.Listen();
   mUdp.StartReceiving();
+  return true;
 }
 
 void LanSession::StartSearch(float timeout) {
@@ -289,7 +297,7 @@ bool LanSession::FromConnected(const NetMessage& m) const {
 bool LanSession::FromServer(const NetMessage& m) const {
   if (mServer || mServerID < 0) return false;
   plat::NetAddress server;
-  return mUdp.FindConnection(uint32_t(mServerID), &server) && server.address == m.from.address;
+  return mUdp.FindConnection(uint32_t(mServerID), &server) && plat::SameEndpoint(server, m.from);
 }
 
 void LanSession::HandleMessage(const NetMessage& message) {
@@ -323,7 +331,7 @@ void LanSession::HandleMessage(const NetMessage& message) {
     }
     case kNetConnectionInfo: {
       int32_t clientID, serverID;
-      if (mServer || !mHaveServer || message.from.address != mJoined.address.address)
+      if (mServer || !mHaveServer || !plat::SameEndpoint(message.from, ServerUdpAddress()))
         return Refuse(message, "connection information not from the server joined");
       if (!p.ReadInt(clientID) || !p.ReadInt(serverID) || clientID < 0 || serverID < 0)
         return Refuse(message, "unreadable connection information");

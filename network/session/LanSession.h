@@ -65,7 +65,8 @@ class LanSession : public NetSession {
   LanSession(const LanSession&) = delete;
   LanSession& operator=(const LanSession&) = delete;
 
-  void StartServer(uint32_t id);
+  // Listens and advertises; false (logged, nothing started) when its ports cannot be used.
+  bool StartServer(uint32_t id);
   void StartSearch(float timeout = 10.0f);
   void AcceptClient(uint32_t id);
   bool ConnectToServer(const ServerEntry& server);

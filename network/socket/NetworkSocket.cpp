@@ -9,7 +9,9 @@ namespace DREV {
 
 namespace {
 constexpr int kListenBacklog = 16;
-}
+// A listener out of descriptors stays readable: it waits this long before it tries again.
+constexpr int64_t kAcceptBackoffMicros = 100000;
+}  // namespace
 
 NetworkSocket::NetworkSocket(bool tcp, SocketSink* sink) : mTCP(tcp), mSink(sink) {}
 
@@ -301,7 +303,19 @@ void NetworkSocket::AcceptStep() {
   if (r == 0) return;
   plat::NetAddress peer;
   plat::SocketHandle h = plat::AcceptSocket(mSocket, &peer);
-  if (h == plat::kInvalidSocket) return;
+  if (h == plat::kInvalidSocket) {
+    const int err = plat::LastSocketError();
+    if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+      ++mAcceptFailures;
+      if (!mAcceptFailing)
+        Log("Cannot accept connections, no descriptors left. Error: " + std::to_string(err), LOG_ERROR);
+      mAcceptFailing = true;
+      if (mWake.Wait(kAcceptBackoffMicros)) mWake.Clear();
+    }
+    return;
+  }
+  if (mAcceptFailing) Log("Accepting connections again", LOG_GENERAL);
+  mAcceptFailing = false;
   // The connection is filed under the listener's port.
   peer.port = mAddress.port;
   NamedMutex hold(kRecvLockName);
@@ -363,9 +377,7 @@ void NetworkSocket::ReceiveDatagramStep() {
 
 void NetworkSocket::ReceiveStreamStep() {
   uint8_t buffer[kNetMaxMessage];
-  // Never more than one whole message is kept: the stream buffer stays within 512 bytes.
-  int room = kNetMaxMessage - int(mStream.size());
-  int n = plat::ReceiveBytes(mSocket, buffer, room);
+  int n = plat::ReceiveBytes(mSocket, buffer, StreamRoom());
   if (n < 0) {
     int err = plat::LastSocketError();
     if (err == EAGAIN || err == EWOULDBLOCK) return;
@@ -378,7 +390,13 @@ void NetworkSocket::ReceiveStreamStep() {
     ReportLost();
     return;
   }
-  mStream.insert(mStream.end(), buffer, buffer + n);
+  TakeStreamBytes(buffer, n);
+}
+
+bool NetworkSocket::TakeStreamBytes(const uint8_t* bytes, int n) {
+  if (n <= 0) return true;
+  if (n > StreamRoom()) n = StreamRoom();
+  mStream.insert(mStream.end(), bytes, bytes + n);
   // Short reads are put together: a message is handed on once all its bytes are here.
   while (int(mStream.size()) >= kNetHeaderSize) {
     DataStream head;
@@ -393,7 +411,7 @@ void NetworkSocket::ReceiveStreamStep() {
         mSink->CountMalformed(w, from);
       }
       ReportLost();
-      return;
+      return false;
     }
     int whole = kNetHeaderSize + m.length;
     if (int(mStream.size()) < whole) break;
@@ -402,6 +420,7 @@ void NetworkSocket::ReceiveStreamStep() {
     m.from = mAddress;
     Deliver(m);
   }
+  return true;
 }
 
 void NetworkSocket::ReportLost() {

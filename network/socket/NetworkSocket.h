@@ -4,6 +4,7 @@
 // TCP socket reads whole messages and drains its queue. Results go to a SocketSink under
 // "Adding Recv Message"; queue changes are guarded by "NetMessageSendMutex", held only while the
 // queue itself changes, so one socket waiting to send never blocks the queues of the others.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -64,6 +65,14 @@ class NetworkSocket : public VirtualThread {
   bool IsListening() const { return mTCP && mMode; }
   bool IsReceiving() const { return !mTCP && mMode; }
   size_t QueueSize();
+  // Accepts that failed for want of descriptors (or memory) since the listener started.
+  int AcceptFailures() const { return mAcceptFailures.load(); }
+  // Bytes read from a connected stream, at most StreamRoom() of them: they join the bytes kept,
+  // and every whole message among them goes to the sink. Bytes that cannot be a message header
+  // end the connection (reported lost). False then.
+  bool TakeStreamBytes(const uint8_t* bytes, int n);
+  // How many more bytes the stream can keep: never more than one whole message is kept.
+  int StreamRoom() const { return kNetMaxMessage - int(mStream.size()); }
 
  protected:
   void Run() override;
@@ -94,6 +103,8 @@ class NetworkSocket : public VirtualThread {
   bool mConnecting = false;
   std::recursive_mutex mSendStep;  // one send step at a time, in queue order
   plat::WakeSignal mWake;
+  bool mAcceptFailing = false;  // accept failed for want of descriptors; logged once
+  std::atomic<int> mAcceptFailures{0};
 };
 
 }  // namespace DREV

@@ -1,9 +1,6 @@
 // Effect compilation (effect text to one program per pass) and the Begin/Pass/End cycle.
 #include "Effect.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/sys/PathResolver.h"
 
 namespace plat {
@@ -124,12 +121,11 @@ std::unique_ptr<Effect> Effect::Create(GfxDevice& device, const std::string& tex
 
 std::unique_ptr<Effect> Effect::CreateFromFile(GfxDevice& device, const std::string& path, EffectPool* pool,
                                                std::string* errors) {
-  std::ifstream f(ResolvePath(path), std::ios::binary);
-  if (!f) {
+  std::string text;
+  if (!ReadDataFile(path, &text)) {
     if (errors) *errors = path + ": cannot open the effect file";
     return nullptr;
   }
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   return Create(device, text, path, pool, errors);
 }
 

@@ -6,10 +6,9 @@
 #include <stb_image_write.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "DdsReader.h"
+#include "platform/sys/PathResolver.h"
 
 namespace plat {
 
@@ -97,13 +96,12 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* out, std::strin
 }
 
 bool LoadImageFile(const std::string& path, DecodedImage* out, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string bytes;
+  if (!ReadDataFile(path, &bytes)) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (!DecodeImage(bytes.data(), bytes.size(), out, error)) {
+  if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error)) {
     if (error) *error = path + ": " + *error;
     return false;
   }

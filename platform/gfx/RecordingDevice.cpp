@@ -126,7 +126,7 @@ void RgbaToBgra(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
 
 RecordingDevice::RecordingDevice(const PresentParams& params, const DeviceCaps& caps)
     : GfxDevice(params, caps), mCalls(std::make_shared<std::vector<std::string>>()) {
-  ResetBackend(params);
+  MakeBackBuffer(params);
   ResetStates();
   mCalls->clear();
 }
@@ -141,11 +141,21 @@ int RecordingDevice::CountCalls(const std::string& prefix) const {
 }
 
 bool RecordingDevice::ResetBackend(const PresentParams& p) {
+  // As the GL device's renderbuffers do, a side beyond the largest one is refused (and keeps a
+  // request of gigabytes from being made).
+  if (p.backBufferWidth > kMaxBackBufferSide || p.backBufferHeight > kMaxBackBufferSide) {
+    Log("Reset refused " + std::to_string(p.backBufferWidth) + "x" + std::to_string(p.backBufferHeight));
+    return false;
+  }
+  MakeBackBuffer(p);
+  return true;
+}
+
+void RecordingDevice::MakeBackBuffer(const PresentParams& p) {
   mBackPixels.assign(size_t(p.backBufferWidth) * p.backBufferHeight * 4, 0);
   SetBackBufferSize(p.backBufferWidth, p.backBufferHeight);
   Log("Reset " + std::to_string(p.backBufferWidth) + "x" + std::to_string(p.backBufferHeight) + " samples " +
       std::to_string(p.SampleCount()) + (p.vsync ? " vsync" : ""));
-  return true;
 }
 
 GfxResult RecordingDevice::PresentBackend() {

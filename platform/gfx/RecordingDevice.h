@@ -13,6 +13,8 @@ namespace plat {
 
 class RecordingDevice : public GfxDevice {
  public:
+  // The largest back-buffer side a reset takes, as GL's usual renderbuffer limit.
+  static constexpr unsigned kMaxBackBufferSide = 16384;
   explicit RecordingDevice(const PresentParams& params = PresentParams{}, const DeviceCaps& caps = DeviceCaps{});
   ~RecordingDevice() override;
 
@@ -59,6 +61,7 @@ class RecordingDevice : public GfxDevice {
  private:
   // BGRA pixels of a surface (back buffer or texture level 0).
   std::vector<uint8_t>* Pixels(Surface* s);
+  void MakeBackBuffer(const PresentParams& p);
   std::vector<uint8_t> mBackPixels;
   std::shared_ptr<std::vector<std::string>> mCalls;
   std::vector<std::string> mSources;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
@@ -37,6 +38,28 @@ std::string BaseName(const std::string& path) {
 }
 
 ALenum FormatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
+
+class OpenALSoundSystem;
+
+// Systems with a device open. The process may end anywhere (an assertion's "Exit", a failed
+// start-up, a device failure): an exit handler closes these first, since OpenAL Soft's own
+// clean-up aborts now and then on a device left open with its mixer running.
+std::mutex gOpenLock;
+std::vector<OpenALSoundSystem*> gOpen;
+void CloseOpenSystemsAtExit();
+
+void RegisterOpen(OpenALSoundSystem* s) {
+  static std::once_flag registered;
+  // Registered after OpenAL Soft was loaded, so it runs before the library's clean-up.
+  std::call_once(registered, [] { std::atexit(CloseOpenSystemsAtExit); });
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  gOpen.push_back(s);
+}
+
+void UnregisterOpen(OpenALSoundSystem* s) {
+  std::lock_guard<std::mutex> lock(gOpenLock);
+  gOpen.erase(std::remove(gOpen.begin(), gOpen.end(), s), gOpen.end());
+}
 
 class OpenALSoundSystem final : public SoundSystem {
  public:
@@ -87,17 +110,23 @@ class OpenALSoundSystem final : public SoundSystem {
     mVoices.assign(size_t(channels), Voice{});
     mStopThread = false;
     mThread = std::thread([this] { StreamThread(); });
+    RegisterOpen(this);
     return true;
   }
 
   void Close() override {
+    UnregisterOpen(this);
     if (mThread.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mLock);
         mStopThread = true;
       }
       mWake.notify_all();
-      mThread.join();
+      // The process may end from a stream's end callback, on the stream thread itself.
+      if (mThread.get_id() == std::this_thread::get_id())
+        mThread.detach();
+      else
+        mThread.join();
     }
     std::lock_guard<std::mutex> lock(mLock);
     if (!mContext) return;
@@ -700,6 +729,15 @@ class OpenALSoundSystem final : public SoundSystem {
   bool mStopThread = false;
   std::thread mThread;
 };
+
+void CloseOpenSystemsAtExit() {
+  std::vector<OpenALSoundSystem*> open;
+  {
+    std::lock_guard<std::mutex> lock(gOpenLock);
+    open = gOpen;
+  }
+  for (OpenALSoundSystem* s : open) s->Close();
+}
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "platform/sound/SoundFile.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/sound/SoundTypes.h"
+#include "platform/sys/PathResolver.h"
 
 namespace plat {
 
@@ -14,11 +16,14 @@ namespace {
 // is not trusted with the memory.
 constexpr int64_t kMaxFrames = int64_t(48000) * 60 * 20;
 
-int OpenError(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return SOUND_ERR_FILE_NOTFOUND;
+// libsndfile decodes from a descriptor of the file opened through the resolver; -1 when the
+// file does not open.
+int OpenDescriptor(const std::string& path) {
+  std::FILE* f = OpenDataFile(path);
+  if (!f) return -1;
+  int fd = ::dup(::fileno(f));
   std::fclose(f);
-  return SOUND_ERR_FILE_FORMAT;
+  return fd;
 }
 
 }  // namespace
@@ -37,9 +42,14 @@ bool SoundFileReader::Open(const std::string& path, int* error) {
   if (mImpl->file) sf_close(mImpl->file);
   mImpl->file = nullptr;
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  int fd = OpenDescriptor(path);
+  if (fd < 0) {
+    if (error) *error = SOUND_ERR_FILE_NOTFOUND;
+    return false;
+  }
+  SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!f) {
-    if (error) *error = OpenError(path);
+    if (error) *error = SOUND_ERR_FILE_FORMAT;
     return false;
   }
   if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000 ||

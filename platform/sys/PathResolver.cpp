@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -65,6 +66,38 @@ std::string ResolvePath(const std::string& enginePath) {
     built = candidate;
   }
   return built;
+}
+
+std::FILE* OpenDataFile(const std::string& enginePath) {
+  if (enginePath.empty()) return nullptr;
+  std::FILE* f = std::fopen(ResolvePath(enginePath).c_str(), "rb");
+  if (!f) return nullptr;
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+bool ReadDataFile(const std::string& enginePath, std::string* out, size_t maxBytes) {
+  out->clear();
+  std::FILE* f = OpenDataFile(enginePath);
+  if (!f) return false;
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0) out->reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
+  // A file that grew since fstat still reads whole.
+  char buf[65536];
+  while (out->size() < maxBytes && !std::ferror(f)) {
+    size_t want = std::min(sizeof buf, maxBytes - out->size());
+    size_t n = std::fread(buf, 1, want, f);
+    if (n == 0) break;
+    out->append(buf, n);
+  }
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) out->clear();
+  return ok;
 }
 
 }  // namespace plat

@@ -84,7 +84,10 @@ class Probe : public DREV::Component {
   }
   std::string GetTypeName() const override { return "Probe"; }
   int GetCompID() const override { return kProbeID; }
-  void OnAttach() override { ++attaches; }
+  void OnAttach() override {
+    ++attaches;
+    if (onAttach) onAttach(*this);
+  }
 
   void SetText(std::string t) {
     Text = t;
@@ -98,8 +101,10 @@ class Probe : public DREV::Component {
   int attaches = 0;
   int ticks = 0;
   static std::function<void()> onDestroy;
+  static std::function<void(Probe&)> onAttach;
 };
 inline std::function<void()> Probe::onDestroy;
+inline std::function<void(Probe&)> Probe::onAttach;
 
 // A second class that binds the same name as Probe, to make a multicast.
 class Echo : public DREV::Component {
@@ -159,6 +164,7 @@ struct CleanCogs {
   ~CleanCogs() { Reset(); }
   static void Reset() {
     Probe::onDestroy = nullptr;
+    Probe::onAttach = nullptr;
     DREV::CogManager::Instance().DestroyAll();
     Events().clear();
   }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,44 @@ class SeedFolder {
 inline SeedFolder& Folder() {
   static SeedFolder folder;
   return folder;
+}
+
+// A shipped data file of the source tree (relative to data/), so the seeds follow the data; empty
+// when it is missing.
+inline std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(DREV_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Makes a private working folder under /tmp (removed at exit) the current one, so the inputs the
+// target writes and the relative names the readers open stay inside it. False when it failed.
+inline bool WorkInPrivateFolder() {
+  struct Work {
+    std::string path;
+    Work() {
+      char pattern[] = "/tmp/drev-fuzz-work-XXXXXX";
+      if (const char* made = mkdtemp(pattern)) path = made;
+    }
+    ~Work() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Work work;
+  return !work.path.empty() && ::chdir(work.path.c_str()) == 0;
+}
+
+// Writes bytes to a file of the working folder, making its folders.
+inline void WriteFile(const std::string& name, const std::string& bytes) {
+  std::error_code ignored;
+  const std::filesystem::path path(name);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  if (FILE* f = std::fopen(name.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
 }
 
 }  // namespace fuzzseeds

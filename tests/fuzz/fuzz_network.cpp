@@ -97,7 +97,10 @@ World& TheWorld() {
 }
 
 void CheckPeer(DREV::NetworkDrev& drev, const plat::NetAddress& a) {
-  DREV::PeerRecord rec;
+  // One record for every check: a record's lists hold up to 2048 messages of over 500 bytes, and
+  // a fresh copy per input kept the sanitizer's quarantine of freed blocks (and the RSS) at 1.3 GB.
+  // Assigned into kept storage, the copy allocates only while the lists grow.
+  static DREV::PeerRecord rec;
   if (!drev.GetPeer(a, &rec)) return;
   Check(rec.outOfOrder.size() <= size_t(DREV::kMaxOutOfOrder));
   Check(rec.unconfirmed.size() <= size_t(DREV::kMaxUnconfirmed));

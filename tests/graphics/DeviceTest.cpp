@@ -153,10 +153,11 @@ TEST_F(GraphicsTest, FrameWithoutCameraClearsGreyAndPresents) {
   EXPECT_EQ(px[1], 128);
   EXPECT_EQ(px[2], 128);
   EXPECT_EQ(px[3], 255);
-  // Without a camera only the background and the GUI sections end.
-  EXPECT_EQ(drev->GetProfile().Index(), 3);
+  // Without a camera only the background, the sky and the GUI sections end.
+  EXPECT_EQ(drev->GetProfile().Index(), 4);
   EXPECT_EQ(drev->GetProfile().GetSlot(1).name, "Background");
-  EXPECT_EQ(drev->GetProfile().GetSlot(2).name, "Gui");
+  EXPECT_EQ(drev->GetProfile().GetSlot(2).name, "Sky");
+  EXPECT_EQ(drev->GetProfile().GetSlot(3).name, "Gui");
 }
 
 // With an active camera each render flag decides which sections of the frame run; the profile
@@ -178,43 +179,45 @@ TEST_F(GraphicsTest, FrameWithACameraRunsTheSectionsItsFlagsAllow) {
        true,
        true,
        true,
-       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
+       {"Setup", "Background", "Objects", "Sky", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles",
+        "Gui"}},
       {"no objects",
        false,
        true,
        true,
        true,
        true,
-       {"Setup", "Background", "Shadows", "HUD Objects", "Effects", "Particles", "Gui"}},
+       {"Setup", "Background", "Sky", "Shadows", "HUD Objects", "Effects", "Particles", "Gui"}},
       {"no shadows",
        true,
        false,
        true,
        true,
        true,
-       {"Setup", "Background", "Objects", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
+       {"Setup", "Background", "Objects", "Sky", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
       {"no effects",
        true,
        true,
        false,
        true,
        true,
-       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Particles", "Gui"}},
+       {"Setup", "Background", "Objects", "Sky", "Shadows", "Stage 1 Objects", "HUD Objects", "Particles", "Gui"}},
       {"no particles",
        true,
        true,
        true,
        false,
        true,
-       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Gui"}},
+       {"Setup", "Background", "Objects", "Sky", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Gui"}},
       {"no HUD displays: the section still runs",
        true,
        true,
        true,
        true,
        false,
-       {"Setup", "Background", "Objects", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles", "Gui"}},
-      {"nothing", false, false, false, false, false, {"Setup", "Background", "HUD Objects", "Gui"}},
+       {"Setup", "Background", "Objects", "Sky", "Shadows", "Stage 1 Objects", "HUD Objects", "Effects", "Particles",
+        "Gui"}},
+      {"nothing", false, false, false, false, false, {"Setup", "Background", "Sky", "HUD Objects", "Gui"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,6 +293,11 @@ TEST_F(GraphicsTest, ConsoleCommandsChangeTheDevice) {
   Start();
   DREV::Console& c = DREV::Console::Instance();
   c.Execute("SetResolution 640 480");
+  EXPECT_EQ(Device().Params().backBufferWidth, 640u);
+  EXPECT_EQ(drev->GetScreenHeight(), 480);
+  // A size no device holds (the recording one once tried to allocate a terabyte) rolls back.
+  c.Execute("SetResolution 1111111 1111111");
+  EXPECT_TRUE(Logged("Resolution Change Failed"));
   EXPECT_EQ(Device().Params().backBufferWidth, 640u);
   EXPECT_EQ(drev->GetScreenHeight(), 480);
   c.Execute("SetVSync false");

@@ -77,6 +77,7 @@ TEST_F(GuiTest, MouseStateMachineAndReleaseOutside) {
   probe->events.clear();
   Frame();
   MoveTo(401, 300);
+  EXPECT_THAT(probe->events, ElementsAre("enter"));  // on the first move, not the next
   MoveTo(402, 301);
   MoveTo(10, 10);
   EXPECT_THAT(probe->events, ElementsAre("enter", "hover", "leave"));
@@ -235,6 +236,24 @@ TEST_F(BackgroundTest, ActivateBackgroundDrawsTheScreenBehindTheWidgets) {
   gui->ClearDrawCalls();
   gui->Draw();
   EXPECT_EQ(gui->DrawCalls(), 0);
+}
+
+TEST_F(GuiTest, MissingSettingsFileKeepsTheDefaults) {
+  gui->SetMouseVis(false);
+  gui->SetMouseIcon(3);
+  std::filesystem::remove(config.File("GuiConfig.xml"));
+  gui->Shutdown();
+  gui->Init(*drev->GetDevice());
+  EXPECT_TRUE(LoggedText("GUI settings file missing: "));
+  EXPECT_TRUE(gui->IsActive());
+  EXPECT_TRUE(gui->IsMouseShown());
+  EXPECT_EQ(gui->GetMouseIcon(), 0);
+  EXPECT_EQ(gui->FontCount(), 0);
+  // The GUI still runs: a widget is routed and drawn.
+  Holder(ButtonFile("b.xml", "B", 0, 0, 1, 1, "Clicked"), 0);
+  Frame();
+  Click(400, 300);
+  EXPECT_THAT(PostedNames(), ElementsAre("Clicked"));
 }
 
 TEST_F(GuiTest, TheOverlayDrawsWithTheGuisToolkitAndFonts) {

@@ -1,9 +1,12 @@
 // Typing into a text box: focus by press (one box at a time), cursor moves, insertions and
-// deletions with the posted text, Return, read-only boxes, keys the console took, and texts
+// deletions with the posted text, Return, read-only boxes, keys kept from the console, and texts
 // set from outside.
 #include <gmock/gmock.h>
 
+#include <stdlib.h>
+
 #include "DREV/console/Console.h"
+#include "DREV/engine/MainWindow.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/Window.h"
 #include "support/GuiFixture.h"
@@ -112,30 +115,50 @@ TEST_F(TextBoxTest, ReturnPostsAndDropsTheFocusWhichBelongsToOneBox) {
   EXPECT_EQ(DREV::TextBox::Focused(), nullptr);
 }
 
-TEST_F(TextBoxTest, KeysTheConsoleTookNeverReachTheBox) {
-  DREV::TextBox* b = Box("B", 0);
-  Frame();
-  PressOn(b, 2);
+// Keys go through the main window as in the program, the console listening first.
+TEST_F(TextBoxTest, KeysAFocusedBoxTakesNeverReachTheConsole) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  DREV::MainWindow* window = DREV::MainWindow::Create();
+  ASSERT_NE(window, nullptr);
   DREV::Console& console = DREV::Console::Instance();
-  // Return while the console line is closed opens it: that key is the text box's too.
-  console.OnKey(13);
-  b->OnKey(13);
-  ASSERT_TRUE(console.InputActive());
-  EXPECT_FALSE(b->HasFocus());
-  PressOn(b, 2);
-  for (int c : {'l', 's'}) {
-    console.OnKey(c);
-    b->OnKey(c);
-  }
-  EXPECT_EQ(b->Text, "");
-  EXPECT_EQ(console.GetInputLine(), "ls");
-  // Return runs and closes the console line; the box does not see it.
+  if (console.InputActive()) console.OnKey(13);
+  window->AddKeyListener(&console);
+  DREV::TextBox* b = Box("B", 0);
+  DREV::TextBox* shown = Box("Shown", -0.5f, true);
+  Frame();
+  auto send = [&](const std::string& keys) {
+    for (char c : keys) window->DispatchKey(c == '\n' ? 13 : c);
+  };
   sPosted.clear();
-  console.OnKey(13);
-  b->OnKey(13);
+  for (const char* entry : {"abc", "def", "ghi"}) {
+    PressOn(b, 2);
+    ASSERT_TRUE(b->HasFocus()) << entry;
+    send(std::string(entry) + "\n");
+    EXPECT_FALSE(console.InputActive()) << entry;
+    EXPECT_EQ(console.GetInputLine(), "") << entry;
+    EXPECT_FALSE(LoggedText(std::string("Invalid Command: ") + entry)) << entry;
+    b->Text.clear();
+  }
+  ASSERT_EQ(sPosted.size(), 12u);  // three letters and Return each
+  EXPECT_THAT(sPosted[7].values, ElementsAre("def"));
+  // Unfocused, or focused but read-only, the box takes nothing: Return opens the console line.
+  PressOn(shown, 2);
+  ASSERT_TRUE(shown->HasFocus());
+  send("\nls");
+  EXPECT_TRUE(console.InputActive());
+  EXPECT_EQ(console.GetInputLine(), "ls");
+  // A box focused while the line is open takes the typing.
+  PressOn(b, 2);
+  send("x");
+  EXPECT_EQ(b->Text, "x");
+  EXPECT_EQ(console.GetInputLine(), "ls");
+  Click(5, 5);
+  window->DispatchKey(8);
+  window->DispatchKey(8);
+  window->DispatchKey(13);
   EXPECT_FALSE(console.InputActive());
-  EXPECT_TRUE(b->HasFocus());
-  EXPECT_TRUE(sPosted.empty());
+  window->RemoveKeyListener(&console);
+  DREV::MainWindow::Destroy();
 }
 
 TEST_F(TextBoxTest, ReadOnlyBoxIgnoresKeysButTakesSetText) {

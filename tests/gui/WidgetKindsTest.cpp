@@ -46,6 +46,31 @@ class KindsTest : public GuiTest {
   DREV::Window* root = nullptr;
 };
 
+// The tick cell of the shipped sheet (cell 1 of 64 pixels, row 0 on top): its foot is low in the
+// middle, its long stroke rises to the top right, and it stays off the box's bottom edge.
+TEST(CheckBoxSheet, TickStandsTheRightWayUp) {
+  plat::DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(plat::LoadImageFile(std::string(DREV_DATA_DIR) + "/Textures/Gui/Check.png", &image, &error)) << error;
+  const plat::Image& img = image.faces.at(0);
+  ASSERT_EQ(img.width, 128u);
+  int topX = -1, topY = 64, footX = -1, footY = -1;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if (img.rgba[(size_t(y) * img.width + size_t(64 + x)) * 4 + 3] == 0) continue;
+      if (y < topY) topY = y, topX = x;
+      if (y > footY) footY = y, footX = x;
+    }
+  }
+  ASSERT_GE(topX, 0);
+  EXPECT_LT(topY, 20);
+  EXPECT_GT(topX, 44);
+  EXPECT_GT(footY, 40);
+  EXPECT_LT(footY, 56);
+  EXPECT_GT(footX, 16);
+  EXPECT_LT(footX, 36);
+}
+
 TEST_F(KindsTest, CheckBoxFlipsPostsTheNewStateAndHangsFromItsCorner) {
   auto* box = Add(new DREV::CheckBox, "Box", 0, 0, 0.2f, 0.2f, 0);
   box->ToggleCommand = "Toggled";
@@ -419,8 +444,7 @@ TEST_F(KindsTest, ModelViewerTurnsWithTheDrag) {
     return static_cast<DREV::Positional*>(c->GetComponent(DREV::COMP_POSITIONAL))->Orientation;
   };
   Frame();
-  MoveTo(400, 300);
-  MoveTo(401, 300);  // a move inside is where the drag measures from
+  MoveTo(401, 300);  // one move in, from the screen's corner: the drag measures from here
   Press();
   MoveTo(451, 300);
   Release();

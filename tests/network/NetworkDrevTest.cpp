@@ -374,6 +374,39 @@ TEST_F(DrevFixture, PingsAreAnsweredAndMeasured) {
   EXPECT_TRUE(Rec()->seen.values.empty());
 }
 
+// Pongs need no ping: forged senders must not grow the table without end, and an entry not
+// renewed goes out of date.
+TEST_F(DrevFixture, PingTableIsBoundedAndAges) {
+  NetMessage pong;
+  pong.type = kNetPong;
+  pong.system = true;
+  auto pongFrom = [&](uint32_t host, int32_t sent) {
+    pong.from = plat::MakeAddress(0x0A000000u + host, uint16_t(port));
+    pong.time = sent;
+    drev->Receive(pong, false);
+  };
+  for (uint32_t host = 1; host <= 5000; ++host) {
+    clock.Step(1);
+    pongFrom(host, drev->ClockMs() - 30);
+  }
+  EXPECT_EQ(drev->PingCount(), kMaxPings);
+  EXPECT_EQ(drev->GetPing(plat::MakeAddress(0x0A000000u + 5000, uint16_t(port))), 30);  // the newest stay
+  EXPECT_EQ(drev->GetPing(plat::MakeAddress(0x0A000000u + 1, uint16_t(port))), kUnknownPing);
+  // A peer's entry lasts while it answers, and goes out of date when it stops.
+  Udp()->Connect(1, peer);
+  clock.Step(10);
+  pong.from = peer;
+  pong.time = drev->ClockMs() - 40;
+  drev->Receive(pong, false);
+  EXPECT_EQ(Udp()->GetPingID(1), 40);
+  clock.Step(kPingLifeMs + 100);
+  EXPECT_EQ(Udp()->GetPingID(1), kUnknownPing);
+  // Aged entries make room before anything current is dropped.
+  pongFrom(7000, drev->ClockMs() - 5);
+  EXPECT_LE(drev->PingCount(), kMaxPings);
+  EXPECT_EQ(drev->GetPing(plat::MakeAddress(0x0A000000u + 7000, uint16_t(port))), 5);
+}
+
 class Counter : public NetUpdateHandler {
  public:
   int32_t value = 0;
@@ -405,6 +438,16 @@ TEST_F(DrevFixture, NetUpdateRegistry) {
   drev->ApplyNetUpdate(a->GetID(), again);
   EXPECT_EQ(first.value, 7);
   EXPECT_EQ(second.value, 0);
+
+  // The component given a new handler keeps that one only.
+  Counter third;
+  uint32_t mark = LogMark();
+  comp->SetHandler(&third);
+  EXPECT_FALSE(LoggedSince(mark, "Multiple Net Updates"));
+  DataStream later = IntPayload(9);
+  drev->ApplyNetUpdate(a->GetID(), later);
+  EXPECT_EQ(third.value, 9);
+  EXPECT_EQ(first.value, 7);
 
   // Unknown objects.
   EXPECT_EQ(drev->RequestNetUpdate(123456).Size(), 0);

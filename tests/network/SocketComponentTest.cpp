@@ -101,6 +101,19 @@ TEST_F(ComponentFixture, UdpConnectionsByID) {
   EXPECT_FALSE(udp->SendToID(DataStream(), 4, true, 1));
   udp->Disconnect(3);
   EXPECT_FALSE(drev->HasPeer(onPort));
+  // Two IDs of one endpoint share its record: it stays until the last of them goes.
+  udp->Connect(6, peer);
+  udp->Connect(7, peer);
+  uint32_t id = 0;
+  ASSERT_TRUE(udp->FindID(onPort, &id));
+  EXPECT_EQ(id, 6u);
+  EXPECT_FALSE(udp->FindID(Loopback("127.0.0.6", port + 1), &id));
+  udp->Disconnect(6);
+  EXPECT_TRUE(drev->HasPeer(onPort));
+  EXPECT_TRUE(udp->SendToID(DataStream(), 7, true, 1));
+  udp->Connect(7, Loopback("127.0.0.16", 1));  // moved elsewhere: the old record goes with it
+  EXPECT_FALSE(drev->HasPeer(onPort));
+  udp->Disconnect(7);
   // Without ConnectedSocket the ID operations do nothing.
   udp->ConnectedSocket = false;
   udp->Connect(5, peer);
@@ -159,6 +172,46 @@ TEST_F(ComponentFixture, AcceptedConnectionsDeliverAndAreLost) {
   EXPECT_EQ(rec->seen.lost[0], 5u);
   EXPECT_TRUE(tcp->Connections().empty());
 
+  plat::CloseSocket(first);
+}
+
+// A peer that connects again from its address: the drev keeps its newer connection, the older
+// one's ID is lost at once (so a session drops that player), and the new one gets its own ID.
+TEST_F(ComponentFixture, AReconnectLosesTheOldIDAndTakesAFreshOne) {
+  Cog* server = MakeTcp(port);
+  auto* tcp = Comp<TcpSocket>(server, COMP_TCPSOCKET);
+  auto* rec = Comp<NetRecorder>(server, kNetRecorderID);
+  tcp->Listen();
+  ASSERT_TRUE(tcp->IsListening());
+  auto connect = [&] {
+    plat::SocketHandle s = plat::OpenSocket(true);
+    plat::BindSocket(s, Loopback("127.0.0.9", 0));
+    plat::ConnectSocket(s, Loopback("127.0.0.1", port), nullptr);
+    return s;
+  };
+  plat::SocketHandle first = connect();
+  ASSERT_TRUE(Until([&] { return rec->Count("OnAccept") == 1; }));
+  tcp->AcceptPending(true, 1);
+  plat::SocketHandle second = connect();
+  ASSERT_TRUE(Until([&] { return rec->Count("OnAccept") == 2; }));
+  EXPECT_EQ(rec->seen.lost, (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(tcp->Connections().empty());
+  tcp->AcceptPending(true, 2);
+  ASSERT_EQ(tcp->Connections().size(), 1u);
+  EXPECT_EQ(plat::AddressText(tcp->Connections().at(2)), "127.0.0.9");
+  // The new connection carries messages; its loss names its own ID.
+  NetMessage m;
+  m.system = false;
+  m.reliable = true;
+  m.payload.WriteInt(11);
+  DataStream w;
+  m.ToWire(w);
+  plat::SendBytes(second, w.Data(), w.Size());
+  ASSERT_TRUE(Until([&] { return rec->seen.tcpValues.size() == 1; }));
+  plat::CloseSocket(second);
+  ASSERT_TRUE(Until([&] { return rec->seen.lost.size() == 2; }));
+  EXPECT_EQ(rec->seen.lost[1], 2u);
+  EXPECT_TRUE(tcp->Connections().empty());
   plat::CloseSocket(first);
 }
 

@@ -195,7 +195,16 @@ TEST_P(CheckGameDataCopy, NamesWhatIsMissing) {
   drevtest::TempDir dir;
   const fs::path copy = CopyData(dir);
   if (c.remove[0]) { ASSERT_TRUE(fs::remove(copy / c.remove)) << c.remove; }
-  if (c.add[0]) { std::ofstream(copy / c.add) << "x"; }
+  if (c.add[0]) {
+    // A composition registers its cog name; any other file is just there.
+    const fs::path added(c.add);
+    if (added.extension() == ".xml")
+      std::ofstream(copy / added) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n"
+                                  << "\t<FileComposition>\n\t\t<string name=\"CogName\">" << added.stem().string()
+                                  << "</string>\n\t</FileComposition>\n</Stream>\n";
+    else
+      std::ofstream(copy / added) << "x";
+  }
   const CheckRun run = CheckFolder(copy.string());
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
@@ -225,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "missing archetype or cog file \"EffectCog\": asked for by Data/Effects/Sparks.xml"},
         TakenAway{"Config/Methods.xml", "",
                   "missing shader method \"Skin\": asked for by Data/ZorblinViewerModel.xml (shader)"},
-        TakenAway{"", "Models/Bomb.dmf", "not-made-yet entry \"Models/Bomb.dmf\""}),
+        TakenAway{"", "Compositions/Basic.xml", "not-made-yet entry \"Basic\""}),
     [](const ::testing::TestParamInfo<TakenAway>& info) {
       std::string name = std::string(info.param.remove[0] ? "Without" : "With") +
                          (info.param.remove[0] ? info.param.remove : info.param.add);

@@ -352,3 +352,40 @@ TEST(ArchetypeCache, FileArchetypesNamingEachOtherMakeNoCog) {
   EXPECT_EQ(m.Allocate("RingA"), nullptr);
   EXPECT_EQ(m.GetCogCount(), 0u);
 }
+
+// A cog file whose cog, as it starts, makes a cog of a file it names (as a level names its
+// objects): a file that names itself, directly or around a ring, makes one cog and is refused.
+TEST(CompositionLoad, ACogFileMadeWhileItsOwnCogStartsIsRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // file, the file its cog makes
+    uint32_t cogs;
+    int refused;
+  } cases[] = {
+      {"names itself", {{"a.xml", "a.xml"}}, 1, 1},
+      {"names itself in another case", {{"a.xml", "A.xml"}}, 1, 1},
+      {"a ring of two", {{"a.xml", "b.xml"}, {"b.xml", "a.xml"}}, 2, 1},
+      {"names another file", {{"a.xml", "b.xml"}, {"b.xml", ""}}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    CogManager& m = CogManager::Instance();
+    Write("lamp.xml", CompositionText("Lamp", "", {9}));
+    m.LoadFile("lamp.xml");
+    for (const auto& [file, inner] : c.files) WriteCogFile(file, "Lamp", 1, inner);
+    Probe::onAttach = [](Probe& p) {
+      if (!p.Text.empty()) CogManager::Instance().Create(p.Text);
+    };
+    LogSpy log;
+    ASSERT_NE(m.Create("a.xml"), nullptr);
+    EXPECT_EQ(m.GetCogCount(), c.cogs);
+    int refused = 0;
+    for (const auto& l : log.Lines())
+      refused += l.message.find("while its own cog starts: refused") != std::string::npos;
+    EXPECT_EQ(refused, c.refused);
+    // Once started, the file makes cogs again.
+    Probe::onAttach = nullptr;
+    EXPECT_NE(m.Create("a.xml"), nullptr);
+  }
+}

@@ -77,7 +77,7 @@ class BitmapFontTest : public ::testing::Test {
   std::vector<BitmapFont::TextVertex> Vertices(int glyphs) {
     std::vector<BitmapFont::TextVertex> out(size_t(glyphs) * 6);
     plat::VertexBuffer* vb = device->GetStreamSource();
-    void* p = vb ? vb->Lock(0, 0, plat::LOCK_READONLY) : nullptr;
+    void* p = vb ? vb->Lock(unsigned(font->BatchFirst()) * BitmapFont::kVertexSize, 0, plat::LOCK_READONLY) : nullptr;
     if (!p) return {};
     std::memcpy(out.data(), p, out.size() * sizeof(BitmapFont::TextVertex));
     vb->Unlock();
@@ -259,15 +259,39 @@ TEST_F(BitmapFontTest, BatchDrawsOnceAndSplitsBeforeItOverflows) {
   EXPECT_EQ(device->CountCalls("DrawPrimitive TriangleList 0 36"), 1);
   EXPECT_EQ(device->CountCalls("LockVertexBuffer"), 1);
 
+  // The next batch goes behind the first without discarding the buffer; the one that no
+  // longer fits behind it starts a fresh buffer.
   device->ClearCalls();
   font->BeginText();
   font->DrawText(std::string(400, 'x'), 0, 0, 0xffffffff, 1, 1, true, 0);
   font->DrawText(std::string(300, 'y'), 0, 0, 0xffffffff, 1, 1, true, 0);
-  EXPECT_EQ(device->CountCalls("DrawPrimitive TriangleList 0 2400"), 1);
+  EXPECT_EQ(device->CountCalls("DrawPrimitive TriangleList 36 2400"), 1);
   EXPECT_EQ(font->BatchCount(), 300);
   font->EndText();
   EXPECT_EQ(device->CountCalls("DrawPrimitive TriangleList 0 1800"), 1);
   EXPECT_FALSE(font->BatchOpen());
+}
+
+// Texts drawn one by one in a frame append to the shared buffer: each lands behind the last,
+// none overwrites what was drawn before it, and the buffer is discarded only once it is full.
+TEST_F(BitmapFontTest, TextsAppendBehindEachOtherAndDiscardOnlyWhenFull) {
+  ASSERT_TRUE(Load());
+  int expected = 0;
+  for (int i = 0; i < 3; ++i) {
+    font->DrawText("ab", float(10 * i), 0, 0xffffffff, 1, 1, true, 0);
+    EXPECT_EQ(font->BatchFirst(), expected);
+    auto v = Vertices(2);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[0].x, float(10 * i));
+    expected += 12;
+  }
+  EXPECT_EQ(device->CountCalls("LockVertexBuffer 0 0 discard"), 1);
+  device->ClearCalls();
+  // 680 characters (4080 vertices) no longer fit behind the 36 used: a fresh buffer.
+  font->DrawText(std::string(680, 'x'), 0, 0, 0xffffffff, 1, 1, true, 0);
+  EXPECT_EQ(font->BatchFirst(), 0);
+  EXPECT_EQ(device->CountCalls("DrawPrimitive TriangleList 0 4080"), 1);
+  EXPECT_EQ(device->CountCalls("LockVertexBuffer 0 0 discard"), 1);
 }
 
 TEST_F(BitmapFontTest, RectangleAlignments) {

@@ -40,8 +40,12 @@ TEST_P(OverlayTest, DrawsWhatIsShown) {
   drev->Update();
   EXPECT_EQ(Device().CountCalls("DrawPrimitive TriangleStrip"), c.quads);
   EXPECT_EQ(Device().CountCalls("DrawPrimitive TriangleList"), c.batches);
-  // Every text batch is one lock of the shared text buffer.
-  EXPECT_EQ(Device().CountCalls("LockVertexBuffer 0 0 discard"), c.locks);
+  // Every text batch is one lock of the shared text buffer (and every backdrop one of the sprite
+  // ring); batches append behind each other, so the text buffer is not discarded for each. When
+  // it fills, the batch that no longer fits locks once more, at its start.
+  EXPECT_GE(Device().CountCalls("LockVertexBuffer"), c.locks + c.quads);
+  EXPECT_LE(Device().CountCalls("LockVertexBuffer"), c.locks + c.quads + 1);
+  EXPECT_LE(Device().CountCalls("LockVertexBuffer 0 0 discard"), 1);
   EXPECT_TRUE(reports.empty());
 }
 

@@ -2,6 +2,7 @@
 // placement behaviours, the start-velocity rules, an empty pool, the distance map and a target
 // beyond the system list.
 #include <cmath>
+#include <limits>
 
 #include "../support/GraphicsFixture.h"
 #include "DREV/math/Random.h"
@@ -258,6 +259,26 @@ TEST_F(EmitterTest, DistanceMapBehaviours) {
   EXPECT_FALSE(none.IsActive());
   EXPECT_EQ(none.Update(false, Matrix4{}, 1, systems), 0);
   EXPECT_TRUE(Logged("Emitter needs a distance map with points: Models\\Effects\\NoPoints.dmf"));
+}
+
+// A random point among 0 .. |DMNumber|, the most negative number included, is always one of
+// the map's points.
+TEST_F(EmitterTest, RandomPointTakesTheMagnitudeOfANegativeIndex) {
+  for (int32_t number : {0, 5, -5, std::numeric_limits<int32_t>::min()}) {
+    SCOPED_TRACE(number);
+    Emitter pick;
+    pick.EmitBehavior = Emitter::BEHAVIOR_RANDOM_POINT;
+    pick.DisMapFile = "Models\\Effects\\SpherePoints.dmf";
+    pick.DMNumber = number;
+    pick.DMScale = 3;
+    pick.PartLifeTime.Min = pick.PartLifeTime.Max = 10;
+    pick.EmitRate = 50;
+    pick.Init();
+    ASSERT_TRUE(pick.IsActive());
+    EXPECT_GE(pick.Update(false, Matrix4{}, 1, systems), 50);
+    for (Particle* p = system.First(); p; p = p->next) EXPECT_NEAR(p->position.Length(), 3, 1e-3f);
+    system.ReleaseAll();
+  }
 }
 
 TEST_F(EmitterTest, TargetBeyondTheSystemListIsReportedOnceAndEmitsNothing) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "../support/GraphicsFixture.h"
+#include "graphics/render/QuadRenderable.h"
 #include "graphics/render/Renderable.h"
 
 using namespace drevtest;
@@ -106,5 +107,44 @@ TEST_F(GraphicsTest, ShadowPassBindsShadowGeometryWithTheDotTexture) {
   DREV::Texture* dot = static_cast<DREV::Texture*>(drev->GetTextures().Find("Textures\\ShadowDot.dds"));
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->GetRefCount(), 1);  // the pass gave its reference back
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// Quads of one method and texture go to the device as one draw per pass; a texture change, or
+// an item between them that cannot batch, starts a new run.
+TEST_F(GraphicsTest, QuadsSharingMethodAndTextureDrawAsOneBatch) {
+  Start();
+  DREV::ShaderControl& fx = drev->GetShaderControl();
+  const uint16_t basic = fx.GetMethod("Basic")->GetIndex();
+  DREV::RenderQueue& q = *drev->GetRenderQueue();
+  plat::BaseTexture* a = reinterpret_cast<plat::BaseTexture*>(uintptr_t(0x1000));
+  plat::BaseTexture* b = reinterpret_cast<plat::BaseTexture*>(uintptr_t(0x2000));
+  struct Case {
+    const char* what;
+    std::vector<plat::BaseTexture*> textures;  // null: an item that cannot batch
+    int draws;
+  } cases[] = {
+      {"five quads of one texture", {a, a, a, a, a}, 1},
+      {"two textures", {a, a, b, b, b}, 2},
+      {"a single quad", {a}, 1},
+      {"an item that cannot batch between", {a, a, nullptr, a, a}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DREV::QuadRenderable> quads(c.textures.size());
+    CountingRenderable other;
+    for (size_t k = 0; k < c.textures.size(); ++k) {
+      quads[k].Texture = c.textures[k];
+      RenderItem* i = q.Allocate();
+      // One mesh id for all, and the order kept: the sort is by method, depth, mesh, material.
+      *i = RenderItem{uint16_t(k), basic, 0, 0, 0, c.textures[k] ? static_cast<DREV::Renderable*>(&quads[k]) : &other,
+                      nullptr};
+      q.AddItem(i);
+    }
+    Device().ClearCalls();
+    q.DrawStage(0, 0);
+    EXPECT_EQ(int(Device().CountCalls("DrawPrimitive")), c.draws);
+    q.Clear();
+  }
   EXPECT_TRUE(reports.empty()) << reports.front();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,28 @@ TEST(HeightMap, GenerationGuardsItsDivisions) {
     s.edgeWidth = 0;
     m.GenerateTerrain(s);
     for (const DREV::TerrainVertex& v : m.Vertices()) ASSERT_TRUE(std::isfinite(v.y)) << k.what;
+  }
+}
+
+// Negative edge widths make no edge ramp, as 0 does, down to the most negative number (whose
+// ramp arithmetic overflowed).
+TEST(HeightMap, NegativeEdgeWidthsMakeNoRamp) {
+  auto generate = [](int32_t edge) {
+    HeightMap m;
+    BuildFlat(m, 17, 17, 0);
+    DREV::MapGenerationSettings s;
+    s.flatRadius = 4;
+    s.edgeWidth = edge;
+    s.maxHeight = 10;
+    s.edgeHeight = 20;
+    m.GenerateTerrain(s);
+    return m.Vertices();
+  };
+  const auto none = generate(0);
+  for (int32_t edge : {-1, -100, std::numeric_limits<int32_t>::min()}) {
+    const auto got = generate(edge);
+    ASSERT_EQ(got.size(), none.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_FLOAT_EQ(got[i].y, none[i].y) << edge << " at " << i;
   }
 }
 

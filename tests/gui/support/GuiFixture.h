@@ -285,14 +285,13 @@ class GuiTest : public ::testing::Test {
     input.moved = false;
     input.dx = input.dy = 0;
   }
-  // Moves the mouse (the move reaches widgets in the update after the draw that saw it).
+  // Moves the mouse; the update of the same turn sees the move.
   void MoveTo(float x, float y) {
     input.dx = int(x - input.x);
     input.dy = int(y - input.y);
     input.x = x;
     input.y = y;
     input.moved = true;
-    gui->SetMousePosition(x, y);
     gui->Update();
     gui->Draw();
     input.moved = false;

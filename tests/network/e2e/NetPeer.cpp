@@ -130,7 +130,12 @@ int main(int argc, char** argv) {
     LanSession session(&drev, "NetAd.xml", &groups);
     session.AllowRemoteCall("Game", "Hello");
     if (serve) {
-      session.StartServer(0);
+      if (!session.StartServer(0)) {
+        Note("Cannot serve");
+        CogManager::Instance().DestroyAll();
+        Console::Instance().CloseLog();
+        return 1;
+      }
     } else {
       session.StartSearch(float(limit));
     }

@@ -137,6 +137,22 @@ TEST_F(LanFixture, ServerAndTwoClientsConnect) {
   EXPECT_EQ(s.session->Refused(), 0);
 }
 
+TEST_F(LanFixture, AServerWhoseTcpPortIsTakenDoesNotServe) {
+  plat::SocketHandle taken = plat::OpenSocket(true);
+  ASSERT_TRUE(plat::BindSocket(taken, Loopback("127.0.0.1", port + 1)));
+  ASSERT_TRUE(plat::ListenSocket(taken, 1));
+  Machine& s = Make("127.0.0.1");
+  const uint32_t mark = LogMark();
+  EXPECT_FALSE(s.session->StartServer(0));
+  EXPECT_TRUE(LoggedSince(mark, "Cannot start the server"));
+  EXPECT_FALSE(s.session->IsServer());
+  EXPECT_FALSE(s.session->IsAdvertising());
+  plat::CloseSocket(taken);
+  // Once the port is free the same session serves.
+  EXPECT_TRUE(s.session->StartServer(0));
+  EXPECT_TRUE(s.session->IsAdvertising());
+}
+
 TEST_F(LanFixture, RemoteCallsReachEveryPeer) {
   Connect3();
   for (auto& m : machines) m->session->AllowRemoteCall("Game", "Hello");

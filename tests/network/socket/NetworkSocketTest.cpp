@@ -1,5 +1,9 @@
 // Socket threads on loopback: datagrams both ways, bad datagrams consumed and counted, TCP
 // messages put together across short reads, a peer that closes, and queue order.
+#include <unistd.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -189,6 +193,42 @@ TEST(NetworkSocket, FrontOfTheQueueGoesFirst) {
   EXPECT_EQ(send.QueueSize(), 0u);
   ASSERT_TRUE(Wait([&] { return sink.Count() == 3; }));
   EXPECT_EQ(sink.Values(), (std::vector<int32_t>{3, 1, 2}));
+}
+
+// A listener whose process has no descriptor left for the connection: the connection stays
+// readable, so without a pause the thread would spin on accept.
+TEST(NetworkSocket, ListenerOutOfDescriptorsBacksOffAndLogsOnce) {
+  RecordingSink sink;
+  NetworkSocket listener(true, &sink);
+  const int port = FreePort();
+  ASSERT_TRUE(listener.Bind(Loopback("127.0.0.1", port)));
+  ASSERT_TRUE(listener.Listen());
+  plat::SocketHandle client = plat::OpenSocket(true);
+  const uint32_t mark = LogMark();
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit none = saved;
+  none.rlim_cur = rlim_t(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const bool connected = plat::ConnectSocket(client, Loopback("127.0.0.1", port), nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const int failures = listener.AcceptFailures();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(connected);
+  EXPECT_GE(failures, 1);
+  EXPECT_LE(failures, 20);  // a pause between tries, not thousands of them
+  int lines = 0;
+  for (const ConsoleLine& l : Console::Instance().DisplayLines(Console::kDisplayLines))
+    if (l.id >= mark && l.message.find("no descriptors left") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
+  // With descriptors again the waiting connection is taken.
+  ASSERT_TRUE(Wait([&] { return sink.With([&] { return sink.accepted.size() == 1; }); }));
+  EXPECT_TRUE(LoggedSince(mark, "Accepting connections again"));
+  plat::CloseSocket(sink.accepted[0]);
+  plat::CloseSocket(client);
 }
 
 // A listener, a raw client and the accepted connection's socket.

@@ -215,6 +215,10 @@ TEST(Effect, CompileFailureCarriesTheCompilerLog) {
   EXPECT_NE(errors.find("`Tint' undeclared"), std::string::npos) << errors;
   EXPECT_EQ(Effect::CreateFromFile(d, "/nonexistent/Missing.fx", nullptr, &errors), nullptr);
   EXPECT_NE(errors.find("cannot open"), std::string::npos);
+  // A folder in place of a file (a method list naming "Effects") is refused, not read.
+  errors.clear();
+  EXPECT_EQ(Effect::CreateFromFile(d, DREV_SOURCE_DIR "/data/Effects", nullptr, &errors), nullptr);
+  EXPECT_NE(errors.find("cannot open"), std::string::npos);
 }
 
 TEST(Effect, AnEffectWithoutTechniquesHasNoPasses) {
