@@ -5,3 +5,120 @@ end
 
 -- The post-process effects the graphics calls by name each frame.
 dofile("Scripts/PostEffects.lua")
+
+-- The player's screens. The game code calls SetTextPopupTiming and ColorTextPopup to flash a
+-- message on the HUD's "PopupText", and OpenInGame and ResumeGame when Esc is pressed during
+-- play; the menu and HUD buttons name the other functions here.
+PopupTiming = {fadeIn = 0.1, hold = 1, fadeOut = 0.25}
+Popup = nil
+
+function SetTextPopupTiming(fadeIn, hold, fadeOut)
+	PopupTiming = {fadeIn = fadeIn, hold = hold, fadeOut = fadeOut}
+end
+
+function ColorTextPopup(text, colour)
+	local hud = D.GetCogName("HUD")
+	if not hud.IsValid() then return end
+	hud.Message("PopupText", "Show", "")
+	hud.Message("PopupText", "SetText", text)
+	Popup = {start = CoreTime, r = colour.r, g = colour.g, b = colour.b, a = colour.a,
+		fadeIn = PopupTiming.fadeIn, hold = PopupTiming.hold, fadeOut = PopupTiming.fadeOut}
+	PopupUpdate()
+end
+
+-- Fades the popup text in, holds it and fades it out, on real time (it shows while paused).
+function PopupUpdate()
+	if not Popup or not CoreTime then return end
+	local hud = D.GetCogName("HUD")
+	if not hud.IsValid() then
+		Popup = nil
+		return
+	end
+	local t = CoreTime - Popup.start
+	local alpha = 1
+	if t < Popup.fadeIn then
+		alpha = t / Popup.fadeIn
+	elseif t > Popup.fadeIn + Popup.hold then
+		alpha = 1 - (t - Popup.fadeIn - Popup.hold) / math.max(Popup.fadeOut, 0.001)
+	end
+	if alpha <= 0 then
+		hud.Message("PopupText", "Hide", "")
+		Popup = nil
+		return
+	end
+	hud.SetColor("PopupText", Color(Popup.r, Popup.g, Popup.b, Popup.a * alpha))
+end
+
+function DUpdate()
+	PopupUpdate()
+end
+
+-- The in-game menu: the game stands while it is open.
+function OpenInGame()
+	local menu = D.GetCogName("MainMenu")
+	if not menu.IsValid() then return end
+	D.SetPause(true)
+	D.SetCursorActive(false)
+	D.OnlyShowMouseOnGui(false)
+	menu.Message("InGameWindow", "Show", "")
+end
+
+function ResumeGame()
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then menu.Message("InGameWindow", "Hide", "") end
+	D.SetPause(false)
+	D.SetCursorActive(true)
+	D.OnlyShowMouseOnGui(true)
+end
+
+-- The start window's buttons.
+function StartGame()
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then menu.CloseWindow("StartWindow") end
+	D.LogicCreateLevel("Scripts/Levels/Arena.lua")
+end
+
+function QuitGame()
+	D.exit()
+end
+
+-- Leaves the running level for the start window.
+function QuitToMenu()
+	D.SetGameState(QuitLevel)
+	D.SetCursorActive(false)
+	D.OnlyShowMouseOnGui(false)
+	D.SetPause(false)
+	for _, name in ipairs({"HUD", "Cursor"}) do
+		local cog = D.GetCogName(name)
+		if cog.IsValid() then cog.Destroy() end
+	end
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then
+		menu.Message("InGameWindow", "Hide", "")
+		menu.Message("GameOverWindow", "Hide", "")
+		menu.OpenWindow("StartWindow", true)
+	end
+	D.ActivateBackground(0)
+end
+
+-- The Zorblin viewer page.
+function OpenViewer()
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then menu.OpenWindow("ViewerWindow", true) end
+end
+
+function CloseViewer()
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then menu.OpenWindow("StartWindow", true) end
+end
+
+function ViewerStatusSelect(status, index)
+	local menu = D.GetCogName("MainMenu")
+	if menu.IsValid() then menu.ZorblinTextureSelect(status) end
+end
+
+-- The HUD's trap list selects like a trap button.
+function ComboTrapSelect(trap, index)
+	local hud = D.GetCogName("HUD")
+	if hud.IsValid() then hud.TrapSelect(trap) end
+end
