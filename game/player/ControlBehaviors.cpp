@@ -360,7 +360,8 @@ void CursorTileEdit(Cog& cog) {
 void Gunify(Cog& cog) {
   SharedState& st = Shared();
   const double now = player::GameTime();
-  if (now <= st.lastShot + 0.05) return;
+  // A clock set back (a new level) makes the next shot due at once.
+  if (now >= st.lastShot && now <= st.lastShot + 0.05) return;
   st.lastShot = now;
   IODrev* io = player::Io();
   Positional* p = PosOf(cog);
@@ -389,7 +390,8 @@ void Gunify(Cog& cog) {
 void TrapDrop(Cog& cog) {
   SharedState& st = Shared();
   const double now = player::GameTime();
-  if (now <= st.lastKeyPoll + 0.25) return;
+  // A clock set back (a new level) makes the next poll due at once.
+  if (now >= st.lastKeyPoll && now <= st.lastKeyPoll + 0.25) return;
   st.lastKeyPoll = now;
   IODrev* io = player::Io();
   DataController* data = player::Data();
