@@ -11,10 +11,10 @@ void AudioConfig::Serialize(Stream& s) {
   SerializeLeaf(s, "OutputType", OutputType);
   SerializeLeaf(s, "DriverNum", DriverNum);
   SerializeLeaf(s, "MixerType", MixerType);
-  SerializeLeaf(s, "SoundVolume", SoundVolume);
-  SerializeLeaf(s, "MusicVolume", MusicVolume);
+  SerializeLeaf(s, "SoundVolume", SoundVolume, kVolumeRange);
+  SerializeLeaf(s, "MusicVolume", MusicVolume, kVolumeRange);
   SerializeLeaf(s, "UnitDistance", UnitDistance);
-  SerializeLeaf(s, "RollOff", RollOff);
+  SerializeLeaf(s, "RollOff", RollOff, ValueRange{0, 10});
   SerializeLeaf(s, "MinVolumeDist", MinVolumeDist);
   SerializeField(s, "AudioScale", AudioScale);
   SerializeLeaf(s, "MaxAudioDist", MaxAudioDist);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "DREV/base/ValueRange.h"
 #include "DREV/math/Vector3.h"
 #include "DREV/stream/Serializable.h"
 
@@ -10,6 +11,8 @@ namespace DREV {
 
 // Size of the settings record as it is stored; not a sizeof.
 constexpr int kAudioConfigRecordSize = 56;
+// Volumes run 0 (silent) to 255 (full).
+constexpr ValueRange kVolumeRange{0, 255};
 
 struct AudioConfig : public Serializable {
   // The shipped values, used for keys the file leaves out or when there is no file.

@@ -80,8 +80,10 @@ void RegisterCommandsOnce() {
   c.AddCommand("SimplePlaySoundDur", MakeCommand(&CmdSimplePlaySoundDur),
                "Str, int, Plays a sound in BY NICKNAME for dur");
   c.AddCommand("SimpleStopSound", MakeCommand(&CmdSimpleStopSound), "Str, Stop a sound in BY NICKNAME");
-  c.AddCommand("SetSoundVolume", MakeCommand(&CmdSetSoundVolume), "Set the Global Volume for Sounds (not music)");
-  c.AddCommand("SetMusicVolume", MakeCommand(&CmdSetMusicVolume), "Set the Global Volume for Music (not sounds)");
+  c.AddCommand("SetSoundVolume", MakeCommand(&CmdSetSoundVolume), "Set the Global Volume for Sounds (not music)",
+               {{0, kVolumeRange}});
+  c.AddCommand("SetMusicVolume", MakeCommand(&CmdSetMusicVolume), "Set the Global Volume for Music (not sounds)",
+               {{0, kVolumeRange}});
   c.AddCommand("ReloadSoundSettings", MakeCommand(&CmdReloadSoundSettings),
                "Reloads all settings from the AudioConfig file");
   c.AddCommand("GetSoundVolume", MakeCommand(&CmdGetSoundVolume), "Get the Global Volume for Sounds (not music)");

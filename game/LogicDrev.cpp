@@ -16,9 +16,10 @@
 #include "game/core/Behaviors.h"
 #include "game/core/DamageInfo.h"
 #include "game/core/DataController.h"
-#include "game/core/GameHolders.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
+#include "game/zorblins/PhraseBank.h"
+#include "game/zorblins/Squads.h"
 #include "graphics/GraphicsDrev.h"
 #include "graphics/terrain/HeightMap.h"
 
@@ -68,6 +69,8 @@ void LogicDrev::Init() {
   mData->SetGameClock(mClock);
   DataController::SetCurrent(mData.get());
   mPhrases = std::make_unique<PhraseBank>();
+  PhraseBank::SetCurrent(mPhrases.get());
+  mPhrases->LoadFile(mPhraseFile);
   mData->LoadFile(mLogicDataFile);
   ScriptSystem& lua = ScriptSystem::Instance();
   lua.SetGlobalInt("InLevel", kInLevel);
@@ -75,12 +78,15 @@ void LogicDrev::Init() {
   lua.SetGlobalInt("Victory", kVictory);
   lua.SetGlobalInt("Defeat", kDefeat);
   mSquads = std::make_unique<SquadList>();
+  SquadList::SetCurrent(mSquads.get());
 }
 
 void LogicDrev::Shutdown() {
   if (mData && DataController::Current() == mData.get()) DataController::SetCurrent(nullptr);
   mData.reset();
+  if (PhraseBank::Current() == mPhrases.get()) PhraseBank::SetCurrent(nullptr);
   mPhrases.reset();
+  if (SquadList::Current() == mSquads.get()) SquadList::SetCurrent(nullptr);
   mSquads.reset();
 }
 
@@ -90,6 +96,7 @@ void LogicDrev::RegisterTypes() {
   RegisterDamageInfoArgument();
   DataController::RegisterCommands();
   RegisterCommandsOnce();
+  PhraseBank::RegisterCommands();
   RegisterGameControls(CogManager::Instance());
 }
 

@@ -13,7 +13,7 @@ namespace DREV {
 class DataController;
 class GameClock;
 class TileMap;
-struct PhraseBank;
+class PhraseBank;
 class SquadList;
 
 class LogicDrev : public Drev {
@@ -23,8 +23,8 @@ class LogicDrev : public Drev {
   // The one instance, or null before the engine creates it and after it deletes it.
   static LogicDrev* Instance();
 
-  // Creates the data controller (read from "Config/LogicData.xml"), the phrase bank and the
-  // squad list, and sets the game-state constants in Lua.
+  // Creates the data controller (read from "Config/LogicData.xml"), the phrase bank (read
+  // from "Config/PhraseBank.xml") and the squad list, and sets the game-state constants in Lua.
   void Init() override;
   // Deletes what Init made; safe twice.
   void Shutdown() override;
@@ -42,6 +42,7 @@ class LogicDrev : public Drev {
   SquadList* GetSquads() const { return mSquads.get(); }
   // The data file Init reads (tests give another).
   void SetLogicDataFile(const std::string& file) { mLogicDataFile = file; }
+  void SetPhraseFile(const std::string& file) { mPhraseFile = file; }
   // The clock the game reads; the engine's unless one is given (tests).
   void SetGameClock(GameClock* clock) { mClock = clock; }
   GameClock* GetGameClock() const;
@@ -69,6 +70,7 @@ class LogicDrev : public Drev {
   std::unique_ptr<PhraseBank> mPhrases;
   std::unique_ptr<SquadList> mSquads;
   std::string mLogicDataFile = "Config/LogicData.xml";
+  std::string mPhraseFile = "Config/PhraseBank.xml";
   GameClock* mClock = nullptr;
 };
 

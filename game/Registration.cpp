@@ -9,6 +9,18 @@
 #include "game/player/CursorComp.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
+#include "game/traps/BaseTower.h"
+#include "game/traps/BombComp.h"
+#include "game/traps/Damagable.h"
+#include "game/traps/HomingBulletComp.h"
+#include "game/traps/RegionExplosionDamage.h"
+#include "game/traps/StatusRegion.h"
+#include "game/traps/TrapData.h"
+#include "game/traps/Wall.h"
+#include "game/zorblins/BaseZorblin.h"
+#include "game/zorblins/FollowerComp.h"
+#include "game/zorblins/PhraseBank.h"
+#include "game/zorblins/TimedDeathComp.h"
 
 namespace DREV {
 
@@ -24,24 +36,24 @@ std::vector<Entry> Entries() {
   return {
       {COMP_TILEMAP, &TileMapFactory::Instance()},
       {COMP_TILECOMP, &TileCompFactory::Instance()},
-      {COMP_BASETOWER, nullptr},
-      {COMP_WALL, nullptr},
-      {COMP_BASEZORBLIN, nullptr},
-      {COMP_TRAPDATA, nullptr},
+      {COMP_BASETOWER, &BaseTowerFactory::Instance()},
+      {COMP_WALL, &WallFactory::Instance()},
+      {COMP_BASEZORBLIN, &BaseZorblinFactory::Instance()},
+      {COMP_TRAPDATA, &TrapDataFactory::Instance()},
       {COMP_CURSORCOMP, &CursorCompFactory::Instance()},
       {COMP_MENUCOMP, &MenuCompFactory::Instance()},
       {COMP_HUDCOMP, &HUDCompFactory::Instance()},
-      {COMP_SPAWNER, nullptr},
+      {COMP_SPAWNER, &SpawnerFactory::Instance()},
       {COMP_GAMECAMERA, &GameCameraFactory::Instance()},
 
-      {COMP_TIMEDDEATHCOMP, nullptr},
-      {COMP_FOLLOWERCOMP, nullptr},
-      {COMP_REGIONEXPLOSIONDAMAGE, nullptr},
-      {COMP_PHRASECOMP, nullptr},
-      {COMP_STATUSREGION, nullptr},
-      {COMP_BOMBCOMP, nullptr},
-      {COMP_DAMAGABLE, nullptr},
-      {COMP_HOMINGBULLETCOMP, nullptr},
+      {COMP_TIMEDDEATHCOMP, &TimedDeathCompFactory::Instance()},
+      {COMP_FOLLOWERCOMP, &FollowerCompFactory::Instance()},
+      {COMP_REGIONEXPLOSIONDAMAGE, &RegionExplosionDamageFactory::Instance()},
+      {COMP_PHRASECOMP, &PhraseCompFactory::Instance()},
+      {COMP_STATUSREGION, &StatusRegionFactory::Instance()},
+      {COMP_BOMBCOMP, &BombCompFactory::Instance()},
+      {COMP_DAMAGABLE, &DamagableFactory::Instance()},
+      {COMP_HOMINGBULLETCOMP, &HomingBulletCompFactory::Instance()},
   };
 }
 }  // namespace

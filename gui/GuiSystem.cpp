@@ -34,7 +34,8 @@ constexpr int kGuiConfigRecordSize = 64;
 void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   constexpr auto gui = &GuiSystem::Instance;
-  c.AddCommandOnce("EditMode", MakeForwardCommand<gui, &GuiSystem::SetEditMode>(), "Activates Widgets Editing Mode");
+  c.AddCommandOnce("EditMode", MakeForwardCommand<gui, &GuiSystem::SetEditMode>(), "Activates Widgets Editing Mode",
+                   {{0, ValueRange{0, 5, true}}});
   c.AddCommandOnce("SaveWidgets", MakeForwardCommand<gui, &GuiSystem::SaveWidgets>(), "Saves all Active Widgets");
   c.AddCommandOnce("ToggleMouseVis", MakeForwardCommand<gui, &GuiSystem::ToggleMouseVis>(),
                    "Turns mouse cursor on/off");

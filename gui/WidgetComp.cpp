@@ -140,6 +140,7 @@ void WidgetComp::Serialize(Stream& s) {
   SerializeLeaf(s, "zOrder", zOrder);
   SerializeTextLeaf(s, "file", 1, "ScriptFile", ScriptFile);
   SerializeTextLeaf(s, "file", 1, "WigetFile", WigetFile);
+  RequireText(s, "WigetFile", WigetFile);
   SerializeLeaf(s, "IsActive", IsActive);
   SerializeLeaf(s, "faderate", faderate);
 }

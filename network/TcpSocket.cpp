@@ -24,7 +24,7 @@ TcpSocket::~TcpSocket() {
 
 void TcpSocket::Serialize(Stream& s) {
   Component::Serialize(s);
-  SerializeLeaf(s, "PortNumber", PortNumber);
+  SerializeLeaf(s, "PortNumber", PortNumber, kPortRange);
   SerializeLeaf(s, "ReceiveCallback", ReceiveCallback);
   SerializeLeaf(s, "AcceptingCallback", AcceptingCallback);
   SerializeLeaf(s, "ConnectingCallback", ConnectingCallback);

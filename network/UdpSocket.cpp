@@ -19,7 +19,7 @@ UdpSocket::~UdpSocket() {
 
 void UdpSocket::Serialize(Stream& s) {
   Component::Serialize(s);
-  SerializeLeaf(s, "PortNumber", PortNumber);
+  SerializeLeaf(s, "PortNumber", PortNumber, kPortRange);
   SerializeLeaf(s, "SendAtStart", SendAtStart);
   SerializeLeaf(s, "RecvAtStart", RecvAtStart);
   SerializeLeaf(s, "ConnectedSocket", ConnectedSocket);

@@ -34,10 +34,11 @@ PhysicsComp::~PhysicsComp() {
 
 void PhysicsComp::Serialize(Stream& s) {
   Component::Serialize(s);
-  SerializeLeaf(s, "MassVal", MassVal);
+  // A mass below 0 makes a body climb for ever; 0 leaves it unmoved by forces.
+  SerializeLeaf(s, "MassVal", MassVal, ValueRange{0, 1e6, true});
   SerializeLeaf(s, "UseGravity", UseGravity);
   SerializeLeaf(s, "UseAirResistance", UseAirResistance);
-  SerializeLeaf(s, "AirResistScalar", AirResistScalar);
+  SerializeLeaf(s, "AirResistScalar", AirResistScalar, ValueRange{0, 1000});
   SerializeLeaf(s, "DisableRotation", DisableRotation);
   SerializeLeaf(s, "DisableForceDampening", DisableForceDampening);
 }

@@ -33,7 +33,7 @@ void RegisterCommands() {
   c.AddCommandOnce("PauseRegions", MakeForwardProcedure<drev, &PhysicsDrev::PauseRegions>(),
                    "Toggles Updating for Physics Regions");
   c.AddCommandOnce("PhysRate", MakeForwardProcedure<drev, &PhysicsDrev::SetPhysRate>(),
-                   "Change rate of physics updates - takes int, updates to skip");
+                   "Change rate of physics updates - takes int, updates to skip", {{0, ValueRange{-1000000, 1000000}}});
   c.AddCommandOnce("ToggleTerrainCheck", MakeForwardProcedure<drev, &PhysicsDrev::ToggleTerrainCheck>(),
                    "Stops checks with terrain - Still uses QTree Planes");
 }

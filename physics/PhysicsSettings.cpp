@@ -4,6 +4,7 @@
 
 #include "DREV/base/Files.h"
 #include "DREV/base/Log.h"
+#include "DREV/base/ValueRange.h"
 #include "DREV/console/Console.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
@@ -42,24 +43,26 @@ bool PhysicsSettings::Load(const std::string& fileName) {
     *this = defaults;
     return false;
   }
+  // Each setting has its range; one outside is clamped, or the default is kept.
   bool ok = true;
-  auto check = [&](float& value, float fallback, const char* key) {
-    if (std::isfinite(value)) return;
-    Log(std::string("Physics setting ") + key + " is not a finite number in " + fileName + "; using the default",
-        LOG_ERROR);
-    value = fallback;
-    ok = false;
+  auto check = [&](float& value, float fallback, const std::string& key, ValueRange range) {
+    if (CheckValue(value, fallback, range, fileName, key) != RangeCheck::INSIDE) ok = false;
   };
-  check(read.CollisionEp, defaults.CollisionEp, "CollisionEp");
-  if (!std::isfinite(read.Gravity.x) || !std::isfinite(read.Gravity.y) || !std::isfinite(read.Gravity.z)) {
-    Log("Physics setting Gravity is not a finite vector in " + fileName + "; using the default", LOG_ERROR);
-    read.Gravity = defaults.Gravity;
-    ok = false;
-  }
-  check(read.MinSpeedSquared, defaults.MinSpeedSquared, "MinSpeedSquared");
-  check(read.PhysicsCompDampeningForce, defaults.PhysicsCompDampeningForce, "PhysicsCompDampeningForce");
-  check(read.TorqueDampeningForce, defaults.TorqueDampeningForce, "TorqueDampeningForce");
-  check(read.MinTorqueValue, defaults.MinTorqueValue, "MinTorqueValue");
+  check(read.CollisionEp, defaults.CollisionEp, "CollisionEp", {0, 1000});
+  Vector3 gravity = read.Gravity;
+  const ValueRange gravityRange{-10000, 10000};
+  check(gravity.x, defaults.Gravity.x, "Gravity.x", gravityRange);
+  check(gravity.y, defaults.Gravity.y, "Gravity.y", gravityRange);
+  check(gravity.z, defaults.Gravity.z, "Gravity.z", gravityRange);
+  // A part that is not a number makes the whole vector the default's.
+  const bool refused =
+      !std::isfinite(read.Gravity.x) || !std::isfinite(read.Gravity.y) || !std::isfinite(read.Gravity.z);
+  read.Gravity = refused ? defaults.Gravity : gravity;
+  check(read.MinSpeedSquared, defaults.MinSpeedSquared, "MinSpeedSquared", {0, 1e6});
+  // Negative damping feeds energy in: bodies speed up for ever.
+  check(read.PhysicsCompDampeningForce, defaults.PhysicsCompDampeningForce, "PhysicsCompDampeningForce", {0, 1000});
+  check(read.TorqueDampeningForce, defaults.TorqueDampeningForce, "TorqueDampeningForce", {0, 1});
+  check(read.MinTorqueValue, defaults.MinTorqueValue, "MinTorqueValue", {0, 1e6});
   *this = read;
   return ok;
 }

@@ -49,7 +49,7 @@ void SpringCape::Serialize(Stream& s) {
   SerializeLeaf(s, "CapeMass", CapeMass);
   SerializeLeaf(s, "SpringConstant", SpringConstant);
   SerializeLeaf(s, "SpringToNatural", SpringToNatural);
-  SerializeLeaf(s, "DampeningForce", DampeningForce);
+  SerializeLeaf(s, "DampeningForce", DampeningForce, ValueRange{0, 1000});
   SerializeLeaf(s, "Dimension", Dimension);
   SerializeLeaf(s, "NumNodes", NumNodes);
   SerializeLeaf(s, "SideLength", SideLength);

@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,10 +76,9 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
 }
 
 std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  plat::ReadDataFile(p.string(), &text);
+  return text;
 }
 
 // The element tree of a stream file; null when it is not one.
@@ -117,8 +114,8 @@ std::unique_ptr<Node> ParseStream(const std::string& text) {
 
 bool Matches(const std::string& pattern, const std::string& name) {
   if (!pattern.empty() && pattern.back() == '*') {
-    const std::string head = Lower(pattern.substr(0, pattern.size() - 1));
-    return Lower(name).compare(0, head.size(), head) == 0 || head.empty();
+    const std::string head = Lower(plat::NativeSeparators(pattern.substr(0, pattern.size() - 1)));
+    return Lower(plat::NativeSeparators(name)).compare(0, head.size(), head) == 0 || head.empty();
   }
   return Lower(plat::NativeSeparators(pattern)) == Lower(plat::NativeSeparators(name));
 }

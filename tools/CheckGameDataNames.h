@@ -73,6 +73,54 @@ inline constexpr NamedNeed kCodeNames[] = {
     {"Textures/LifeBackFill.png", NeedKind::File, "gui/widgets/ImageBox.h"},
     {"Textures/RadarBack.png", NeedKind::File, "gui/widgets/MapImageBox.h"},
     {"Textures/ShadowDot.dds", NeedKind::File, "graphics/render/RenderQueue.cpp"},
+    // The player's hand, trap placement, HUD and menus.
+    {"Data\\TrapVisualCog.xml", NeedKind::File, "game/core/TrapPlacer.h"},
+    {"Data\\ArrowCog.xml", NeedKind::File, "game/core/TrapPlacer.h"},
+    {"Data/BaseTower.xml", NeedKind::File, "game/player/DevCommands.cpp"},
+    {"MenuData/TrapDropButton.xml", NeedKind::File, "game/hud/HUDComp.h"},
+    {"Textures/TrapIcons/Normal.png", NeedKind::File, "game/player/TrapDropButton.h"},
+    {"Textures/TrapIcons/Highlight.png", NeedKind::File, "game/player/TrapDropButton.h"},
+    {"Textures\\StatusIcons\\AURA.png", NeedKind::File, "game/hud/MenuComp.cpp"},
+    {"Textures\\StatusIcons\\BLIND.png", NeedKind::File, "game/hud/MenuComp.cpp"},
+    {"Textures\\StatusIcons\\DUMB.png", NeedKind::File, "game/hud/MenuComp.cpp"},
+    {"Textures\\StatusIcons\\METAL.png", NeedKind::File, "game/hud/MenuComp.cpp"},
+    {"PhysicsBall", NeedKind::Archetype, "game/player/ControlBehaviors.cpp"},
+    {"bomb", NeedKind::Archetype, "game/player/DevCommands.cpp"},
+    {"DustExplosion", NeedKind::Archetype, "game/player/TrapPlacer.cpp"},
+    {"QuietDustExplosion", NeedKind::Archetype, "game/player/TrapPlacer.cpp"},
+    // The Zorblins.
+    {"Config/PhraseBank.xml", NeedKind::File, "game/LogicDrev.h"},
+    {"Data/Effects/SpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/Effects/DeathSpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/Effects/BomberSpeechBubble.xml", NeedKind::File, "game/zorblins/PhraseBank.h"},
+    {"Data/DumbCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/BlindCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/OnFireCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/PoisonedCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Data/AuraCog.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Materials/Metallic.xml", NeedKind::File, "game/zorblins/BaseZorblin.cpp"},
+    {"Stars", NeedKind::Archetype, "game/zorblins/BaseZorblin.cpp"},
+    {"Parachute", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"Spark", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"ZorblinDeath", NeedKind::Archetype, "game/zorblins/ZorblinBehaviors.cpp"},
+    {"Dust", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"PsychicSphere", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"NinjaSmoke", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"KamikazeExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    {"BomberExplosion", NeedKind::Archetype, "game/zorblins/ZorblinKinds.cpp"},
+    // The traps and the gameplay pieces make these by name.
+    {"ExplosionChunk", NeedKind::Archetype, "game/traps/BasicTrap.cpp"},
+    {"WallChunk", NeedKind::Archetype, "game/traps/Wall.cpp"},
+    {"MissileExplosion", NeedKind::Archetype, "game/traps/AreaTraps.cpp"},
+    {"MissileExplosion", NeedKind::Archetype, "game/traps/BaseTower.cpp"},
+    {"MobilePoisonMist", NeedKind::Archetype, "game/traps/AreaTraps.cpp"},
+    {"Data/Effects/FlashEffect.xml", NeedKind::File, "game/traps/AreaTraps.cpp"},
+    {"VortexSpawn", NeedKind::Archetype, "game/traps/ForceTraps.cpp"},
+    {"PsychicSphere", NeedKind::Archetype, "game/traps/ForceTraps.cpp"},
+    {"LaserBullet", NeedKind::Archetype, "game/traps/AimedTraps.cpp"},
+    {"Data/SatelliteCursor.xml", NeedKind::File, "game/traps/TrapBehaviors.h"},
+    {"Dust", NeedKind::Archetype, "game/traps/Damagable.cpp"},
+    {"Explosion", NeedKind::Archetype, "game/traps/BombComp.h"},
 };
 
 // File names in the sources that the program writes, not reads.
@@ -104,38 +152,8 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 
 // Names the data asks for that later work is still to make: a name ending in "*" matches every
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
-// name, so the list shrinks as the data grows.
-inline constexpr NamedNeed kNotMadeYet[] = {
-    // The Zorblin kinds.
-    {"Basic", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Bomber", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Driller", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Kamikaze", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Miner", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Ninja", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Psychic", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Random", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Spiker", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Squad", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Stacker", NeedKind::Archetype, "Config/LogicData.xml"},
-    // The traps, the wall and the bomb.
-    {"Axe", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"BugZapper", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Fan", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Flame", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Hammer", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"LaserTurret", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"LightBulb", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Missile", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Pit", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"PoisonMist", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Spring", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"StatusEffect", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"Vortex", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"bomb", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"satellite", NeedKind::Archetype, "Config/LogicData.xml"},
-    {"wall", NeedKind::Archetype, "Config/LogicData.xml"},
-};
+// name, so the list shrinks as the data grows; it is empty now (an array type that may be).
+inline constexpr std::array<NamedNeed, 0> kNotMadeYet{};
 
 // Every file of the art contract: models, pictures and materials.
 inline constexpr size_t kArtFileCount =

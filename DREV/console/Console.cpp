@@ -175,18 +175,21 @@ Console::~Console() {
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void Console::AddCommand(std::string name, Command* handler, std::string description) {
+void Console::AddCommand(std::string name, Command* handler, std::string description,
+                         std::vector<ArgumentRange> ranges) {
+  if (handler && !ranges.empty()) handler = new CheckedCommand(name, handler, std::move(ranges));
   Register(std::move(name), handler, std::move(description));
 }
 
 void Console::AddFunction(std::string name, Command* handler) { Register(std::move(name), handler, std::string()); }
 
-bool Console::AddCommandOnce(std::string name, Command* handler, std::string description) {
+bool Console::AddCommandOnce(std::string name, Command* handler, std::string description,
+                             std::vector<ArgumentRange> ranges) {
   if (FindCommand(name)) {
     delete handler;
     return false;
   }
-  Register(std::move(name), handler, std::move(description));
+  AddCommand(std::move(name), handler, std::move(description), std::move(ranges));
   return true;
 }
 

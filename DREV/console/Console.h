@@ -16,6 +16,7 @@
 #include "DREV/base/SystemInfo.h"
 #include "DREV/base/TextUtil.h"
 #include "DREV/call/ArgumentBuffer.h"
+#include "DREV/console/CheckedCommand.h"
 #include "DREV/console/Command.h"
 
 namespace DREV {
@@ -76,9 +77,11 @@ class Console : public KeyListener {
   // Registers a command under its lower-cased name; the console owns handler from then on.
   // For commands of objects a hard restart makes again: registers once, and later calls only
   // free the handler. True when this call registered it.
-  bool AddCommandOnce(std::string name, Command* handler, std::string description);
+  // Arguments with ranges are checked before the handler runs (CheckedCommand).
+  bool AddCommandOnce(std::string name, Command* handler, std::string description,
+                      std::vector<ArgumentRange> ranges = {});
   bool AddFunctionOnce(std::string name, Command* handler);
-  void AddCommand(std::string name, Command* handler, std::string description);
+  void AddCommand(std::string name, Command* handler, std::string description, std::vector<ArgumentRange> ranges = {});
   void AddFunction(std::string name, Command* handler);
   // The command of that name in any case, or null.
   Command* FindCommand(std::string name) const;

@@ -28,8 +28,8 @@ void EngineConfig::Serialize(Stream& s) {
   SerializeLeaf(s, "ConfigFolder", ConfigFolder);
   SerializeLeaf(s, "StartupScript", StartupScript);
   SerializeLeaf(s, "ConsoleFlags", ConsoleFlags);
-  SerializeLeaf(s, "WindowX", WindowX);
-  SerializeLeaf(s, "WindowY", WindowY);
+  SerializeLeaf(s, "WindowX", WindowX, ValueRange{0, 16384});
+  SerializeLeaf(s, "WindowY", WindowY, ValueRange{0, 16384});
   SerializeLeaf(s, "ShowDebugInfo", ShowDebugInfo);
   SerializeLeaf(s, "RunEditor", RunEditor);
   SerializeLeaf(s, "PreExport", PreExport);

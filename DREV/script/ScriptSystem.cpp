@@ -534,7 +534,20 @@ int ScriptSystem::CallEngineFunction(lua_State* L) {
 int ScriptSystem::InvokeCommand(lua_State* L, Command* command, uint32_t signature) {
   ArgumentCursor args = ArgumentBuffer::Acquire();
   ReadArguments(L, signature, args);
+  // Text that holds no number is marked as text, so the command refuses it (a checked one says
+  // so) instead of running with 0; a refused call answers nothing.
+  bool notNumber = false;
+  for (int i = 0; i < kMaxArguments; ++i) {
+    const uint8_t code = CodeAt(signature, i);
+    if (code == 0) break;
+    const bool number = code == TYPE_INT || code == TYPE_UINT || code == TYPE_FLOAT || code == TYPE_DOUBLE;
+    if (number && lua_type(L, i + 1) == LUA_TSTRING && !lua_isnumber(L, i + 1)) {
+      args.SetTypeAt(i, TYPE_STRING);
+      notNumber = true;
+    }
+  }
   command->Call(args);
+  if (notNumber) return 0;
   return PushResults(L, args);
 }
 

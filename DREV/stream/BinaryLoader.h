@@ -26,6 +26,7 @@ class BinaryLoader : public Stream {
   void Close() override;
   bool IsValid() const override { return mValid; }
   size_t BytesLeft() const override { return mData.size() - mPos; }
+  std::string SourceName() const override { return mName; }
 
   bool StartElement(const char*, const char*, bool, int, void*) override { return true; }
   void EndElement(const char*, bool) override {}

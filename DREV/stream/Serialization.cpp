@@ -74,6 +74,66 @@ void SerializeField(Stream& s, const char* n, Quat& q) { Structured(s, "quat", T
 void SerializeField(Stream& s, const char* n, Color& c) { Structured(s, "color", TYPE_COLOR, n, c, SerializeColor); }
 void SerializeField(Stream& s, const char* n, Rect& r) { Structured(s, "rect", 1, n, r, SerializeRect); }
 
+namespace {
+
+// Where a report names the value: its file, or the kind of stream without one.
+std::string SourceOf(const Stream& s) {
+  const std::string name = s.SourceName();
+  return name.empty() ? std::string("stream") : name;
+}
+
+template <class T>
+void CheckedLeaf(Stream& s, const char* n, T& v, const ValueRange& range) {
+  if (s.IsWriting()) {
+    SerializeLeaf(s, n, v);
+    return;
+  }
+  const T before = v;
+  s.TakeUnreadValue();
+  SerializeLeaf(s, n, v);
+  if (s.TakeUnreadValue()) {
+    v = before;
+    LogOnce(SourceOf(s) + "\n" + n,
+            SourceOf(s) + ": " + n + " holds no number; refused, keeping " + RangeNumberText(double(before)));
+    return;
+  }
+  CheckValue(v, before, range, SourceOf(s), n);
+}
+
+}  // namespace
+
+void SerializeLeaf(Stream& s, const char* n, uint32_t& v, const ValueRange& r) { CheckedLeaf(s, n, v, r); }
+void SerializeLeaf(Stream& s, const char* n, int32_t& v, const ValueRange& r) { CheckedLeaf(s, n, v, r); }
+void SerializeLeaf(Stream& s, const char* n, float& v, const ValueRange& r) { CheckedLeaf(s, n, v, r); }
+
+void SerializeField(Stream& s, const char* n, Vector3& v, const ValueRange& range) {
+  if (s.IsWriting()) {
+    SerializeField(s, n, v);
+    return;
+  }
+  const Vector3 before = v;
+  s.TakeUnreadValue();
+  SerializeField(s, n, v);
+  const std::string where = SourceOf(s), field = n;
+  if (s.TakeUnreadValue()) {
+    v = before;
+    LogOnce(where + "\n" + field, where + ": " + field + " holds no number; refused");
+    return;
+  }
+  // One part refused refuses the vector: its parts belong together.
+  Vector3 checked = v;
+  const RangeCheck x = CheckValue(checked.x, before.x, range, where, field + ".x");
+  const RangeCheck y = CheckValue(checked.y, before.y, range, where, field + ".y");
+  const RangeCheck z = CheckValue(checked.z, before.z, range, where, field + ".z");
+  v = x == RangeCheck::REFUSED || y == RangeCheck::REFUSED || z == RangeCheck::REFUSED ? before : checked;
+}
+
+bool RequireText(Stream& s, const char* fieldName, const std::string& value) {
+  if (s.IsWriting() || !value.empty()) return true;
+  LogOnce(SourceOf(s) + "\n" + fieldName, SourceOf(s) + ": " + fieldName + " is empty; refused");
+  return false;
+}
+
 void SerializeEnumInt(Stream& s, const char* fieldName, const char* typeName, int32_t& value) {
   if (s.StartElement("int", fieldName, true, TYPE_INT, &value)) {
     s.AttributeText("type", typeName);

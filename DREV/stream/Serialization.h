@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DREV/base/TypeCode.h"
+#include "DREV/base/ValueRange.h"
 #include "DREV/math/Color.h"
 #include "DREV/math/Quat.h"
 #include "DREV/math/Rect.h"
@@ -25,6 +26,16 @@ void SerializeLeaf(Stream& s, const char* fieldName, float& value);
 void SerializeLeaf(Stream& s, const char* fieldName, bool& value);
 void SerializeLeaf(Stream& s, const char* fieldName, std::string& value);
 void SerializeLeaf(Stream& s, const char* fieldName, char& value);
+// Numeric fields with a declared range, checked as they are read (DREV/base/ValueRange.h): a
+// value outside is logged once with the file and field and clamped or refused; text that holds
+// no number is refused. A vector's range holds for each of its components.
+void SerializeLeaf(Stream& s, const char* fieldName, uint32_t& value, const ValueRange& range);
+void SerializeLeaf(Stream& s, const char* fieldName, int32_t& value, const ValueRange& range);
+void SerializeLeaf(Stream& s, const char* fieldName, float& value, const ValueRange& range);
+void SerializeField(Stream& s, const char* fieldName, Vector3& v, const ValueRange& range);
+// On reading, false (logged once with the file and field) when a text field that must name
+// something was left empty.
+bool RequireText(Stream& s, const char* fieldName, const std::string& value);
 // A text leaf under another tag ("file" and "func" with code 1, "texture" with code 0).
 void SerializeTextLeaf(Stream& s, const char* tag, int code, const char* fieldName, std::string& value);
 

@@ -61,6 +61,10 @@ class Stream {
   // How many bytes of input are still unread; writers answer SIZE_MAX. Counts read from a
   // file are checked against it before anything is sized by them.
   virtual size_t BytesLeft() const { return SIZE_MAX; }
+  // The file (or name) being read, for reports; empty when there is none.
+  virtual std::string SourceName() const { return std::string(); }
+  // Whether a number was asked for since the last call whose text held none ("abc"); clears it.
+  virtual bool TakeUnreadValue() { return false; }
 };
 
 }  // namespace DREV

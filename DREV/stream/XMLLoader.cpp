@@ -181,19 +181,19 @@ void XMLLoader::ValueBool(bool& value) {
 }
 
 void XMLLoader::ValueUInt(uint32_t& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueDouble(double& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueInt(int32_t& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::ValueFloat(float& value) {
-  if (TakeValue()) ParseNumber(mValue, value);
+  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
 }
 
 void XMLLoader::AttributeString(const char* key, std::string& value) {

@@ -24,6 +24,12 @@ class XMLLoader : public Stream {
   // Whether the open succeeded and no tag has been missing or out of place since.
   bool IsValid() const override { return mValid && !mFailed; }
   size_t BytesLeft() const override { return mReader.BytesLeft(); }
+  std::string SourceName() const override { return mFileName; }
+  bool TakeUnreadValue() override {
+    const bool unread = mUnreadValue;
+    mUnreadValue = false;
+    return unread;
+  }
 
   bool StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) override;
   void EndElement(const char* typeTag, bool leaf) override;
@@ -63,6 +69,7 @@ class XMLLoader : public Stream {
   bool mEmptyValue = false;   // the current leaf was a start tag directly followed by its end
   bool mEndConsumed = false;  // ... whose end tag was read with it
   std::string mValue;
+  bool mUnreadValue = false;  // a number's text held none
 };
 
 }  // namespace DREV

@@ -6,23 +6,20 @@ end
 -- The post-process effects the graphics calls by name each frame.
 dofile("Scripts/PostEffects.lua")
 
--- The player's screens. The game code calls SetTextPopupTiming and ColorTextPopup to flash a
--- message on the HUD's "PopupText", and OpenInGame and ResumeGame when Esc is pressed during
--- play; the menu and HUD buttons name the other functions here.
-PopupTiming = {fadeIn = 0.1, hold = 1, fadeOut = 0.25}
+<<<<<<< HEAD
+-- The player's screens. The pop-up messages of the tower and the satellite show on the HUD's
+-- "PopupText" (ShowTextPopup is what Scripts/TextPopup.lua hands them to); the game code calls
+-- OpenInGame and ResumeGame when Esc is pressed during play; the menu and HUD buttons name the
+-- other functions here.
 Popup = nil
 
-function SetTextPopupTiming(fadeIn, hold, fadeOut)
-	PopupTiming = {fadeIn = fadeIn, hold = hold, fadeOut = fadeOut}
-end
-
-function ColorTextPopup(text, colour)
+function ShowTextPopup(text, colour, timing)
 	local hud = D.GetCogName("HUD")
 	if not hud.IsValid() then return end
 	hud.Message("PopupText", "Show", "")
 	hud.Message("PopupText", "SetText", text)
-	Popup = {start = CoreTime, r = colour.r, g = colour.g, b = colour.b, a = colour.a,
-		fadeIn = PopupTiming.fadeIn, hold = PopupTiming.hold, fadeOut = PopupTiming.fadeOut}
+	Popup = {start = CoreTime or 0, r = colour.r, g = colour.g, b = colour.b, a = colour.a,
+		fadeIn = timing[1], hold = timing[2], fadeOut = timing[3]}
 	PopupUpdate()
 end
 
@@ -122,3 +119,7 @@ function ComboTrapSelect(trap, index)
 	local hud = D.GetCogName("HUD")
 	if hud.IsValid() then hud.TrapSelect(trap) end
 end
+=======
+-- The pop-up messages of the tower and the satellite.
+dofile("Scripts/TextPopup.lua")
+>>>>>>> main

@@ -11,12 +11,12 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/math/Plane.h"
 #include "DREV/math/Ray.h"
-#include "DREV/stream/Serializable.h"
 #include "game/LogicDrev.h"
 #include "game/camera/GameCamera.h"
 #include "game/core/DataController.h"
 #include "game/player/PlayerContext.h"
 #include "game/player/TrapDropButton.h"
+#include "game/traps/BaseTower.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/terrain/HeightMap.h"
 #include "gui/GuiSystem.h"
@@ -28,12 +28,6 @@
 namespace DREV {
 
 namespace {
-
-// A float member of a component by name (the tower's hit points); 0 when it has none.
-float MappedFloat(Component* c, const char* name) {
-  const MappedValue v = c ? c->GetMappedData(name) : MappedValue{};
-  return v.address && v.type == TYPE_FLOAT ? *static_cast<const float*>(v.address) : 0.0f;
-}
 
 // A position of a live unit (a component of its cog).
 bool UnitPosition(LiveUnit* unit, Vector3& at) {
@@ -153,12 +147,9 @@ void HUDComp::UpdateMiniMap() {
 
 void HUDComp::UpdateTowerHealth() {
   Cog* tower = CogManager::Instance().FindCogByName("Tower");
-  Component* base = tower ? tower->GetComponent(COMP_BASETOWER) : nullptr;
-  float fraction = 0;
-  if (base) {
-    const float maxHP = MappedFloat(base, "MaxHP");
-    fraction = maxHP != 0 ? MappedFloat(base, "CurrentHP") / maxHP : 0.0f;
-  }
+  auto* base = tower ? static_cast<BaseTower*>(tower->GetComponent(COMP_BASETOWER)) : nullptr;
+  // A tower without hit points to have shows an empty bar.
+  const float fraction = base && base->MaxHP != 0 ? base->CurrentHP / base->MaxHP : 0.0f;
   if (mNames.Find(mWidgets, "TowerHealth")) mWidgets->SetGuiFloat("TowerHealth", fraction);
 }
 

@@ -98,10 +98,10 @@ void MenuComp::ShowRating(const std::string& widget, int value) {
 }
 
 std::string MenuComp::MaterialFile(const std::string& status, const std::string& kind) {
-  if (status == "Blind") return "Materials/" + kind + "BlindMat.xml";
-  if (status == "Dumb") return "Materials/" + kind + "DumbMat.xml";
   if (status == "Metallic") return "Materials/Metallic.xml";
-  return "Materials/" + kind + "Mat.xml";
+  // The kind's own materials: plain, "Blind" and "Dumb".
+  const std::string look = status == "Blind" || status == "Dumb" ? status : "";
+  return "Materials/" + kind + look + "Mat" + ".xml";
 }
 
 std::string MenuComp::StatusIcon(const std::string& status) {

@@ -19,6 +19,8 @@
 #include "game/player/DevCommands.h"
 #include "game/player/PlayerContext.h"
 #include "game/tiles/TileMap.h"
+#include "game/traps/BaseTower.h"
+#include "game/zorblins/BaseZorblin.h"
 #include "graphics/model/Model.h"
 #include "graphics/scene/Camera.h"
 #include "graphics/terrain/HeightMap.h"
@@ -58,9 +60,7 @@ PhysicsComp* BodyOf(Cog* cog) { return cog ? static_cast<PhysicsComp*>(cog->GetC
 bool Typing() { return Console::Instance().InputActive(); }
 
 void ChangeZorblinState(Cog& cog, int state) {
-  ArgumentCursor args = ArgumentBuffer::Acquire();
-  args.Push(int32_t(state));
-  cog.CallFunction("ChangeStateScript", args);
+  if (auto* z = static_cast<BaseZorblin*>(cog.GetComponent(COMP_BASEZORBLIN))) z->SetState(state);
 }
 
 void MouseLook(Cog& cog, float& yaw, float& pitch) {
@@ -424,14 +424,8 @@ void OutputPlayerStats(Cog& cog) {
   c.DebugValue("Points", std::to_string(data ? data->GetCredits() : 0));
   if (Positional* p = PosOf(cog)) c.DebugValue("Pos", ToString(p->Position));
   Cog* tower = CogManager::Instance().FindCogByName("Tower");
-  Component* base = tower ? tower->GetComponent(COMP_BASETOWER) : nullptr;
-  if (!base) {
-    c.DebugValue("Tower HP", "It's GONE!");
-    return;
-  }
-  const MappedValue hp = base->GetMappedData("CurrentHP");
-  const float value = hp.address && hp.type == TYPE_FLOAT ? *static_cast<const float*>(hp.address) : 0.0f;
-  c.DebugValue("Tower HP", ToString(value));
+  auto* base = tower ? static_cast<BaseTower*>(tower->GetComponent(COMP_BASETOWER)) : nullptr;
+  c.DebugValue("Tower HP", base ? ToString(base->CurrentHP) : std::string("It's GONE!"));
 }
 
 }  // namespace DREV

@@ -13,6 +13,9 @@
 #include "game/core/DataController.h"
 #include "game/player/DevCommands.h"
 #include "game/player/PlayerContext.h"
+#include "game/zorblins/BaseZorblin.h"
+#include "game/zorblins/FollowerComp.h"
+#include "game/zorblins/PhraseBank.h"
 #include "graphics/model/SkinModel.h"
 #include "graphics/overlay/HudDisplay.h"
 #include "graphics/scene/Camera.h"
@@ -37,7 +40,9 @@ void CallWithString(Cog& cog, const char* function, const char* text) {
 
 PhysicsComp* BodyOf(Cog* cog) { return cog ? static_cast<PhysicsComp*>(cog->GetComponent(COMP_PHYSICSCOMP)) : nullptr; }
 Positional* PosOf(Cog* cog) { return cog ? static_cast<Positional*>(cog->GetComponent(COMP_POSITIONAL)) : nullptr; }
-bool IsZorblin(Cog* cog) { return cog && cog->GetComponent(COMP_BASEZORBLIN); }
+BaseZorblin* ZorblinOf(Cog* cog) {
+  return cog ? static_cast<BaseZorblin*>(cog->GetComponent(COMP_BASEZORBLIN)) : nullptr;
+}
 
 TrapPlacer* Placer() {
   DataController* d = player::Data();
@@ -250,9 +255,7 @@ void CursorComp::GrabStep(const HandInput& in) {
 }
 
 void CursorComp::ChangeZorblinState(Cog& cog, int state) {
-  ArgumentCursor args = ArgumentBuffer::Acquire();
-  args.Push(int32_t(state));
-  cog.CallFunction("ChangeStateScript", args);
+  if (BaseZorblin* z = ZorblinOf(&cog)) z->SetState(state);
 }
 
 void CursorComp::TryGrab(const HandInput& in) {
@@ -270,9 +273,8 @@ void CursorComp::TryGrab(const HandInput& in) {
     if (!body) continue;
     if (in.charI) {
       if (Cog* camera = cogs.FindCogByName("Camera")) {
-        ArgumentCursor args = ArgumentBuffer::Acquire();
-        args.Push(id);
-        camera->CallFunction("SetFollowedObj", args);
+        if (auto* follow = static_cast<FollowerComp*>(camera->GetComponent(COMP_FOLLOWERCOMP)))
+          follow->SetFollowedObj(id);
         if (auto* gc = static_cast<GameCamera*>(camera->GetComponent(COMP_GAMECAMERA)))
           gc->EnableCamera(gc->IsRotateEnabled(), gc->IsMoveEnabled(), false);
       }
@@ -283,9 +285,11 @@ void CursorComp::TryGrab(const HandInput& in) {
     body->UseGravity = false;
     body->DisableRotation = true;
     mRecovering = true;
-    if (IsZorblin(cog)) {
+    if (BaseZorblin* z = ZorblinOf(cog)) {
       ChangeZorblinState(*cog, kStateHeld);
       CallWithString(*cog, "PlaySound3D", "Hit");
+      mSavedCollision = z->ReactsToCollision;
+      z->ReactsToCollision = false;
     }
     Play("Hold", true, 0.5f);
     return;
@@ -302,6 +306,7 @@ bool CursorComp::Hold() {
     p->Velocity = mPositional->Velocity;
     p->Orientation = Quat::FromDirection(Quat::GetDirection(mPositional->Orientation));
   }
+  if (BaseZorblin* z = ZorblinOf(held); z && z->State != kStateHeld) ChangeZorblinState(*held, kStateHeld);
   return true;
 }
 
@@ -321,10 +326,14 @@ void CursorComp::Release(bool stunned) {
       v.y += upThrowVal;
       if (Positional* p = PosOf(held)) p->Velocity = v;
       body->SetSpin(v, v.Length() * 0.2f);
+      if (BaseZorblin* z = ZorblinOf(held)) SayForSituation(*z, 3);
     }
   }
   mGrabbed = -1;
-  if (IsZorblin(held)) ChangeZorblinState(*held, kStateAirborne);
+  if (BaseZorblin* z = ZorblinOf(held)) {
+    z->ReactsToCollision = mSavedCollision;
+    ChangeZorblinState(*held, kStateAirborne);
+  }
   CallWithString(*held, "PlaySound3D", "Throw");
   if (stunned) {
     Play("Stun", false, 0);

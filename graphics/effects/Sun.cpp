@@ -25,7 +25,8 @@ void RegisterCommandsOnce() {
   Console& c = Console::Instance();
   c.AddCommandOnce("SunMoveRate", MakeForwardProcedure<&Sun::Current, &Sun::SetMoveRate>(), "Set Sun Move Rate");
   c.AddCommandOnce("SetTimeOfDay", MakeForwardProcedure<&Sun::Current, &Sun::SetTimeOfDay>(), "Time of Day in Rads");
-  c.AddCommandOnce("SetLightTime", MakeForwardProcedure<&Sun::Current, &Sun::SetDayMode>(), "SetLightTime");
+  c.AddCommandOnce("SetLightTime", MakeForwardProcedure<&Sun::Current, &Sun::SetDayMode>(), "SetLightTime",
+                   {{0, ValueRange{0, double(Sun::kDayModes - 1), true}}});
 }
 
 void Set4(float out[4], float a, float b, float c, float d) {

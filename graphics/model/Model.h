@@ -78,6 +78,8 @@ class Model : public Component, public Renderable, public SceneObject {
   bool HasSubMeshMaterials() const { return mPerSubMesh; }
   bool IsFar() const { return mFar; }
   float GetRadius() const { return mRadius; }
+  // Replaces the kept radius (a model whose animations reach beyond its mesh keeps a larger one).
+  void SetRadius(float radius) { mRadius = radius; }
   // Whether the mesh's parts move by its animations (a rigid-part mesh whose file has them).
   bool HasMovingParts() const { return mMovingParts; }
 

@@ -21,7 +21,7 @@ void ColorStream::Serialize(Stream& s) {
   SerializeLeaf(s, "Looping", Looping);
   if (s.StartElement("list", "ColorKeys", false, 1, &ColorKeys)) {
     SerializeContainer(s, ColorKeys, "ColorKey", false, kColorKeySize, [](Stream& st, ColorKey& k) {
-      SerializeLeaf(st, "Time", k.Time);
+      SerializeLeaf(st, "Time", k.Time, ValueRange{0, 1e6});
       SerializeField(st, "Color", k.color);
     });
     s.EndElement("list", false);

@@ -41,7 +41,7 @@ Emitter::~Emitter() {
 
 void Emitter::Serialize(Stream& s) {
   SerializeLeaf(s, "AnimIndex", AnimIndex);
-  SerializeLeaf(s, "EmitRate", EmitRate);
+  SerializeLeaf(s, "EmitRate", EmitRate, ValueRange{0, 100000});
   SerializeEnumInt(s, "EmitType", "emitType", EmitType);
   SerializeEnumInt(s, "EmitBehavior", "behavior", EmitBehavior);
   SerializeLeaf(s, "EmitSystem", EmitSystem);

@@ -53,7 +53,7 @@ void ParticleSystem::Serialize(Stream& s) {
   SerializeLeaf(s, "QuadRender", QuadRender);
   texture.Serialize(s, "texture");
   SerializeField(s, "Force", Force);
-  SerializeLeaf(s, "maxParticles", maxParticles);
+  SerializeLeaf(s, "maxParticles", maxParticles, ValueRange{0, 100000});
   SerializeLeaf(s, "ParticleSize", ParticleSize);
   SerializeLeaf(s, "RotateSpeed", RotateSpeed);
   SerializeLeaf(s, "ScaleSpeed", ScaleSpeed);

@@ -61,7 +61,7 @@ void HeightMap::Serialize(Stream& s) {
   SerializeLeaf(s, "MapWidthSize", MapWidthSize);
   SerializeLeaf(s, "MapDepthSize", MapDepthSize);
   SerializeLeaf(s, "TileScale", TileScale);
-  SerializeLeaf(s, "HeightScale", HeightScale);
+  SerializeLeaf(s, "HeightScale", HeightScale, ValueRange{0, 10000});
   SerializeLeaf(s, "AutoBuildTerrain", AutoBuildTerrain);
   SerializeLeaf(s, "BaseHeight", BaseHeight);
 }

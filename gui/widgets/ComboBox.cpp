@@ -25,7 +25,8 @@ void ComboBox::Serialize(Stream& s) {
     SerializeList(s, Items);
     s.EndElement("list", false);
   }
-  SerializeLeaf(s, "SelectedItem", SelectedItem);
+  // The selection names one of the items read just before it.
+  SerializeLeaf(s, "SelectedItem", SelectedItem, ValueRange{0, Items.empty() ? 0.0 : double(Items.size() - 1), true});
   SerializeField(s, "FontColor", FontColor);
   SerializeLeaf(s, "ToggleCommand", ToggleCommand);
 }

@@ -69,7 +69,7 @@ void ProgressBar::Serialize(Stream& s) {
   texture.Serialize(s, "texture");
   SerializeLeaf(s, "MouseSet", MouseSet);
   float percent = mFraction ? mTarget * 100.0f : mTarget;
-  SerializeLeaf(s, "Percent", percent);
+  SerializeLeaf(s, "Percent", percent, ValueRange{0, 100});
   if (!s.IsWriting()) {
     mTarget = percent;
     mFraction = false;

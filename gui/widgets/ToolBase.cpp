@@ -28,8 +28,8 @@ void ToolBase::Serialize(Stream& s) {
   SerializeLeaf(s, "RenderBackground", RenderBackground);
   texture.Serialize(s, "texture");
   SerializeLeaf(s, "AutoExpand", AutoExpand);
-  SerializeLeaf(s, "NumWidgetX", NumWidgetX);
-  SerializeLeaf(s, "NumWidgetY", NumWidgetY);
+  SerializeLeaf(s, "NumWidgetX", NumWidgetX, ValueRange{1, 64});
+  SerializeLeaf(s, "NumWidgetY", NumWidgetY, ValueRange{1, 64});
   SerializeLeaf(s, "BorderScale", BorderScale);
 }
 

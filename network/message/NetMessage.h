@@ -4,10 +4,14 @@
 // payload) of at most 512 bytes, one datagram or one block of a TCP stream.
 #include <cstdint>
 
+#include "DREV/base/ValueRange.h"
 #include "network/message/DataStream.h"
 #include "platform/net/Sockets.h"
 
 namespace DREV {
+
+// Port numbers a socket can use; 0 (any) and beyond 65535 are refused.
+constexpr ValueRange kPortRange{1, 65535, true};
 
 constexpr int kNetHeaderSize = 22;
 constexpr int kNetMaxMessage = 512;

@@ -54,7 +54,8 @@ void AdvertSocket::CallOwner(const std::string& function) {
     e.address = m.from;
     bool known = false;
     for (ServerEntry& s : servers) {
-      if (s.address.address == e.address.address) {
+      // One server a host and TCP port: two on one machine are two entries.
+      if (s.address.address == e.address.address && s.tcpPort == e.tcpPort) {
         s = e;
         known = true;
       }

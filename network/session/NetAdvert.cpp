@@ -4,6 +4,7 @@
 #include "DREV/base/Log.h"
 #include "DREV/stream/Serialization.h"
 #include "DREV/stream/XMLLoader.h"
+#include "network/message/NetMessage.h"
 
 namespace DREV {
 
@@ -11,9 +12,9 @@ void NetAdvertSettings::Serialize(Stream& s) {
   SerializeLeaf(s, "ServerName", ServerName);
   SerializeLeaf(s, "BroadcastAddress", BroadcastAddress);
   SerializeLeaf(s, "LocalAddress", LocalAddress);
-  SerializeLeaf(s, "AdvertPort", AdvertPort);
-  SerializeLeaf(s, "UDPPort", UDPPort);
-  SerializeLeaf(s, "TCPPort", TCPPort);
+  SerializeLeaf(s, "AdvertPort", AdvertPort, kPortRange);
+  SerializeLeaf(s, "UDPPort", UDPPort, kPortRange);
+  SerializeLeaf(s, "TCPPort", TCPPort, kPortRange);
 }
 
 bool NetAdvertSettings::Load(const std::string& fileName) {

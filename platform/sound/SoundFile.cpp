@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/sound/SoundTypes.h"
@@ -12,9 +13,11 @@ namespace plat {
 
 namespace {
 
-// Decoding stops at this many frames (about 20 minutes at 48 kHz): a header that claims more
-// is not trusted with the memory.
-constexpr int64_t kMaxFrames = int64_t(48000) * 60 * 20;
+// A sound decoded whole holds at most this many samples (64 MB; ten minutes of stereo at
+// 48 kHz): a file that claims more is refused, and memory grows with what is decoded, not with
+// what the header claims. Longer music plays as a stream.
+constexpr int64_t kMaxSamples = int64_t(32) * 1024 * 1024;
+constexpr int64_t kDecodeChunkFrames = 65536;
 
 // libsndfile decodes from a descriptor of the file opened through the resolver; -1 when the
 // file does not open.
@@ -79,16 +82,18 @@ bool SoundFileReader::Seek(int64_t frame) {
 bool DecodeSoundFile(const std::string& path, bool mono, PcmData* out, int* error) {
   SoundFileReader reader;
   if (!reader.Open(path, error)) return false;
-  int64_t frames = reader.Frames();
-  if (frames > kMaxFrames) {
+  const int64_t frames = reader.Frames();
+  const int channels = reader.Channels();
+  if (frames > kMaxSamples / channels) {
     if (error) *error = SOUND_ERR_FILE_BAD;
     return false;
   }
-  int channels = reader.Channels();
-  std::vector<int16_t> data(size_t(frames) * size_t(channels));
+  std::vector<int16_t> data;
   int64_t got = 0;
   while (got < frames) {
-    int64_t n = reader.Read(data.data() + got * channels, frames - got);
+    const int64_t want = std::min(kDecodeChunkFrames, frames - got);
+    data.resize(size_t(got + want) * size_t(channels));
+    const int64_t n = reader.Read(data.data() + got * channels, want);
     if (n <= 0) break;
     got += n;
   }

@@ -46,12 +46,14 @@ struct Bytes {
   }
 };
 
+// The Zorblin archetypes here carry test names: the archetypes outlive the test, and the real
+// kind names must stay free for the data folder's compositions.
 class LevelFileTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
     MakeComposer("tower", {COMP_TILECOMP}, "tower");
-    MakeComposer("Basic", {COMP_BASEZORBLIN}, "zorblins");
+    MakeComposer("TestBasic", {COMP_BASEZORBLIN}, "zorblins");
     MakeComposer("Pit", {COMP_TILECOMP, COMP_TRAPDATA}, "traps");
     MakeComposer("rock", {COMP_TILECOMP, COMP_DAMAGABLE}, "doodads");
     MakeComposer("wall", {COMP_TILECOMP, COMP_WALL}, "walls");
@@ -75,8 +77,8 @@ class LevelFileTest : public GameFixture {
     tower->SetName("Tower");
     tower->Init();
     CogManager::Instance().RegisterName(tower);
-    Unit<COMP_BASEZORBLIN>("Basic", {51.5f, 3, 51.5f}, "Basic");
-    Unit<COMP_BASEZORBLIN>("Basic", {52.5f, 3, 58.5f}, "Driller");
+    Unit<COMP_BASEZORBLIN>("TestBasic", {51.5f, 3, 51.5f}, "TestBasic");
+    Unit<COMP_BASEZORBLIN>("TestBasic", {52.5f, 3, 58.5f}, "TestDriller");
     Unit<COMP_TRAPDATA>("Pit", {51, 0, 58}, "");
     Unit<COMP_DAMAGABLE>("rock", {58.5f, 0, 51.5f}, "rock");
     Unit<COMP_WALL>("wall", {58.5f, 0, 58.5f}, "wall");
@@ -89,7 +91,7 @@ TEST_F(LevelFileTest, ASaveWritesTheRecordsAndFlagsInTheirExactBytes) {
   TileMap* map = MapOf(level);
   map->GetTile(1, 0)->buildable = false;
   map->GetTile(3, 1)->passable = false;
-  Cog* zorblin = Unit<COMP_BASEZORBLIN>("Basic", {1, 2, 3}, "Ninja");
+  Cog* zorblin = Unit<COMP_BASEZORBLIN>("TestBasic", {1, 2, 3}, "Ninja");
   PosOf(zorblin)->Orientation = {0.5f, 0.5f, 0.5f, 0.5f};
   ASSERT_TRUE(map->SaveLevelFile(dir.File("small")));
   Bytes expect;
@@ -111,7 +113,7 @@ TEST_F(LevelFileTest, EveryObjectKindSurvivesASaveAndLoad) {
   map->GetTile(0, 9)->passable = false;
   const std::vector<LevelObjectRecord> saved = map->CollectObjects();
   ASSERT_EQ(saved.size(), 6u);
-  const std::vector<std::string> names = {"tower", "Basic", "Driller", "", "rock", "wall"};
+  const std::vector<std::string> names = {"tower", "TestBasic", "TestDriller", "", "rock", "wall"};
   for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i].ObjName, names[i]);
   ASSERT_TRUE(map->SaveLevelFile(dir.File("every")));
   const std::string first = ReadAll(dir.File("every.bin"));
@@ -120,7 +122,7 @@ TEST_F(LevelFileTest, EveryObjectKindSurvivesASaveAndLoad) {
   CogManager::Instance().DestroyAll();
   Cog* again = MakeLevel();
   TileMap* map2 = MapOf(again);
-  MakeComposer("Driller", {COMP_BASEZORBLIN}, "zorblins");
+  MakeComposer("TestDriller", {COMP_BASEZORBLIN}, "zorblins");
   MakeComposer("", {COMP_TRAPDATA}, "traps");
   EXPECT_TRUE(map2->LoadLevelFile(dir.File("every.bin")));
   EXPECT_FALSE(map2->GetTile(9, 0)->buildable);

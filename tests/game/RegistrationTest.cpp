@@ -30,6 +30,21 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_HUDCOMP,
        {"TrapSelect", "EnterLevel", "HideLevelVictoryWindow", "CreateTrapButtons", "MiniMapMove", "ZoomToTower",
         "OpenInGameButton"}},
+      {COMP_BASEZORBLIN,
+       {"Damage", "CollideObj", "CollideMap", "Hop", "ChangeState", "ChangeStateScript", "ChangeEffect", "TurnOffAI",
+        "TurnOnAI", "ExitIntroAction"}},
+      {COMP_SPAWNER, {}},
+      {COMP_TIMEDDEATHCOMP, {"ResetDeathTime", "Pause"}},
+      {COMP_FOLLOWERCOMP, {"SetFollowedObj"}},
+      {COMP_PHRASECOMP, {}},
+      {COMP_BASETOWER, {"AnimationCallback", "Damage", "GetTowerLevel", "TakeDamage"}},
+      {COMP_WALL, {"Damage"}},
+      {COMP_TRAPDATA, {"CollideMap", "Damage", "SetBehavior"}},
+      {COMP_REGIONEXPLOSIONDAMAGE, {"ResetStartTime"}},
+      {COMP_STATUSREGION, {}},
+      {COMP_BOMBCOMP, {"CollideMap", "CollideObj"}},
+      {COMP_DAMAGABLE, {"Damage"}},
+      {COMP_HOMINGBULLETCOMP, {"SetTarget"}},
   };
   const std::vector<uint32_t> ids = GameFactoryIDs();
   ASSERT_EQ(ids.size(), functions.size());

@@ -93,9 +93,10 @@ TEST(PhysicsSettingsTest, BadFilesAreReportedAndTheDefaultsUsed) {
       {"a key out of place", SettingsText(Leaf("bool", "Process", "false") + Leaf("bool", "UseQuadTree", "false")),
        "Physics settings file malformed", true, true},
       {"not XML at all", "Process=false", "Physics settings file malformed", true, true},
-      {"gravity not a number", SettingsText(Keys("false", "nan", "4")), "Gravity is not a finite vector", false, false},
-      {"rest threshold infinite", SettingsText(Keys("false", "-10", "inf")), "MinSpeedSquared is not a finite", false,
-       false},
+      {"gravity not a number", SettingsText(Keys("false", "nan", "4")),
+       "Gravity.y nan is outside -10000 .. 10000; refused, keeping -70", false, false},
+      {"rest threshold infinite", SettingsText(Keys("false", "-10", "inf")),
+       "MinSpeedSquared inf is outside 0 .. 1000000; refused, keeping 25", false, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

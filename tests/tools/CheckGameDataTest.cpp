@@ -156,7 +156,7 @@ TEST(CheckGameData, NamesTheArchetypesOfLevelObjects) {
   DREV::LevelData level;
   level.version = 1;
   level.width = level.depth = 16;
-  level.objects.push_back({"tower", {32, 0, 32}, {}, 1.0f});
+  level.objects.push_back({"watchtower", {32, 0, 32}, {}, 1.0f});
   level.objects.push_back({"Data/Maps/TestLevel.xml", {8, 0, 8}, {}, 1.0f});
   level.flags.assign(256, 3u);
   DREV::BinaryWriter writer;
@@ -166,7 +166,7 @@ TEST(CheckGameData, NamesTheArchetypesOfLevelObjects) {
   writer.Close();
   const CheckRun run = CheckFolder(copy.string());
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("missing archetype or cog file \"tower\": asked for by Data/Maps/TestLevel.bin (level "
+  EXPECT_NE(run.output.find("missing archetype or cog file \"watchtower\": asked for by Data/Maps/TestLevel.bin (level "
                             "object)"),
             std::string::npos)
       << run.output;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "missing archetype or cog file \"EffectCog\": asked for by Data/Effects/Sparks.xml"},
         TakenAway{"Config/Methods.xml", "",
                   "missing shader method \"Skin\": asked for by Data/ZorblinViewerModel.xml (shader)"},
-        TakenAway{"", "Compositions/Basic.xml", "not-made-yet entry \"Basic\""}),
+        TakenAway{"", "Compositions/KamikazeExplosion.xml", "not-made-yet entry \"KamikazeExplosion\""}),
     [](const ::testing::TestParamInfo<TakenAway>& info) {
       std::string name = std::string(info.param.remove[0] ? "Without" : "With") +
                          (info.param.remove[0] ? info.param.remove : info.param.add);

@@ -32,7 +32,10 @@ class PlacementTest : public PlayerArena {
   }
   DREV::TrapPlacer& Placer() { return Data()->GetTrapPlacer(); }
   DREV::Cog* Preview() { return Placer().Preview(); }
-  int TrapsOnMap() { return int(DREV::CogManager::Instance().GetGroupCogs("traps").size()); }
+  int TrapsOnMap() {
+    DREV::CogManager& cm = DREV::CogManager::Instance();
+    return int(cm.GetGroupCogs("traps").size() + cm.GetGroupCogs("walls").size());
+  }
   // Selects the trap by clicking its button on the HUD's lasting bar.
   void ClickButton(const std::string& trap) {
     int x = 0, y = 0;

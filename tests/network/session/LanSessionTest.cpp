@@ -318,6 +318,24 @@ TEST_F(LanFixture, ForbiddenMessagesAreRefused) {
   (void)c1ID;
 }
 
+// Servers are told apart by host and TCP port: two on one machine are both listed, and one
+// heard again is one entry.
+TEST_F(LanFixture, TwoServersOnOneHostAreTwoEntries) {
+  Machine& c = Make("127.0.0.2");
+  c.session->StartSearch();
+  Stranger stranger;
+  const int otherUdp = port + 5;  // not the client's: it lists them but joins neither
+  for (int tcp : {1000, 1001, 1000}) {
+    stranger.Send("127.255.255.255", advertPort, kNetAdvert, Ints({otherUdp, tcp}), false, -1);
+  }
+  EXPECT_TRUE(Until([&] { return c.session->Advert().servers.size() == 2; }));
+  Turn();
+  Turn();
+  ASSERT_EQ(c.session->Advert().servers.size(), 2u);
+  EXPECT_EQ(c.session->Advert().servers[0].tcpPort, 1000);
+  EXPECT_EQ(c.session->Advert().servers[1].tcpPort, 1001);
+}
+
 TEST_F(LanFixture, BadAdvertsAreDropped) {
   Machine& c = Make("127.0.0.2");
   c.session->StartSearch();
