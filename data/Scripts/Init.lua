@@ -6,7 +6,9 @@ end
 -- The post-process effects the graphics calls by name each frame.
 dofile("Scripts/PostEffects.lua")
 
-<<<<<<< HEAD
+-- The pop-up messages of the tower and the satellite.
+dofile("Scripts/TextPopup.lua")
+
 -- The player's screens. The pop-up messages of the tower and the satellite show on the HUD's
 -- "PopupText" (ShowTextPopup is what Scripts/TextPopup.lua hands them to); the game code calls
 -- OpenInGame and ResumeGame when Esc is pressed during play; the menu and HUD buttons name the
@@ -16,7 +18,6 @@ Popup = nil
 function ShowTextPopup(text, colour, timing)
 	local hud = D.GetCogName("HUD")
 	if not hud.IsValid() then return end
-	hud.Message("PopupText", "Show", "")
 	hud.Message("PopupText", "SetText", text)
 	Popup = {start = CoreTime or 0, r = colour.r, g = colour.g, b = colour.b, a = colour.a,
 		fadeIn = timing[1], hold = timing[2], fadeOut = timing[3]}
@@ -32,16 +33,16 @@ function PopupUpdate()
 		return
 	end
 	local t = CoreTime - Popup.start
+	if t > Popup.fadeIn + Popup.hold + Popup.fadeOut then
+		hud.Message("PopupText", "SetText", "")
+		Popup = nil
+		return
+	end
 	local alpha = 1
 	if t < Popup.fadeIn then
 		alpha = t / Popup.fadeIn
 	elseif t > Popup.fadeIn + Popup.hold then
-		alpha = 1 - (t - Popup.fadeIn - Popup.hold) / math.max(Popup.fadeOut, 0.001)
-	end
-	if alpha <= 0 then
-		hud.Message("PopupText", "Hide", "")
-		Popup = nil
-		return
+		alpha = 1 - (t - Popup.fadeIn - Popup.hold) / Popup.fadeOut
 	end
 	hud.SetColor("PopupText", Color(Popup.r, Popup.g, Popup.b, Popup.a * alpha))
 end
@@ -119,7 +120,3 @@ function ComboTrapSelect(trap, index)
 	local hud = D.GetCogName("HUD")
 	if hud.IsValid() then hud.TrapSelect(trap) end
 end
-=======
--- The pop-up messages of the tower and the satellite.
-dofile("Scripts/TextPopup.lua")
->>>>>>> main

@@ -43,11 +43,10 @@ TEST_F(HandTest, HoldingTheButtonDivesToTheBottomIn125SecondsThenItRisesBackIn2)
   Button(0, true, 75);  // 1.25 s at 60 turns a second
   EXPECT_NEAR(Hand()->GetHoverHeight(), 2.0f, 0.05f);
   EXPECT_TRUE(Hand()->IsRecovering());  // empty-handed: it comes back up
-  StepTurns(115);
+  Button(0, false, 115);
   EXPECT_LT(Hand()->GetHoverHeight(), 15.0f);
-  StepTurns(10);  // 2 s from the bottom, give or take the turn the input arrives in
+  StepTurns(5);  // 2 s from the bottom, give or take the turn the input arrives in
   EXPECT_NEAR(Hand()->GetHoverHeight(), 15.0f, 0.01f);
-  Button(0, false);
 }
 
 TEST_F(HandTest, AGrabbedBallIsThrownAlongTheDragWithTheLift) {
