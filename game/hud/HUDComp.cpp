@@ -11,7 +11,6 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/math/Plane.h"
 #include "DREV/math/Ray.h"
-#include "game/LogicDrev.h"
 #include "game/camera/GameCamera.h"
 #include "game/core/DataController.h"
 #include "game/player/PlayerContext.h"
@@ -163,8 +162,7 @@ void HUDComp::UpdateFigures() {
   DataController* data = player::Data();
   mNames.Message(mWidgets, "CreditsNum", "SetText", std::to_string(data->GetCredits()));
   mNames.Message(mWidgets, "KillsNum", "SetText", KillsText(data->GetKills(), data->GetKillTarget()));
-  LogicDrev* logic = LogicDrev::Instance();
-  mNames.Message(mWidgets, "TimeNum", "SetText", logic ? logic->GetGameTimeString() : "0:00:00");
+  mNames.Message(mWidgets, "TimeNum", "SetText", player::GameTimeString());
 }
 
 void HUDComp::TrapSelect(std::string trapName) {

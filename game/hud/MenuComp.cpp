@@ -7,7 +7,6 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/script/ScriptSystem.h"
-#include "game/LogicDrev.h"
 #include "game/core/DataController.h"
 #include "game/player/PlayerContext.h"
 #include "graphics/model/SkinModel.h"
@@ -188,9 +187,8 @@ void MenuComp::AnimateMenu() {
 void MenuComp::UpdateGameOver() {
   DataController* data = player::Data();
   if (!data) return;
-  LogicDrev* logic = LogicDrev::Instance();
   const std::pair<const char*, std::string> lines[] = {
-      {"TimePlayed", "Time Played: " + (logic ? logic->GetGameTimeString() : std::string("0:00:00"))},
+      {"TimePlayed", "Time Played: " + player::GameTimeString()},
       {"PointsEarned", "Points Earned: " + std::to_string(data->pointsEarned)},
       {"PointsUsed", "Points Used: " + std::to_string(data->pointsUsed)},
       {"TrapKills", "Kills by Traps: " + std::to_string(data->trapKills)},

@@ -1,13 +1,13 @@
 #include "game/player/PlayerContext.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "DREV/base/GameClock.h"
 #include "DREV/base/Timer.h"
 #include "DREV/engine/CoreEngine.h"
 #include "DREV/math/Plane.h"
 #include "DREV/math/Ray.h"
-#include "game/LogicDrev.h"
 #include "game/core/DataController.h"
 #include "game/core/Ground.h"
 #include "graphics/GraphicsDrev.h"
@@ -17,9 +17,18 @@
 namespace DREV::player {
 
 GameClock* Clock() {
-  if (LogicDrev* logic = LogicDrev::Instance()) return logic->GetGameClock();
   CoreEngine* engine = CoreEngine::Instance();
   return engine ? &engine->GetGameClock() : nullptr;
+}
+
+std::string GameTimeString() {
+  double seconds = GameTime();
+  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  if (seconds > 2.0e9) seconds = 2.0e9;
+  const int s = int(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, s / 60 - 60 * (s / 3600), s % 60);
+  return text;
 }
 
 double GameTime() {
@@ -46,10 +55,7 @@ float DecayPerTurn(float factor, float dt) { return std::pow(factor, 60.0f * dt)
 
 IODrev* Io() { return IODrev::Instance(); }
 
-DataController* Data() {
-  LogicDrev* logic = LogicDrev::Instance();
-  return logic ? logic->GetDataController() : DataController::Current();
-}
+DataController* Data() { return DataController::Current(); }
 
 bool IsEditMode() {
   DataController* d = Data();

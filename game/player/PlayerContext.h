@@ -3,6 +3,8 @@
 // engine: the game clock, the real frame time, the input, whether the mouse points at the world
 // rather than at a widget, the mouse ray cut with a level plane, and the terrain height. Each
 // answers a harmless default when its module is absent (headless tests, the level not loaded).
+#include <string>
+
 #include "DREV/math/Vector3.h"
 
 namespace DREV {
@@ -16,6 +18,8 @@ namespace player {
 
 GameClock* Clock();
 double GameTime();
+// The game time as H:MM:SS.
+std::string GameTimeString();
 // The game clock's frame time; 0 while paused.
 float GameDelta();
 bool IsPaused();
