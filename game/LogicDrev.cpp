@@ -158,7 +158,7 @@ rConfig LogicDrev::GetSettings() {
 void LogicDrev::GenMap() {
   HeightMap* map = HeightMap::Active;
   if (!map) return;
-  map->GenerateTerrain();
+  if (!map->GenerateTerrain()) return;  // the heights were kept, and the reason logged
   map->ComputeAllNormals();
   map->RefreshTerrain();
   map->ExportBitmap("HMapOutput.bmp");

@@ -42,6 +42,7 @@
 #include "graphics/scene/Light.h"
 #include "graphics/scene/PathController.h"
 #include "graphics/terrain/HeightMap.h"
+#include "graphics/terrain/TerraTex.h"
 #include "graphics/terrain/Terrain.h"
 #include "platform/gfx/GLDevice.h"
 #include "platform/sys/Clock.h"
@@ -366,6 +367,10 @@ void GraphicsDrev::CreateResources() {
       ParticleSystem::EndPoints(device);
   };
   mScene->SetStageHooks(std::move(hooks));
+  mScene->SetTerrainTextureGenerator([](const std::string& settingsFile) {
+    TerraTex generator;
+    return generator.LoadSettings(settingsFile) && generator.GenerateMap();
+  });
   mScene->SetBeamMaker([this](const BeamRequest& b) {
     Beam::Create(*mBeams, b.owner, b.lifetime, b.start.x, b.start.y, b.start.z, b.end.x, b.end.y, b.end.z, b.width,
                  b.amplitude, b.segments, b.frequency, b.kind);
@@ -833,10 +838,20 @@ Cog* GraphicsDrev::ScreenPick() {
   return nullptr;
 }
 
+plat::BaseTexture* GraphicsDrev::GetSkyCube() const {
+  SkyDome* sky = SkyDome::Current();
+  return sky ? sky->GetCubeTexture() : nullptr;
+}
+
 Vector3 GraphicsDrev::GetTerrainHeight(const Vector3& p) const {
   HeightMap* map = HeightMap::Active;
   if (!map) return {};
-  return {p.x, map->SampleHeight(p.x, p.z), p.z};
+  const float h = map->SampleHeight(p.x, p.z);
+  if (!std::isfinite(h)) {
+    Console::Instance().Log("GetTerrainHeight: the ground is not a number there; 0 answered", LOG_ERROR);
+    return {p.x, 0.0f, p.z};
+  }
+  return {p.x, h, p.z};
 }
 
 Vector3 GraphicsDrev::GetTerrainIntersection() {

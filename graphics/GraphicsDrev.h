@@ -130,6 +130,7 @@ class GraphicsDrev : public Drev, public RenderContext, public ModelContext {
   const plat::PresentParams& GetPresentParams() const { return mParams; }
   plat::GfxFormat GetTextureFormat() const { return mTextureFormat; }
   void ApplyFillMode() override;
+  plat::BaseTexture* GetSkyCube() const override;
   bool SetRenderTarget(plat::Surface* surface) override;
   void RestoreRenderTarget() override;
   void SetHudDisplaysShown(bool shown) { Toggles.ShowHudDisplays = shown; }

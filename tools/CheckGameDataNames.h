@@ -7,6 +7,7 @@
 #include <array>
 #include <iterator>
 #include <span>
+#include <vector>
 
 #include "tools/art/ArtContract.h"
 
@@ -152,8 +153,8 @@ inline constexpr const char* kArchetypeKeyLists[] = {"zorblinInfoMap", "trapInfo
 
 // Names the data asks for that later work is still to make: a name ending in "*" matches every
 // name it begins, an askedBy of "" matches every asker. Each entry must still match a missing
-// name, so the list shrinks as the data grows; it is empty now (an array type that may be).
-inline constexpr std::array<NamedNeed, 0> kNotMadeYet{};
+// name, so the list shrinks as the data grows.
+inline const std::vector<NamedNeed> kNotMadeYet = {};
 
 // Every file of the art contract: models, pictures and materials.
 inline constexpr size_t kArtFileCount =

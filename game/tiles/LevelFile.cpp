@@ -199,6 +199,16 @@ void TileMap::LoadLevelData() {
 }
 
 bool TileMap::LoadLevelFile(std::string path) {
+  // A level object that is itself a level would load levels without end.
+  static int loading = 0;
+  if (loading > 0) {
+    Log("Level load refused: " + path + " is loaded from inside another level's load", LOG_ERROR);
+    return false;
+  }
+  struct Depth {
+    Depth() { ++loading; }
+    ~Depth() { --loading; }
+  } depth;
   CogManager& cogs = CogManager::Instance();
   // Objects of an earlier load leave at the end of the turn; their tiles are freed now so the
   // new objects can take them and nothing stands on tiles of the old level.

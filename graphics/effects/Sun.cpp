@@ -130,6 +130,11 @@ void Sun::Setup() {
 }
 
 void Sun::SetTimeOfDay(float t) {
+  if (!std::isfinite(t)) {
+    Console::Instance().Log("SetTimeOfDay: " + std::to_string(t) + " is not a time in radians; the time stays",
+                            LOG_ERROR);
+    return;
+  }
   mTime = std::fmod(t, kTwoPi);
   UpdateFromTime();
 }

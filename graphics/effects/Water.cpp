@@ -3,7 +3,6 @@
 #include "DREV/console/Console.h"
 #include "DREV/console/ForwardCommand.h"
 #include "DREV/math/Plane.h"
-#include "graphics/effects/SkyDome.h"
 #include "graphics/model/Mesh.h"
 #include "graphics/render/GfxMath.h"
 #include "graphics/render/RenderContext.h"
@@ -19,11 +18,6 @@ Water* gCurrent = nullptr;
 struct GridVertex {
   float x, y, z, u, v;
 };
-
-plat::CubeTexture* SkyCube() {
-  SkyDome* sky = SkyDome::Current();
-  return sky ? sky->GetCubeTexture() : nullptr;
-}
 
 }  // namespace
 
@@ -147,7 +141,7 @@ void Water::DrawReflective(plat::GfxDevice& device) {
   ShaderMethod* m = g ? g->GetShaderControl().GetMethod("Water") : nullptr;
   if (!m || !mGrid) return;
   m->SetTechnique("TechniqueReflect");
-  m->SetTexture(ShaderMethod::ENVIRONMENT, SkyCube());
+  m->SetEnvironmentFromSky();
   m->SetTexture(ShaderMethod::NORMAL_MAP, nullptr);
   m->SetTexture(ShaderMethod::DIFFUSE_MAP, mReflection.get());
   device.SetTexture(0, nullptr);
@@ -195,7 +189,7 @@ void Water::DrawBumpReflect(plat::GfxDevice& device) {
   ShaderMethod* m = g ? g->GetShaderControl().GetMethod("BumpReflect") : nullptr;
   if (!m || !mMesh) return;
   m->SetTechnique(0);
-  m->SetTexture(ShaderMethod::ENVIRONMENT, SkyCube());
+  m->SetEnvironmentFromSky();
   plat::Texture* bump = mBump ? mBump->GetD3DTexture() : nullptr;
   m->SetTexture(ShaderMethod::NORMAL_MAP, bump);
   m->SetTexture(ShaderMethod::DIFFUSE_MAP, bump);

@@ -262,7 +262,8 @@ bool Model::Update(float dt, RenderQueue& queue) {
     shadow->method = mShadowMethod->GetIndex();
     shadow->material = nullptr;
     shadow->depthKey = 0;
-    shadow->meshID = mMesh->GetID();
+    // The geometry the shadow pass binds: a blob's is the blob mesh, as for skinned models.
+    shadow->meshID = ShadowType == SHADOW_BLOB && mBlobMesh ? mBlobMesh->GetID() : mMesh->GetID();
     queue.AddShadowItem(shadow);
   }
   return true;

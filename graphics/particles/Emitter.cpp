@@ -21,6 +21,12 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.14159265f;
 
 float RandUnit() { return float(plat::Random15()) / float(plat::kRandMax); }
+
+// A point of the owner's model: in the owner's space it stays as it is (the owner's matrix is
+// applied when the system is drawn), otherwise it goes into the world.
+Vector3 Place(const Vector3& point, bool ownerSpace, const Matrix4& M) {
+  return ownerSpace ? point : TransformPoint(point, M);
+}
 }  // namespace
 
 void MinMax::Serialize(Stream& s, const char* fieldName) {
@@ -224,7 +230,7 @@ int Emitter::Update(bool ownerSpace, const Matrix4& M, float dt, const std::vect
           empty = true;
           break;
         }
-        q->position = TransformPoint((*points)[size_t(j)] * DMScale, M);
+        q->position = Place((*points)[size_t(j)] * DMScale, ownerSpace, M);
         SetVelocity(m, *q);
         target.AddParticle(q);
         ++emitted;
@@ -241,7 +247,7 @@ int Emitter::Update(bool ownerSpace, const Matrix4& M, float dt, const std::vect
         const uint64_t span = DMNumber < 0 ? uint64_t(-int64_t(DMNumber)) : uint64_t(DMNumber);
         if (span != 0) r = size_t(uint64_t(plat::Random15()) % (span + 1));
         if (r >= points->size()) r = points->size() - 1;
-        q->position = TransformPoint((*points)[r] * DMScale, M);
+        q->position = Place((*points)[r] * DMScale, ownerSpace, M);
         SetVelocity(m, *q);
         break;
       }

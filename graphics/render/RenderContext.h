@@ -69,6 +69,8 @@ class RenderContext {
   virtual bool SetRenderTarget(plat::Surface* surface) = 0;
   virtual void RestoreRenderTarget() = 0;
   virtual void ApplyFillMode() = 0;
+  // The sky's cube texture, null without a sky or cube map.
+  virtual plat::BaseTexture* GetSkyCube() const { return nullptr; }
 
   Matrix4 View;
   Matrix4 Projection;

@@ -118,8 +118,11 @@ void RenderQueue::DrawShadows() {
   ShaderMethod* method = fx.GetMethod(prev->method);
   if (!method) return;
   method->SetTechnique(0);
+  // Every shadow method draws with the dot: a method shared with other effects (blobs use
+  // "Quad", as beams do) still holds their last texture otherwise.
   Texture* dot = g->GetTextures().Get("Textures\\ShadowDot.dds");
-  method->SetTexture(ShaderMethod::DIFFUSE_MAP, dot ? dot->GetD3DTexture() : nullptr);
+  plat::BaseTexture* dotTexture = dot ? dot->GetD3DTexture() : nullptr;
+  method->SetTexture(ShaderMethod::DIFFUSE_MAP, dotTexture);
   method->Begin();
   prev->renderable->BindGeometry(*mDevice, prev->meshID, 0, true);
   for (RenderItem* item : mShadowList) {
@@ -129,6 +132,7 @@ void RenderQueue::DrawShadows() {
       method->End();
       method = next;
       method->SetTechnique(0);
+      method->SetTexture(ShaderMethod::DIFFUSE_MAP, dotTexture);
       method->Begin();
     }
     if (item->meshID != prev->meshID) item->renderable->BindGeometry(*mDevice, item->meshID, 0, true);

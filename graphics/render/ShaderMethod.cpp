@@ -48,6 +48,10 @@ void ShaderMethod::SetTechnique(const std::string& name) { mEffect->SetTechnique
 void ShaderMethod::SetTexture(int slot, plat::BaseTexture* texture) {
   if (slot >= 0 && slot < kTextureSlots) mEffect->SetTexture(mTextures[slot], texture);
 }
+void ShaderMethod::SetEnvironmentFromSky() {
+  RenderContext* g = RenderContext::Current();
+  SetTexture(ENVIRONMENT, g ? g->GetSkyCube() : nullptr);
+}
 void ShaderMethod::SetTexture(const std::string& name, plat::BaseTexture* texture) {
   mEffect->SetTexture(mEffect->GetParameterByName(name), texture);
 }

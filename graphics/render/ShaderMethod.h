@@ -47,6 +47,8 @@ class ShaderMethod {
   void SetTechnique(const std::string& name);
   void SetTexture(int slot, plat::BaseTexture* texture);
   void SetTexture(const std::string& name, plat::BaseTexture* texture);
+  // "Environment" = the sky's cube texture (none without a sky).
+  void SetEnvironmentFromSky();
   void SetMatrix(int slot, const Matrix4& m);
   void SetMatrix(const std::string& name, const Matrix4& m);
   // (x, y, z, 0).

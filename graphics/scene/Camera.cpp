@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DREV/cog/Positional.h"
+#include "DREV/console/Console.h"
 #include "DREV/math/Quat.h"
 #include "DREV/stream/Serialization.h"
 #include "graphics/render/RenderContext.h"
@@ -47,6 +48,12 @@ void Camera::MakeActive() {
 }
 
 void Camera::Update() {
+  // A camera made without its file has no up vector: no view could be built from it.
+  if (!std::isfinite(UpVector.x) || !std::isfinite(UpVector.y) || !std::isfinite(UpVector.z) || UpVector.IsNearZero()) {
+    if (!mReportedUp) Console::Instance().Log("Camera: no up vector; the world's up (0, 1, 0) is used", LOG_ERROR);
+    mReportedUp = true;
+    UpVector = Vector3{0, 1, 0};
+  }
   Vector3 eye = mEye;
   Quat q = IdentityQuat;
   if (mPositional) {

@@ -70,6 +70,7 @@ class Camera : public Component {
   Matrix4 mBillboard;
   Matrix4 mInverseView;
   bool mActive = false;
+  bool mReportedUp = false;  // a missing up vector is logged once
   Plane mPlanes[6];
   Vector3 mLook, mLeft, mRight, mEye, mUp;
   float mNearLeft = 0, mNearRight = 0, mNearTop = 0, mNearBottom = 0;

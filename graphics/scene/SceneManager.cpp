@@ -49,6 +49,22 @@ void SceneManager::Init() {
   c.AddCommandOnce("GeoMip", MakeForwardProcedure<scene, &SceneManager::ToggleGeoMip>(), "GeoMip");
   c.AddCommandOnce("Zapit", MakeForwardProcedure<scene, &SceneManager::Zapit>(), "Zapit");
   c.AddCommandOnce("ZapStrike", MakeForwardProcedure<scene, &SceneManager::ZapStrike>(), "ZapStrike");
+  c.AddCommandOnce("GenerateTerrainTexture", MakeForwardCommand<scene, &SceneManager::GenerateTerrainTexture>(),
+                   "Generates a Terrain Texture from a Settings File");
+}
+
+bool SceneManager::GenerateTerrainTexture(std::string settingsFile) {
+  Console& c = Console::Instance();
+  if (!mTerrainTexture) {
+    c.Log("GenerateTerrainTexture: no terrain texture generator", LOG_ERROR);
+    return false;
+  }
+  if (!mTerrainTexture(settingsFile)) {
+    c.Log("GenerateTerrainTexture: no terrain texture made from " + settingsFile, LOG_ERROR);
+    return false;
+  }
+  c.Log("GenerateTerrainTexture: terrain texture made from " + settingsFile, LOG_GENERAL);
+  return true;
 }
 
 SceneManager::~SceneManager() {

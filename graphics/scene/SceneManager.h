@@ -112,6 +112,13 @@ class SceneManager {
   // Ground height under a point for blob shadows; 0 while nothing answers it.
   void SetGroundHeight(std::function<bool(float x, float z, float& height)> ground) { mGround = std::move(ground); }
   float GroundHeight(float x, float z) const;
+  // What runs the terrain texture generator on a settings file (the generator lives above the
+  // scene); without it "GenerateTerrainTexture" logs that there is none.
+  void SetTerrainTextureGenerator(std::function<bool(const std::string&)> generator) {
+    mTerrainTexture = std::move(generator);
+  }
+  // Runs the terrain texture generator on the settings file; false (logged) when it fails.
+  bool GenerateTerrainTexture(std::string settingsFile);
 
   // The console commands.
   void SetConsoleTransparency(float t) { ConsoleTransparency = t; }
@@ -146,6 +153,7 @@ class SceneManager {
   SceneStageHooks mStages;
   std::function<void(const BeamRequest&)> mBeamMaker;
   std::function<bool(float, float, float&)> mGround;
+  std::function<bool(const std::string&)> mTerrainTexture;
 };
 
 }  // namespace DREV

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "DREV/base/Files.h"
 #include "DREV/cog/Archetype.h"
@@ -154,12 +155,29 @@ bool HeightMap::GenerateTerrain(const std::string& settingsFile) {
     LogError("HeightMap: map generation settings " + settingsFile + " do not parse; the heights are kept");
     return false;
   }
-  GenerateTerrain(settings);
-  return true;
+  const std::pair<const char*, float> numbers[] = {
+      {"flatRadius", settings.flatRadius},
+      {"maxHeight", settings.maxHeight},
+      {"edgeHeight", settings.edgeHeight},
+      {"NoisePersistance", settings.NoisePersistance},
+      {"NoiseFrequency", settings.NoiseFrequency},
+      {"TowerPos", settings.TowerPos.x + settings.TowerPos.y + settings.TowerPos.z}};
+  for (const auto& [field, value] : numbers) {
+    if (!std::isfinite(value)) {
+      LogError("HeightMap: map generation settings " + settingsFile + ": " + field +
+               " is not a finite number; the heights are kept");
+      return false;
+    }
+  }
+  return GenerateTerrain(settings);
 }
 
-void HeightMap::GenerateTerrain(const MapGenerationSettings& s) {
-  if (!IsBuilt()) return;
+bool HeightMap::GenerateTerrain(const MapGenerationSettings& s) {
+  if (!IsBuilt()) return false;
+  // Heights that are not numbers erase the ground: such a generation is undone.
+  std::vector<float> before(mVertices.size());
+  for (size_t i = 0; i < mVertices.size(); ++i) before[i] = mVertices[i].y;
+  const float baseBefore = BaseHeight;
   const int W = mBuiltWidth, D = mBuiltDepth;
   BaseHeight = s.TowerPos.y;
   float total = ValueNoise::PersistenceTotal(s.NoisePersistance);
@@ -200,6 +218,14 @@ void HeightMap::GenerateTerrain(const MapGenerationSettings& s) {
   Vertex(0, D - 1).y = 0.95f * Vertex(1, D - 1).y;
   Vertex(W - 1, 0).y = 0.95f * Vertex(W - 1, 1).y;
   Vertex(W - 1, D - 1).y = 0.95f * Vertex(W - 2, D - 1).y;
+  for (const TerrainVertex& v : mVertices) {
+    if (std::isfinite(v.y)) continue;
+    LogError("HeightMap: map generation gives heights that are not finite numbers; the heights are kept");
+    for (size_t i = 0; i < mVertices.size(); ++i) mVertices[i].y = before[i];
+    BaseHeight = baseBefore;
+    return false;
+  }
+  return true;
 }
 
 float HeightMap::InterpolateCell(float x, float z, bool triangles) const {

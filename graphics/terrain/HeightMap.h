@@ -73,7 +73,8 @@ class HeightMap : public Component {
   // Reshapes the heights with fractal noise and border ramps from the settings file; false (and
   // nothing changed) when the file cannot be read.
   bool GenerateTerrain(const std::string& settingsFile = kGenerationFile);
-  void GenerateTerrain(const MapGenerationSettings& settings);
+  // False (logged, heights kept) when the map is not built or the heights would not be finite.
+  bool GenerateTerrain(const MapGenerationSettings& settings);
 
   // Triangle interpolation over the cell's diagonal; 0 off the grid.
   float GetHeight(float x, float z) const;

@@ -44,21 +44,29 @@ class OpenALSoundSystem;
 // Systems with a device open. The process may end anywhere (an assertion's "Exit", a failed
 // start-up, a device failure): an exit handler closes these first, since OpenAL Soft's own
 // clean-up aborts now and then on a device left open with its mixer running.
-std::mutex gOpenLock;
-std::vector<OpenALSoundSystem*> gOpen;
+// Never destroyed: a system held by a static object may close after every other static is gone.
+std::mutex& OpenLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::vector<OpenALSoundSystem*>& OpenSystems() {
+  static auto* open = new std::vector<OpenALSoundSystem*>;
+  return *open;
+}
 void CloseOpenSystemsAtExit();
 
 void RegisterOpen(OpenALSoundSystem* s) {
   static std::once_flag registered;
   // Registered after OpenAL Soft was loaded, so it runs before the library's clean-up.
   std::call_once(registered, [] { std::atexit(CloseOpenSystemsAtExit); });
-  std::lock_guard<std::mutex> lock(gOpenLock);
-  gOpen.push_back(s);
+  std::lock_guard<std::mutex> lock(OpenLock());
+  OpenSystems().push_back(s);
 }
 
 void UnregisterOpen(OpenALSoundSystem* s) {
-  std::lock_guard<std::mutex> lock(gOpenLock);
-  gOpen.erase(std::remove(gOpen.begin(), gOpen.end(), s), gOpen.end());
+  std::lock_guard<std::mutex> lock(OpenLock());
+  std::vector<OpenALSoundSystem*>& open = OpenSystems();
+  open.erase(std::remove(open.begin(), open.end(), s), open.end());
 }
 
 class OpenALSoundSystem final : public SoundSystem {
@@ -733,8 +741,8 @@ class OpenALSoundSystem final : public SoundSystem {
 void CloseOpenSystemsAtExit() {
   std::vector<OpenALSoundSystem*> open;
   {
-    std::lock_guard<std::mutex> lock(gOpenLock);
-    open = gOpen;
+    std::lock_guard<std::mutex> lock(OpenLock());
+    open = OpenSystems();
   }
   for (OpenALSoundSystem* s : open) s->Close();
 }

@@ -261,4 +261,48 @@ TEST_F(LevelFileTest, TheMapLoadsItsMainFileWhenItAttaches) {
   EXPECT_EQ(TileMap::Current(), MapOf(cog));
 }
 
+// A level whose object names the level's own file: the object is refused, logged, and the
+// level is made once (it started itself until the stack overflowed).
+TEST_F(LevelFileTest, ALevelObjectNamingItsOwnLevelFileIsRefused) {
+  MakeComposer("LevelBase", {COMP_TILEMAP});
+  Cog* cog = CogManager::Instance().Allocate("LevelBase");
+  cog->Init();
+  TileMap* map = MapOf(cog);
+  ASSERT_TRUE(map->SaveLevelFile(dir.File("self")));
+  const uint32_t w = map->width, d = map->depth;
+  Bytes level;
+  level.Magic().U32(1).U32(w).U32(d).U32(1).Record(dir.File("self.xml"), {1, 0, 1}, {0, 0, 0, 1}, 1.0f);
+  level.U32(w * d);
+  for (uint32_t i = 0; i < w * d; ++i) level.U32(3);
+  WriteAll(dir.File("self.bin"), level.Magic().s);
+  CogManager::Instance().DestroyAll();
+  LogSpy log;
+  ASSERT_NE(CogManager::Instance().Create(dir.File("self.xml")), nullptr);
+  EXPECT_EQ(CogManager::Instance().GetCogCount(), 1u);
+  EXPECT_EQ(log.CountContaining("is made again while its own cog starts: refused"), 1);
+  EXPECT_EQ(log.CountContaining("Level object skipped"), 1);
+}
+
+// A level whose object is another level: the inner level's cog is made, but its level load from
+// inside the outer one is refused, logged, so no chain of levels can load.
+TEST_F(LevelFileTest, ALevelLoadFromInsideALevelLoadIsRefused) {
+  MakeComposer("LevelBase", {COMP_TILEMAP});
+  Cog* cog = CogManager::Instance().Allocate("LevelBase");
+  cog->Init();
+  TileMap* map = MapOf(cog);
+  ASSERT_TRUE(map->SaveLevelFile(dir.File("inner")));
+  ASSERT_TRUE(map->SaveLevelFile(dir.File("outer")));
+  const uint32_t w = map->width, d = map->depth;
+  Bytes level;
+  level.Magic().U32(1).U32(w).U32(d).U32(1).Record(dir.File("inner.xml"), {1, 0, 1}, {0, 0, 0, 1}, 1.0f);
+  level.U32(w * d);
+  for (uint32_t i = 0; i < w * d; ++i) level.U32(3);
+  WriteAll(dir.File("outer.bin"), level.Magic().s);
+  CogManager::Instance().DestroyAll();
+  LogSpy log;
+  ASSERT_NE(CogManager::Instance().Create(dir.File("outer.xml")), nullptr);
+  EXPECT_EQ(log.CountContaining("Level load refused"), 1);
+  EXPECT_EQ(CogManager::Instance().GetCogCount(), 2u);
+}
+
 }  // namespace

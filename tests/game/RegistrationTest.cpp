@@ -39,10 +39,10 @@ TEST_F(RegistrationTest, EveryFactoryMakesItsComponentAndBindsItsFunctions) {
       {COMP_PHRASECOMP, {}},
       {COMP_BASETOWER, {"AnimationCallback", "Damage", "GetTowerLevel", "TakeDamage"}},
       {COMP_WALL, {"Damage"}},
-      {COMP_TRAPDATA, {"CollideMap", "Damage", "SetBehavior"}},
+      {COMP_TRAPDATA, {"Damage", "CollideMap", "SetBehavior"}},
       {COMP_REGIONEXPLOSIONDAMAGE, {"ResetStartTime"}},
       {COMP_STATUSREGION, {}},
-      {COMP_BOMBCOMP, {"CollideMap", "CollideObj"}},
+      {COMP_BOMBCOMP, {"CollideObj", "CollideMap"}},
       {COMP_DAMAGABLE, {"Damage"}},
       {COMP_HOMINGBULLETCOMP, {"SetTarget"}},
   };

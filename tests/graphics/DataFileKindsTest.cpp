@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "DREV/script/ScriptSystem.h"
 #include "DREV/stream/BinaryLoader.h"
 #include "DREV/stream/BinaryWriter.h"
 #include "DREV/stream/XMLLoader.h"
@@ -11,7 +12,9 @@
 #include "graphics/scene/PathSpline.h"
 #include "graphics/terrain/HeightMap.h"
 #include "graphics/terrain/TerraTex.h"
+#include "platform/gfx/Effect.h"
 #include "platform/gfx/ImageFile.h"
+#include "platform/gfx/RecordingDevice.h"
 #include "platform/sound/SoundFile.h"
 #include "platform/sys/PathResolver.h"
 #include "support/GraphicsFixture.h"
@@ -26,6 +29,8 @@ TEST(DataFileKinds, OpenUnderBackslashedWronglyCasedNames) {
   drevtest::WriteFile("Data/Level.xml", "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"></Stream>\n");
   drevtest::WriteFile("Models/Box.dmf", "DMF");
   { DREV::BinaryWriter w("Data/Level.bin"); }
+  drevtest::WriteFile("Effects/Quad.fx", drevtest::ReadFile(std::string(DREV_DATA_DIR) + "/Effects/Quad.fx"));
+  drevtest::WriteFile("Scripts/Kinds.lua", "KindsRan = 1\n");
   std::filesystem::create_directories("Sounds");
   ASSERT_TRUE(
       plat::WriteSoundFile("Sounds/Beep.wav", plat::SoundFileKind::WAV16, 1, 22050, std::vector<float>(2205, 0.25f)));
@@ -72,6 +77,20 @@ TEST(DataFileKinds, OpenUnderBackslashedWronglyCasedNames) {
          plat::PcmData pcm;
          int error = 0;
          return plat::DecodeSoundFile(n, false, &pcm, &error) && pcm.Frames() == 2205;
+       }},
+      {"effect", "effects\\QUAD.fx",
+       [](const std::string& n) {
+         plat::RecordingDevice device;
+         std::string errors;
+         return plat::Effect::CreateFromFile(device, n, nullptr, &errors) != nullptr;
+       }},
+      {"script", "scripts\\KINDS.lua",
+       [](const std::string& n) {
+         DREV::ScriptSystem& lua = DREV::ScriptSystem::Instance();
+         lua.Init();
+         bool ran = lua.RunFile(n);
+         lua.Close();
+         return ran;
        }},
       {"image", "Textures\\terrain\\height1.png",
        [](const std::string& n) {

@@ -66,12 +66,13 @@ inline plat::NetAddress Loopback(const char* dotted, int port) {
 
 // Runs turn until done holds, for at most limitMs of real time (threads deliver in their own
 // time); returns done's last answer. Only an upper bound: nothing here measures speed.
-inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& turn, int limitMs = 10000) {
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& turn, int limitMs = 10000,
+                      int pauseUs = 200) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return done();
     turn();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
   }
   return true;
 }

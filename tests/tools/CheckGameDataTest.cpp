@@ -233,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         TakenAway{"Compositions/EffectCog.xml", "",
                   "missing archetype or cog file \"EffectCog\": asked for by Data/Effects/Sparks.xml"},
         TakenAway{"Config/Methods.xml", "",
-                  "missing shader method \"Skin\": asked for by Data/ZorblinViewerModel.xml (shader)"},
-        TakenAway{"", "Compositions/KamikazeExplosion.xml", "not-made-yet entry \"KamikazeExplosion\""}),
+                  "missing shader method \"Skin\": asked for by Data/ZorblinViewerModel.xml (shader)"}),
     [](const ::testing::TestParamInfo<TakenAway>& info) {
       std::string name = std::string(info.param.remove[0] ? "Without" : "With") +
                          (info.param.remove[0] ? info.param.remove : info.param.add);

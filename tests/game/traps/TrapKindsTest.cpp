@@ -66,7 +66,7 @@ TEST_F(TrapKindsTest, EveryKindBreaksAfterItsHitPointsAndIsCounted) {
     StepTurns(1);
     EXPECT_FALSE(Alive(id)) << kind;
     EXPECT_EQ(Data()->trapsDestroyed, destroyed + 1) << kind;
-    if (attached != 0) EXPECT_FALSE(Alive(attached)) << kind << ": its extra cog goes with it";
+    if (attached != 0) { EXPECT_FALSE(Alive(attached)) << kind << ": its extra cog goes with it"; }
   }
 }
 

@@ -118,6 +118,19 @@ TEST_F(SunTest, TimeCommandsAndTheMoveRate) {
   EXPECT_EQ(sun->GetDayMode(), Sun::DAWN);
 }
 
+TEST_F(SunTest, TimesThatAreNotNumbersAreRefusedAndTheTimeStays) {
+  const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+  for (float t : bad) {
+    SCOPED_TRACE(t);
+    sun->SetTimeOfDay(1.25f);
+    const Vector3 light = sun->GetLightDirection();
+    sun->SetTimeOfDay(t);
+    EXPECT_FLOAT_EQ(sun->GetTime(), 1.25f);
+    ExpectVec(sun->GetLightDirection(), light);
+    EXPECT_TRUE(Logged("is not a time in radians; the time stays"));
+  }
+}
+
 TEST_F(SunTest, DayModesWriteTheirColoursAndPinTheTime) {
   struct Row {
     int mode;

@@ -160,3 +160,25 @@ TEST_F(WaterSkyTest, EveryBoundNameHasAHandle) {
       EXPECT_NE(m->GetEffect()->GetTechniqueByName(t), nullptr) << r.method << " " << t;
   }
 }
+
+// "Environment" of any method is the sky's cube, and nothing once the sky has no cube.
+TEST_F(WaterSkyTest, EnvironmentFromTheSkyIsItsCube) {
+  SkyDome* sky = drev->GetSkyDome();
+  ASSERT_NE(sky->GetCubeTexture(), nullptr);
+  auto environment = [](DREV::ShaderMethod& m) {
+    const plat::ParamValue* v = m.GetEffect()->GetValue(m.GetEffect()->GetParameterByName("Environment"));
+    return v ? v->texture : nullptr;
+  };
+  for (const char* name : {"BumpReflect", "Water", "Cube"}) {
+    SCOPED_TRACE(name);
+    DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod(name);
+    ASSERT_NE(m, nullptr);
+    m->SetTexture(DREV::ShaderMethod::ENVIRONMENT, nullptr);
+    m->SetEnvironmentFromSky();
+    EXPECT_EQ(environment(*m), sky->GetCubeTexture());
+  }
+  DREV::Console::Instance().Execute("LoadCubeMap Textures\\NoSuchCube.dds");
+  DREV::ShaderMethod* m = drev->GetShaderControl().GetMethod("BumpReflect");
+  m->SetEnvironmentFromSky();
+  EXPECT_EQ(environment(*m), nullptr);
+}

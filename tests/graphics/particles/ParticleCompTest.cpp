@@ -126,3 +126,39 @@ TEST_F(ParticleCompTest, AnEmitterAimingBeyondTheSystemsIsReportedOnce) {
   EXPECT_EQ(c->GetSystems()[0]->Count(), 0);
   EXPECT_TRUE(Logged("Emitter's EmitSystem is beyond its system list: 4"));
 }
+
+// Particles on a map's points are placed once: the shipped "Aura" (a cloud) and the same emitter
+// picking random points, made at x = -5, sit 3 (the point scale) from the cog whether they are
+// carried in its space or left in the world.
+TEST_F(ParticleCompTest, PointsOfAMapArePlacedOnceAroundTheCog) {
+  TempDir dir;
+  std::string emitter = ReadFile(std::string(DREV_DATA_DIR) + "/Data/Particles/AuraEmit.xml");
+  const std::string cloud = "<int name=\"EmitBehavior\" type=\"behavior\">2</int>";
+  ASSERT_NE(emitter.find(cloud), std::string::npos);
+  emitter.replace(emitter.find(cloud), cloud.size(), "<int name=\"EmitBehavior\" type=\"behavior\">3</int>");
+  WriteFile(dir.File("RandomEmit.xml"), emitter);
+  const struct {
+    const char* what;
+    std::string emitter;
+    bool transform;
+  } cases[] = {
+      {"cloud carried", "Data\\Particles\\AuraEmit.xml", true},
+      {"cloud left", "Data\\Particles\\AuraEmit.xml", false},
+      {"random point carried", dir.File("RandomEmit.xml"), true},
+      {"random point left", dir.File("RandomEmit.xml"), false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    DREV::CogManager::Instance().DestroyAll();
+    const std::string id = k.transform ? "AuraCarried" : "AuraLeft";
+    DREV::Cog* cog = Make(id, CogFile(id, Comp(k.transform, {k.emitter}, {"Data\\Particles\\AuraSys.xml"}), -5, 0, 0));
+    ParticleComp* c = Of(cog);
+    ASSERT_NE(c, nullptr);
+    c->Update(0.5f);
+    ASSERT_GT(c->GetSystems()[0]->Count(), 0);
+    for (DREV::Particle* p = c->GetSystems()[0]->First(); p; p = p->next) {
+      const Vector3 world = k.transform ? DREV::TransformPoint(p->position, c->GetWorld()) : p->position;
+      EXPECT_NEAR((world - Vector3{-5, 0, 0}).Length(), 3.0f, 1e-3f);
+    }
+  }
+}

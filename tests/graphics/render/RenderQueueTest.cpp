@@ -20,7 +20,10 @@ struct CountingRenderable : DREV::Renderable {
   }
   void DrawShadow(plat::GfxDevice&, DREV::ShaderMethod& m, RenderItem&) override {
     calls.push_back("shadow " + m.GetName());
+    const plat::ParamValue* v = m.GetEffect()->GetValue(m.GetEffect()->GetParameterByName("DiffuseMap"));
+    textures.push_back(v ? v->texture : nullptr);
   }
+  std::vector<plat::BaseTexture*> textures;  // each shadow's diffuse map as it was drawn
   void DrawBounds(plat::GfxDevice&, DREV::ShaderMethod&) override {}
 };
 
@@ -108,6 +111,43 @@ TEST_F(GraphicsTest, ShadowPassBindsShadowGeometryWithTheDotTexture) {
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->GetRefCount(), 1);  // the pass gave its reference back
   EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// Whichever method comes first, the blob (Quad) draws with the dot, not with the texture
+// another effect left on the method.
+TEST_F(GraphicsTest, EveryShadowMethodDrawsWithTheDot) {
+  Start();
+  DREV::ShaderControl& fx = drev->GetShaderControl();
+  DREV::ShaderMethod* quad = fx.GetMethod("Quad");
+  const uint16_t methods[] = {fx.GetMethod("Shadow")->GetIndex(), fx.GetMethod("SkinShadow")->GetIndex(),
+                              quad->GetIndex()};
+  DREV::Texture* dot = drev->GetTextures().Get("Textures\\ShadowDot.dds");
+  DREV::Texture* other = drev->GetTextures().Get("Textures\\RedBeam.dds");
+  ASSERT_NE(dot, nullptr);
+  ASSERT_NE(other, nullptr);
+  for (uint16_t volume : {methods[0], methods[1]}) {
+    SCOPED_TRACE(fx.GetMethod(volume)->GetName());
+    quad->SetTexture(DREV::ShaderMethod::DIFFUSE_MAP, other->GetD3DTexture());  // a beam drew last
+    DREV::RenderQueue& q = *drev->GetRenderQueue();
+    CountingRenderable r;
+    for (auto [method, mesh] : {std::pair<uint16_t, uint16_t>{volume, 3}, {methods[2], 4}}) {
+      RenderItem* i = q.Allocate();
+      *i = RenderItem{0, method, 0, mesh, 0, &r, nullptr};
+      q.AddShadowItem(i);
+    }
+    q.DrawShadows();
+    size_t drawn = 0;
+    for (const std::string& call : r.calls) {
+      if (call.rfind("shadow ", 0) != 0) continue;
+      ASSERT_LT(drawn, r.textures.size());
+      if (call == "shadow Quad") { EXPECT_EQ(r.textures[drawn], dot->GetD3DTexture()); }
+      ++drawn;
+    }
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "shadow Quad"), 1);
+    q.Clear();
+  }
+  other->Release();
+  dot->Release();
 }
 
 // Quads of one method and texture go to the device as one draw per pass; a texture change, or

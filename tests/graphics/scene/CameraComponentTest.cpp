@@ -64,17 +64,16 @@ TEST_F(GraphicsTest, CameraFileWithEmptyElementsKeepsTheDefaults) {
   reports.clear();
 }
 
-TEST_F(GraphicsTest, CameraThatNeverHadAViewCullsNothingUntilItsUpVectorIsSet) {
+TEST_F(GraphicsTest, CameraWithoutAnUpVectorViewsWithTheWorldsUp) {
   Start();
   Camera c;
   c.OnAttach();
-  c.Update();  // no up vector: nothing to build a view from
-  EXPECT_EQ(c.GetRight(), (Vector3{0, 0, 0}));
+  // Before its first update nothing is culled.
   EXPECT_FALSE(c.IsSphereCulled(0, 0, 50, 1));
   EXPECT_FALSE(c.IsBoxCulled(Vector3{0, 0, 50}, Vector3{1, 1, 1}));
   EXPECT_FALSE(DREV::BoxOutsidePlane(DREV::Plane{0, 0, 0, 0}, Vector3{3, 3, 3}, Vector3{}));
-  c.UpVector = Vector3{0, 1, 0};
-  c.Update();
+  c.Update();  // no up vector: the world's up
+  EXPECT_EQ(c.UpVector, (Vector3{0, 1, 0}));
   ExpectNear(c.GetRight(), Vector3{-1, 0, 0});
   EXPECT_TRUE(c.IsSphereCulled(0, 0, 50, 1));
   EXPECT_TRUE(c.IsBoxCulled(Vector3{0, 0, 50}, Vector3{1, 1, 1}));

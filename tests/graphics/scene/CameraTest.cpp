@@ -68,13 +68,35 @@ TEST_F(GraphicsTest, CullingPlanesUseTheNearPlaneAndFieldOfView) {
   EXPECT_FALSE(c.IsBoxCulled(Vector3{0, 0, -10}, Vector3{1, 1, 1}));
 }
 
-TEST_F(GraphicsTest, ZeroUpVectorKeepsThePreviousView) {
+// No up vector (a camera made without its file) or one that is not a number: the world's up,
+// logged once; an up along the look keeps the previous view.
+TEST_F(GraphicsTest, MissingUpVectorFallsBackToTheWorldsUp) {
   Start();
+  const struct {
+    const char* what;
+    Vector3 up;
+  } missing[] = {{"zero", Vector3{}}, {"not a number", Vector3{std::nanf(""), 0, 0}}, {"tiny", Vector3{0, 1e-9f, 0}}};
+  for (const auto& k : missing) {
+    SCOPED_TRACE(k.what);
+    Camera c;
+    c.UpVector = k.up;
+    c.SetView(Vector3{9, 9, 9}, Vector3{0, 0, -1}, k.up);
+    const size_t before = DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines).back().id;
+    c.Update();
+    c.Update();
+    EXPECT_EQ(c.UpVector, (Vector3{0, 1, 0}));
+    EXPECT_EQ(c.GetUp(), (Vector3{0, 1, 0}));
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) ASSERT_TRUE(std::isfinite(c.GetView().m[i][j]));
+    int logged = 0;
+    for (const auto& l : DREV::Console::Instance().DisplayLines(DREV::Console::kDisplayLines))
+      logged += l.id > before && l.message == "Camera: no up vector; the world's up (0, 1, 0) is used";
+    EXPECT_EQ(logged, 1);
+  }
   Camera c;
   LookFrom(c, Vector3{0, 0, 5});
   DREV::Matrix4 before = c.GetView();
-  c.UpVector = Vector3{};
-  c.SetView(Vector3{9, 9, 9}, Vector3{0, 0, -1}, Vector3{});
+  c.UpVector = DREV::ForwardAxis;
   c.Update();
   EXPECT_EQ(c.GetView(), before);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "DREV/cog/CogComposer.h"
@@ -160,6 +161,13 @@ TEST_F(GraphicsCommands, TerrainHeightAndIntersection) {
   EXPECT_EQ(CallVector("GetTerrainHeight", &point), (Vector3{0, 0, 0})) << "no height map";
   MakeLevel(33, 33, [](unsigned x, unsigned) { return uint8_t(2 * x); });
   EXPECT_EQ(CallVector("GetTerrainHeight", &point), (Vector3{10, 20, 20}));
+  // Ground that is not a number (a deformation gone wrong) answers 0, logged, never nan.
+  for (int c = 9; c <= 11; ++c)
+    for (int r = 19; r <= 21; ++r) DREV::HeightMap::Active->Vertex(c, r).y = std::nanf("");
+  EXPECT_EQ(CallVector("GetTerrainHeight", &point), (Vector3{10, 0, 20}));
+  EXPECT_TRUE(drevtest::Logged("GetTerrainHeight: the ground is not a number there; 0 answered"));
+  for (int c = 9; c <= 11; ++c)
+    for (int r = 19; r <= 21; ++r) DREV::HeightMap::Active->Vertex(c, r).y = float(2 * c);
   // Without a camera the intersection stays where it was (nothing yet).
   EXPECT_EQ(CallVector("GetTerrainIntersection", nullptr), (Vector3{0, 0, 0}));
   MakeCamera({16, 50, 16}, {0, -1, 0.0001f});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,50 @@ TEST(HeightMap, NegativeEdgeWidthsMakeNoRamp) {
 }
 
 class HeightMapFiles : public drevtest::GraphicsTest {};
+
+// A settings field that is not a finite number, or settings whose heights overflow, leave the
+// heights as they were, logged.
+TEST_F(HeightMapFiles, GenerationThatIsNotANumberKeepsTheHeights) {
+  drevtest::TempDir dir;
+  // Every field in its order, one of them replaced.
+  auto settings = [](std::map<std::string, std::string> v) {
+    std::map<std::string, std::string> f = {{"flatRadius", "4"},       {"maxHeight", "10"},
+                                            {"edgeHeight", "20"},      {"NoisePersistance", "0.5"},
+                                            {"NoiseFrequency", "0.1"}, {"TowerY", "2"}};
+    for (auto& [k, x] : v) f[k] = x;
+    auto real = [&](const char* name) { return "<real name=\"" + std::string(name) + "\">" + f[name] + "</real>"; };
+    return "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable>" + real("flatRadius") +
+           "<int name=\"edgeWidth\">3</int>" + real("maxHeight") + real("edgeHeight") + real("NoisePersistance") +
+           real("NoiseFrequency") + "<vector name=\"TowerPos\"><real name=\"x\">0</real><real name=\"y\">" +
+           f["TowerY"] + "</real><real name=\"z\">0</real></vector></serializable></Stream>\n";
+  };
+  const struct {
+    const char* field;
+    std::map<std::string, std::string> values;
+    const char* log;
+  } cases[] = {
+      {"flatRadius", {{"flatRadius", "nan"}}, "flatRadius is not a finite number"},
+      {"maxHeight", {{"maxHeight", "inf"}}, "maxHeight is not a finite number"},
+      {"NoiseFrequency", {{"NoiseFrequency", "-nan"}}, "NoiseFrequency is not a finite number"},
+      {"TowerPos", {{"TowerY", "nan"}}, "TowerPos is not a finite number"},
+      {"overflowing heights", {{"maxHeight", "3e38"}, {"edgeHeight", "3e38"}}, "heights that are not finite numbers"},
+  };
+  HeightMap good;
+  BuildFlat(good, 17, 17, 9);
+  drevtest::WriteFile(dir.File("gen.xml"), settings({}));
+  ASSERT_TRUE(good.GenerateTerrain(dir.File("gen.xml"))) << "the same settings with numbers generate";
+  EXPECT_NE(good.Vertex(3, 3).y, 9.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    HeightMap m;
+    BuildFlat(m, 17, 17, 9);
+    drevtest::WriteFile(dir.File("gen.xml"), settings(c.values));
+    EXPECT_FALSE(m.GenerateTerrain(dir.File("gen.xml")));
+    EXPECT_TRUE(drevtest::Logged(c.log));
+    for (const DREV::TerrainVertex& v : m.Vertices()) ASSERT_FLOAT_EQ(v.y, 9.0f);
+    EXPECT_FLOAT_EQ(m.BaseHeight, 0.0f);
+  }
+}
 
 TEST_F(HeightMapFiles, SettingsFileMissingOrPartial) {
   drevtest::TempDir dir;

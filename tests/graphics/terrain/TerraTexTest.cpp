@@ -6,6 +6,7 @@
 
 #include "../support/GraphicsFixture.h"
 #include "DREV/math/ValueNoise.h"
+#include "graphics/scene/SceneManager.h"
 #include "graphics/terrain/TerraTex.h"
 
 namespace {
@@ -171,6 +172,37 @@ TEST_F(TerraTexFiles, SettingsAndOutput) {
   EXPECT_NE(reports.back().find("Failed to load HeightData"), std::string::npos);
   unchanged.MapSize = 0;
   EXPECT_FALSE(unchanged.GenerateMap());
+}
+
+// The scene runs the generator on a settings file, from the console too; a settings file that
+// cannot be read makes nothing, logged.
+TEST_F(TerraTexFiles, TheSceneGeneratesATerrainTextureFromASettingsFile) {
+  Start();
+  drevtest::TempDir dir;
+  drevtest::WriteImage(dir.File("h.png"), 20, 20, {50, 50, 50, 255});
+  drevtest::WriteFile(dir.File("s.xml"),
+                      "<?xml version=\"1.0\"?>\n<Stream version=\"2.0\"><serializable>"
+                      "<string name=\"OutputFilename\">" +
+                          dir.File("o.bmp") +
+                          "</string><int name=\"MapSize\">16</int>"
+                          "<string name=\"HeightMap\">" +
+                          dir.File("h.png") +
+                          "</string><string name=\"Output\">x</string>"
+                          "<int name=\"Option\">3</int><real name=\"WaterPlane\">0</real><real "
+                          "name=\"MiddlePlane\">100</real>"
+                          "<real name=\"HighPlane\">200</real><real name=\"ScaleFactor\">1</real>"
+                          "<real name=\"NoiseFrequency\">0.05</real><real name=\"NoisePersis\">0.5</real>"
+                          "</serializable></Stream>\n");
+  DREV::SceneManager* scene = DREV::SceneManager::Current();
+  ASSERT_NE(scene, nullptr);
+  DREV::Console::Instance().Execute("GenerateTerrainTexture " + dir.File("s.xml"));
+  plat::DecodedImage out;
+  ASSERT_TRUE(plat::LoadImageFile(dir.File("o.bmp"), &out, nullptr));
+  EXPECT_EQ(out.faces[0].width, 16u);
+  EXPECT_EQ(Bytes(out.faces[0], 8, 8)[0], 39);
+  EXPECT_TRUE(drevtest::Logged("GenerateTerrainTexture: terrain texture made from " + dir.File("s.xml")));
+  EXPECT_FALSE(scene->GenerateTerrainTexture(dir.File("missing.xml")));
+  EXPECT_TRUE(drevtest::Logged("GenerateTerrainTexture: no terrain texture made from " + dir.File("missing.xml")));
 }
 
 }  // namespace

@@ -91,9 +91,12 @@ class LanFixture : public ::testing::Test {
       if (m->session) m->drev->Update();
     }
   }
+  // A turn is 100 ms of session time but the sockets run on real time: each turn leaves the
+  // socket threads 2 ms, so a loaded machine still delivers an advert long before the search's
+  // 10 s (100 turns) run out.
   bool Until(const std::function<bool()>& done) {
     return PumpUntil(
-        done, [&] { Turn(); }, 20000);
+        done, [&] { Turn(); }, 20000, 2000);
   }
 
   // Server on 127.0.0.1, clients on .2 and .3, all connected.
