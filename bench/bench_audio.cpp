@@ -1,7 +1,7 @@
 // Per-turn cost of the audio drev's update with 200 sound-player cogs, 31 of them playing a
 // looping positioned sound (every channel but the music channel), against the bare OpenAL
 // calls that set the same number of sources' positions and gains. Runs on OpenAL Soft's null
-// output in a temporary folder.
+// output in a temporary folder. Goal: at most 2x the bare calls.
 #include <stdlib.h>
 #include <benchmark/benchmark.h>
 
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
       if (turn != reporter.ns.end() && bare != reporter.ns.end() && bare->second > 0) {
         std::printf("\nReference: bare OpenAL position and gain calls on %d sources %.0f ns a turn\n", kPlaying,
                     bare->second);
-        std::printf("Audio turn with %d sound players, %d playing %.0f ns: %.1fx the bare calls\n", kCogs, kPlaying,
-                    turn->second, turn->second / bare->second);
+        std::printf("Audio turn with %d sound players, %d playing %.0f ns: %.1fx the bare calls (goal at most 2x)\n",
+                    kCogs, kPlaying, turn->second, turn->second / bare->second);
       }
       benchmark::Shutdown();
       gScene = nullptr;

@@ -153,6 +153,25 @@ void NamedCall(benchmark::State& state, const char* function, Arg value) {
   m.DestroyAll();
 }
 
+// The same call through a handle resolved once: the binding the cog's archetype holds for the
+// name, invoked with the packed arguments (its signature still checked at each call).
+void NamedCallResolvedInt(benchmark::State& state) {
+  SetUpArchetype();
+  DREV::CogManager& m = DREV::CogManager::Instance();
+  DREV::Cog* cog = m.AllocateFromArchetype("Zorb");
+  cog->Init();
+  DREV::BoundFunction* f = cog->FindFunction("DamageBy");
+  int32_t value = 5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    DREV::ArgumentCursor args = DREV::ArgumentBuffer::AcquireWith(value);
+    f->Invoke(cog, args);
+    args.Release();
+  }
+  benchmark::DoNotOptimize(static_cast<Health*>(cog->GetComponent(kHealthID))->hits);
+  m.DestroyAll();
+}
+
 void NamedCallString(benchmark::State& state) { NamedCall(state, "Damage", std::string("Fire")); }
 void NamedCallInt(benchmark::State& state) { NamedCall(state, "DamageBy", int32_t(5)); }
 
@@ -171,6 +190,7 @@ BENCHMARK(VirtualCallString);
 BENCHMARK(NamedCallString);
 BENCHMARK(VirtualCallInt);
 BENCHMARK(NamedCallInt);
+BENCHMARK(NamedCallResolvedInt);
 
 int main(int argc, char** argv) {
   DREV::ArgumentBuffer::Allocate(DREV::kInitialArgumentBlocks);
@@ -181,7 +201,8 @@ int main(int argc, char** argv) {
   Ratio(reporter, "CogCreateDestroy", "PlainNewDelete", "three plain heap objects");
   Ratio(reporter, "CogCreatePublic", "PlainNewDelete", "three plain heap objects");
   Ratio(reporter, "NamedCallString", "VirtualCallString", "a virtual call with the same text");
-  Ratio(reporter, "NamedCallInt", "VirtualCallInt", "a virtual call with the same int");
+  Ratio(reporter, "NamedCallInt", "VirtualCallInt", "a virtual call with the same int (goal at most 10x)");
+  Ratio(reporter, "NamedCallResolvedInt", "VirtualCallInt", "a virtual call with the same int");
   benchmark::Shutdown();
   DREV::ArgumentBuffer::FreeAll();
   return 0;

@@ -1,13 +1,14 @@
 // Level files and tile queries: loading a 128 x 128-tile level with 2 000 objects (each made
-// from its archetype and placed on its tile) against reading the same file's bytes raw; and
+// from its archetype and placed on its tile) against one plain read() of the same file's bytes; and
 // world-to-tile conversion and area checks per call against the bare arithmetic of a lookup.
+#include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -83,12 +84,27 @@ void LoadLevel(benchmark::State& state) {
   state.counters["objects"] = benchmark::Counter(double(placed), benchmark::Counter::kAvgIterations);
 }
 
+// The reference: open, the file's size, one read() of all its bytes into a buffer, close.
 void ReadBytesRaw(benchmark::State& state) {
   size_t bytes = 0;
+  std::string data;
   for (auto _ : state) {
-    std::ifstream in(gFile, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes += data.size();
+    const int fd = open(gFile.c_str(), O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("the level file cannot be opened");
+      return;
+    }
+    struct stat st {};
+    fstat(fd, &st);
+    data.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+      const ssize_t n = read(fd, data.data() + got, data.size() - got);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    close(fd);
+    bytes += got;
     benchmark::DoNotOptimize(data.data());
   }
   state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
@@ -163,7 +179,8 @@ int main(int argc, char** argv) {
   const double load = get("LoadLevel"), raw = get("ReadBytesRaw");
   if (load > 0 && raw > 0) {
     std::printf("\nReference: reading the %d x %d level's bytes raw %.3f ms\n", kSide, kSide, raw);
-    std::printf("Loading it with %d objects %.3f ms: %.1fx the raw read\n", kObjects, load, load / raw);
+    std::printf("Loading it with %d objects %.3f ms: %.1fx the raw read (goal at most 5x)\n", kObjects, load,
+                load / raw);
   }
   const double conv = get("WorldToTile"), area = get("AreaFree"), bare = get("BareArithmetic");
   if (bare > 0) {

@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
   // The reference: the same clear and present with nothing drawn.
   std::vector<double> bare;
   plat::GfxDevice& d = *graphics->GetDevice();
+  const double bareCpuStart = CpuMs();
   for (int i = 0; i < std::min(opt.frames, 200); ++i) {
     const Clock::time_point start = Clock::now();
     d.BeginScene();
@@ -274,6 +275,7 @@ int main(int argc, char** argv) {
     d.Present();
     bare.push_back(Ms(Clock::now() - start));
   }
+  const double bareCpu = (CpuMs() - bareCpuStart) / double(std::max<size_t>(1, bare.size()));
 
   const std::vector<double>& frames = variants[0].frames;
   const double median = Percentile(frames, 0.5), p95 = Percentile(frames, 0.95);
@@ -281,8 +283,9 @@ int main(int argc, char** argv) {
               kW, kH, d.BackendName(), kBodies, opt.sky ? "on" : "off", frames.size());
   std::printf("Frame: median %.2f ms, 95th percentile %.2f ms (goal: median at most 8 ms)\n", median, p95);
   const double bareMedian = Percentile(bare, 0.5);
-  std::printf("Reference: a bare frame (clear and present) median %.2f ms; the level frame is %.2fx\n", bareMedian,
-              median / std::max(1e-9, bareMedian));
+  std::printf(
+      "Reference: a bare frame (clear and present) median %.2f ms, processor %.2f ms; the level frame is %.2fx\n",
+      bareMedian, bareCpu, median / std::max(1e-9, bareMedian));
   const double cpu = Percentile(variants[0].cpu, 0.5);
   std::printf("Processor time a frame, all threads (the work, whatever else loads the machine): %.2f ms\n", cpu);
   std::printf("Split by frame step (the frame with the step less the frame without it, median over rounds):\n");

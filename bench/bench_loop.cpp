@@ -1,5 +1,6 @@
-// Main-loop turns per second with 1 000 cogs that each run an update function, against turns of
-// the same engine (no drevs, no window) with no cogs; printed as a ratio.
+// Main-loop turns of the engine (no drevs, no window) with 10 000 cogs that each run an update
+// function, against turns with 1 000 of them: the turn should grow linearly with the cogs (10x;
+// goal at most 11x). The empty turn is printed beside them for scale.
 #include <stdlib.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kMoverID = 9;  // unused by the engine's own components
-constexpr int kCogs = 1000;
+constexpr int kFew = 1000, kMany = 10000;
 
 // A component whose update function does a little of what game code does each turn.
 class Mover : public DREV::Component {
@@ -85,18 +86,20 @@ void EmptyTurn(benchmark::State& state) {
   state.counters["turns/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void TurnWith1000UpdatingCogs(benchmark::State& state) {
+void TurnWithUpdatingCogs(benchmark::State& state) {
   DREV::CogManager& m = DREV::CogManager::Instance();
-  for (int i = 0; i < kCogs; ++i) m.Create("Mover");
+  const int n = int(state.range(0));
+  for (int i = 0; i < n; ++i) m.AllocateFromArchetype("Mover")->Init();
   for (auto _ : state) gEngine->Turn();
   state.counters["turns/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cogs"] = double(n);
   m.DestroyAll();
 }
 
 }  // namespace
 
 BENCHMARK(EmptyTurn);
-BENCHMARK(TurnWith1000UpdatingCogs);
+BENCHMARK(TurnWithUpdatingCogs)->Arg(kFew)->Arg(kMany);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -119,13 +122,15 @@ int main(int argc, char** argv) {
   benchtools::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto empty = reporter.ns.find("EmptyTurn");
-  auto full = reporter.ns.find("TurnWith1000UpdatingCogs");
-  if (empty != reporter.ns.end() && full != reporter.ns.end() && empty->second > 0 && full->second > 0) {
+  auto few = reporter.ns.find("TurnWithUpdatingCogs/" + std::to_string(kFew));
+  auto many = reporter.ns.find("TurnWithUpdatingCogs/" + std::to_string(kMany));
+  if (empty != reporter.ns.end() && few != reporter.ns.end() && many != reporter.ns.end() && few->second > 0) {
+    std::printf("\nturns/s: %.0f with %d updating cogs, %.0f with %d, %.0f empty\n", 1e9 / many->second, kMany,
+                1e9 / few->second, kFew, 1e9 / empty->second);
     std::printf(
-        "\nturns/s: %.0f with %d updating cogs, %.0f empty; a turn with them costs %.1fx an empty one"
-        " (%.1f ns a cog)\n",
-        1e9 / full->second, kCogs, 1e9 / empty->second, full->second / empty->second,
-        (full->second - empty->second) / kCogs);
+        "Reference: a turn with %d cogs %.1f us; %d cogs take %.2fx as long (linear is 10x, goal at most 11x),"
+        " %.1f ns a cog\n",
+        kFew, few->second / 1e3, kMany, many->second / few->second, (many->second - empty->second) / kMany);
   }
   benchmark::Shutdown();
   delete gEngine;

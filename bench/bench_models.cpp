@@ -1,9 +1,10 @@
 // Frame time at 800 x 600 of N skinned walkers through the whole model path (each SkinModel
-// advances its animation, is submitted to the render queue, poses its bone palette and draws
-// through the "Skin" method), against the reference: the same skinned triangles drawn with the
-// same palettes in a bare loop over the device layer (one method begin, a world matrix, a
-// palette and a draw a character), with the same clear and present. Printed for 50 and 200
-// characters. Needs a display (run under xvfb-run); without one it says so and does nothing.
+// advances its animation by a fixed 1/60 s, is submitted to the render queue, poses its bone
+// palette and draws through the "Skin" method), against the reference: a bare loop over the
+// device layer doing the same work (per character: advance the same animation, pose the bones,
+// a world matrix, the palette and a draw; one method begin), with the same clear and present
+// and no sky on either side. Printed for 50 and 200 characters; goal at 200: at most 1.5x. Needs a display (run under
+// xvfb-run); without one it says so and does nothing.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "DREV/base/GameClock.h"
+#include "DREV/base/Timer.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogComposer.h"
 #include "DREV/cog/CogManager.h"
@@ -22,7 +25,9 @@
 #include "GraphicsSettingsFolder.h"
 #include "RatioReporter.h"
 #include "graphics/GraphicsDrev.h"
+#include "graphics/effects/SkyDome.h"
 #include "graphics/model/Mesh.h"
+#include "graphics/model/Skeleton.h"
 #include "graphics/model/SkinModel.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ShaderMethod.h"
@@ -32,15 +37,16 @@ namespace {
 
 constexpr int kW = 800, kH = 600;
 constexpr int kMost = 200;
+constexpr double kStep = 1.0 / 60.0;  // animation time a frame, on both sides
 const char* const kWalker = "Models/Samples/Walker.dmf";
 
 struct Scene {
   std::string configDir;
+  DREV::GameClock clock;
+  DREV::Timer realTime;
   std::unique_ptr<DREV::GraphicsDrev> drev;
   std::unique_ptr<DREV::Camera> camera;
   std::vector<DREV::SkinModel*> walkers;
-  // The palettes each walker drew with in the last full frame, for the reference.
-  std::vector<std::vector<DREV::Matrix4>> palettes;
   int shown = 0;
 };
 Scene* gScene = nullptr;
@@ -53,11 +59,17 @@ bool StartScene(Scene& s, std::string* why) {
     return false;
   }
   s.drev = std::make_unique<DREV::GraphicsDrev>();
+  s.drev->SetClocks(&s.clock, &s.realTime);
   s.drev->Init();
   if (!s.drev->GetDevice() || !s.drev->GetShaderControl().GetMethod("Skin")) {
     *why = "the graphics did not start";
     return false;
   }
+  // The reference draws no sky, so neither does the frame.
+  DREV::SkyDome* sky = s.drev->GetSkyDome();
+  sky->SetCube(false);
+  sky->SetSky(false);
+  sky->SetClouds(false);
   s.camera = std::make_unique<DREV::Camera>();
   s.camera->OnAttach();
   s.camera->UpVector = DREV::Vector3{0, 1, 0};
@@ -85,7 +97,6 @@ bool StartScene(Scene& s, std::string* why) {
     }
     s.walkers.push_back(w);
   }
-  s.palettes.resize(size_t(kMost));
   // Only the first `shown` walkers are in view; the scene's quad-tree marks are set here.
   s.drev->SetSceneUpdate([&s](float, DREV::RenderQueue&) {
     for (int i = 0; i < kMost; ++i) {
@@ -109,9 +120,10 @@ void StopScene(Scene& s) {
 // The whole frame of the graphics drev with N walkers through the model path.
 void SkinnedModelPath(benchmark::State& state) {
   gScene->shown = int(state.range(0));
-  for (auto _ : state) gScene->drev->Update();
-  // The poses they drew with, for the reference loop.
-  for (int i = 0; i < gScene->shown; ++i) gScene->palettes[size_t(i)] = gScene->walkers[size_t(i)]->Animation.Matrices;
+  for (auto _ : state) {
+    gScene->clock.mDeltaSeconds = kStep;
+    gScene->drev->Update();
+  }
   state.counters["characters"] = double(gScene->shown);
 }
 
@@ -136,7 +148,10 @@ void BareSkinnedLoop(benchmark::State& state) {
     mesh.Bind(d);
     skin.Begin();
     for (int i = 0; i < n; ++i) {
-      const std::vector<DREV::Matrix4>& palette = gScene->palettes[size_t(i)];
+      DREV::SkinModel& w = *gScene->walkers[size_t(i)];
+      w.Animation.Advance(float(kStep));
+      DREV::Skeleton::PoseSkinnedRoots(w.GetSkeleton()->Roots, DREV::Matrix4{}, w.Animation.Matrices, w.Animation);
+      const std::vector<DREV::Matrix4>& palette = w.Animation.Matrices;
       skin.SetWorld(worlds[size_t(i)]);
       skin.SetBones(palette.data(), unsigned(palette.size()));
       skin.BeginPass(0);
@@ -152,7 +167,6 @@ void BareSkinnedLoop(benchmark::State& state) {
 
 }  // namespace
 
-// The model path first: it leaves the palettes the reference draws with.
 BENCHMARK(SkinnedModelPath)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareSkinnedLoop)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -174,8 +188,8 @@ int main(int argc, char** argv) {
     auto path = reporter.ns.find("SkinnedModelPath/" + std::to_string(n));
     auto bare = reporter.ns.find("BareSkinnedLoop/" + std::to_string(n));
     if (path == reporter.ns.end() || bare == reporter.ns.end() || !(bare->second > 0)) continue;
-    std::printf("%3d characters: model path %.3f ms a frame, bare loop %.3f ms: %.2fx the reference\n", n, path->second,
-                bare->second, path->second / bare->second);
+    std::printf("%3d characters: model path %.3f ms a frame, bare loop %.3f ms: %.2fx the reference%s\n", n,
+                path->second, bare->second, path->second / bare->second, n == 200 ? " (goal at most 1.5x)" : "");
   }
   gScene = nullptr;
   StopScene(scene);

@@ -1,8 +1,12 @@
 // Reliable ordered delivery through the network drev on loopback, with no loss and with 10 %
 // loss, against raw datagrams of the same payloads between two plain sockets: messages a second
-// and the median time from send to delivery, printed as ratios. Batches of 64 messages; the
-// resend timer runs on a stepped clock that moves on only when a batch stalls, so what is timed
-// is the protocol's own work and the loopback, not its one-second resend wait.
+// and the median time from send to delivery, printed as ratios. Batches of 64 messages. Both
+// sides poll their sockets without blocking. The resend timer runs on a stepped clock that moves
+// on only when a batch stalls, so what is timed is the protocol's own work and the loopback, not
+// its one-second resend wait; a batch has stalled when nothing new arrives and the loss filter
+// has dropped a datagram since the last resend (what was dropped will not come), or, as a
+// safeguard, when nothing has arrived for 5 ms.
+// Goals: at most 2x raw datagrams in time and median latency at 0 % loss, at most 4x at 10 %.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,10 +76,13 @@ void RawDatagrams(benchmark::State& state) {
       sent.push_back(Clock::now());
       plat::SendDatagram(out, wire.Data(), wire.Size(), to);
     }
-    for (int i = 0; i < kBatch; ++i) {
-      if (plat::WaitReadable(in, 1000000) != 1) break;
+    // Polled without blocking, as the drev's update polls its socket.
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    for (int i = 0; i < kBatch && Clock::now() < deadline;) {
+      if (plat::WaitReadable(in, 0) != 1) continue;
       plat::ReceiveDatagram(in, buffer, sizeof buffer, nullptr, nullptr);
       latency.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[size_t(i)]).count());
+      ++i;
     }
   }
   plat::CloseSocket(out);
@@ -119,6 +126,8 @@ void Reliable(benchmark::State& state) {
     std::vector<double> latency;
     for (auto _ : state) {
       arrived.clear();
+      // Drops while the batch goes out count too.
+      int dropsSeen = faults.Dropped();
       std::vector<Clock::time_point> sent;
       for (int i = 0; i < kBatch; ++i) {
         sent.push_back(Clock::now());
@@ -131,7 +140,8 @@ void Reliable(benchmark::State& state) {
         if (arrived.size() != seen) {
           seen = arrived.size();
           stalledSince = Clock::now();
-        } else if (Clock::now() - stalledSince > std::chrono::microseconds(300)) {
+        } else if (faults.Dropped() != dropsSeen || Clock::now() - stalledSince > std::chrono::milliseconds(5)) {
+          dropsSeen = faults.Dropped();
           // Nothing new: acknowledge what arrived and let the sender resend the rest at once.
           in.PingID(0);
           a.Update();
@@ -188,12 +198,13 @@ int main(int argc, char** argv) {
   for (const char* name : {"Reliable/0/real_time", "Reliable/10/real_time"}) {
     auto r = reporter.ns.find(name);
     if (raw == reporter.ns.end() || r == reporter.ns.end() || raw->second <= 0) continue;
-    std::printf("%-22s %9.0f messages/s  %6.2fx the time of raw datagrams (%.0f messages/s)\n", name,
-                1e9 * kBatch / r->second, r->second / raw->second, 1e9 * kBatch / raw->second);
+    const char* goal = std::string(name).find("/10/") != std::string::npos ? "goal at most 4x" : "goal at most 2x";
+    std::printf("%-22s %9.0f messages/s  %6.2fx the time of raw datagrams (%.0f messages/s; %s)\n", name,
+                1e9 * kBatch / r->second, r->second / raw->second, 1e9 * kBatch / raw->second, goal);
     double rawMedian = reporter.medianUs["RawDatagrams/real_time"], median = reporter.medianUs[name];
     if (rawMedian > 0) {
-      std::printf("%-22s %9.1f us median latency  %6.2fx raw datagrams (%.1f us)\n", name, median, median / rawMedian,
-                  rawMedian);
+      std::printf("%-22s %9.1f us median latency  %6.2fx raw datagrams (%.1f us; %s)\n", name, median,
+                  median / rawMedian, rawMedian, goal);
     }
   }
   benchmark::Shutdown();

@@ -158,7 +158,8 @@ rConfig LogicDrev::GetSettings() {
 void LogicDrev::GenMap() {
   HeightMap* map = HeightMap::Active;
   if (!map) return;
-  if (!map->GenerateTerrain()) return;  // the heights were kept, and the reason logged
+  // A refused generation keeps the heights (logged); they are still the ones written out.
+  map->GenerateTerrain();
   map->ComputeAllNormals();
   map->RefreshTerrain();
   map->ExportBitmap("HMapOutput.bmp");

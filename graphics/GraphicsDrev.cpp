@@ -525,7 +525,9 @@ void GraphicsDrev::RenderFrame() {
   if (camera && Toggles.Shadows) {
     BeginProfileSection("Shadows");
     mRenderQueue->DrawShadows();
-    mPostProcessor->RenderShadow();
+    // The full-screen darkening keeps to pixels whose stencil a shadow volume moved off 128:
+    // with no volume drawn this frame it would touch none, so it is not drawn.
+    if (Stats.ShadowTriangleCount > 0) mPostProcessor->RenderShadow();
     EndProfileSection("Shadows");
   }
   if (camera && Toggles.ShowObjects) {

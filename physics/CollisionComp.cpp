@@ -1,6 +1,7 @@
 #include "physics/CollisionComp.h"
 
 #include <cmath>
+#include <deque>
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/cog/Cog.h"
@@ -174,29 +175,58 @@ bool CollisionComp::CollideObjectsByList() {
   return any;
 }
 
+namespace {
+
+// The candidate lists of the collision tests in progress, one per level of nesting (a handler
+// may move a body that collides at once); kept from step to step so no test allocates.
+std::deque<CollisionComp::Scratch> gScratch;
+size_t gScratchDepth = 0;
+
+}  // namespace
+
+CollisionComp::Scratch& CollisionComp::TakeScratch() {
+  if (gScratchDepth == gScratch.size()) gScratch.emplace_back();
+  return gScratch[gScratchDepth++];
+}
+
+void CollisionComp::GiveBackScratch() {
+  if (gScratchDepth > 0) --gScratchDepth;
+}
+
 bool CollisionComp::CollideObjectsByTree() {
   QTree* tree = QTree::Instance();
   if (!tree || !tree->IsBuilt()) return false;
   Positional& p = *mPositional;
   if (p.BoundingType == 1) return false;  // only spheres move against objects
 
-  // IDs, not pointers: a handler may create or destroy cogs before the later ones are reached.
-  std::vector<uint32_t> others;
-  for (Positional* found : tree->FindIntersecting(p)) {
+  // A handler may create or destroy cogs before the later ones are reached: the candidates keep
+  // their IDs, and their pointers are trusted only while no cog has been deleted since.
+  CogManager& cogs = CogManager::Instance();
+  const uint64_t deleted = cogs.GetCogsDeleted();
+  Scratch& scratch = TakeScratch();
+  tree->FindIntersecting(p, scratch.found);
+  scratch.others.clear();
+  for (Positional* found : scratch.found) {
     if (found == &p) continue;
     Cog* cog = found->GetOwner();
     // A trigger volume filed by another component of the cog is not its solid body.
     if (!cog || cog == mOwner || cog->GetComponent(COMP_POSITIONAL) != found) continue;
-    if (cog->GetComponent(COMP_COLLISIONCOMP)) others.push_back(cog->GetID());
+    if (auto* other = static_cast<CollisionComp*>(cog->GetComponent(COMP_COLLISIONCOMP)))
+      scratch.others.push_back({cog->GetID(), cog, other});
   }
 
   bool any = false;
-  CogManager& cogs = CogManager::Instance();
-  for (uint32_t id : others) {
-    if (!StillAlive()) break;
-    Cog* cog = cogs.AccessCog(id);
-    if (!cog) continue;
-    auto* other = static_cast<CollisionComp*>(cog->GetComponent(COMP_COLLISIONCOMP));
+  auto alive = [&] { return cogs.GetCogsDeleted() == deleted || StillAlive(); };
+  for (const Candidate& k : scratch.others) {
+    if (!alive()) break;
+    const uint32_t id = k.id;
+    Cog* cog = k.cog;
+    CollisionComp* other = k.collider;
+    if (cogs.GetCogsDeleted() != deleted) {
+      cog = cogs.AccessCog(id);
+      if (!cog) continue;
+      other = static_cast<CollisionComp*>(cog->GetComponent(COMP_COLLISIONCOMP));
+    }
     Positional* op = other ? other->GetPositional() : nullptr;
     if (!op || !Usable(*op) || !Positional::Intersects(p, *op)) continue;
 
@@ -253,10 +283,12 @@ bool CollisionComp::CollideObjectsByTree() {
 
     SendCollideObj(mOwner, id, record);
     any = true;
-    if (!StillAlive()) break;
-    if (UseObjectCollision && cogs.AccessCog(id) == cog) ObjectResponse(*other, record);
+    if (!alive()) break;
+    if (UseObjectCollision && (cogs.GetCogsDeleted() == deleted || cogs.AccessCog(id) == cog))
+      ObjectResponse(*other, record);
     RestCheck();
   }
+  GiveBackScratch();
   return any;
 }
 

@@ -45,7 +45,21 @@ class CollisionComp : public Component {
   float StaticFriction = 0;
   float KineticFriction = 0;
 
+  // A body the quad tree found near this one, as a step's collision test keeps it.
+  struct Candidate {
+    uint32_t id;
+    Cog* cog;
+    CollisionComp* collider;
+  };
+  // The storage of one collision test, reused from step to step.
+  struct Scratch {
+    std::vector<Positional*> found;
+    std::vector<Candidate> others;
+  };
+
  private:
+  static Scratch& TakeScratch();
+  static void GiveBackScratch();
   bool CollideObjectsByList();
   bool CollideObjectsByTree();
   bool CollideMapAndPlanes();

@@ -7,9 +7,9 @@
 namespace DREV {
 
 namespace {
-ArgumentBuffer* gFreeList = nullptr;
-int gFreeCount = 0;
-int gTotalCount = 0;
+using argpool::gFreeCount;
+using argpool::gFreeList;
+using argpool::gTotalCount;
 
 void PushFree(ArgumentBuffer* b) {
   b->link = gFreeList;
@@ -39,12 +39,6 @@ int ArgumentBuffer::FreeCount() { return gFreeCount; }
 
 int ArgumentBuffer::TotalCount() { return gTotalCount; }
 
-ArgumentCursor ArgumentBuffer::Acquire() {
-  ArgumentCursor c;
-  c.Acquire();
-  return c;
-}
-
 ArgumentCursor::ArgumentCursor(ArgumentCursor&& other) noexcept : mPosition(other.mPosition), mBuffer(other.mBuffer) {
   other.mBuffer = nullptr;
   other.mPosition = 0;
@@ -59,31 +53,6 @@ ArgumentCursor& ArgumentCursor::operator=(ArgumentCursor&& other) noexcept {
     other.mPosition = 0;
   }
   return *this;
-}
-
-void ArgumentCursor::Acquire() {
-  Release();
-  // A call made while eight are in progress takes a new block rather than failing.
-  if (!gFreeList) ArgumentBuffer::Allocate(1);
-  mBuffer = gFreeList;
-  gFreeList = mBuffer->link;
-  --gFreeCount;
-  mBuffer->link = nullptr;
-  Rewind();
-}
-
-void ArgumentCursor::Release() {
-  if (!mBuffer) return;
-  PushFree(mBuffer);
-  mBuffer = nullptr;
-  mPosition = 0;
-}
-
-void ArgumentCursor::Rewind() {
-  mPosition = 0;
-  if (!mBuffer) return;
-  mBuffer->count = 0;
-  std::memset(mBuffer->types, 0, sizeof(mBuffer->types));
 }
 
 bool ArgumentCursor::Refuse(int width) const {

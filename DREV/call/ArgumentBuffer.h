@@ -44,6 +44,14 @@ class ArgumentBuffer {
   static ArgumentCursor AcquireWith(const A&... args);
 };
 
+// The pool's free list, kept here so taking and giving back a block (every named call does both)
+// compiles inline.
+namespace argpool {
+inline ArgumentBuffer* gFreeList = nullptr;
+inline int gFreeCount = 0;
+inline int gTotalCount = 0;
+}  // namespace argpool
+
 // A cog value as it is packed (TypeCode 107): its ID, 0 for none. Look it up at each use.
 struct CogRef {
   uint32_t id = 0;
@@ -66,14 +74,37 @@ class ArgumentCursor {
   ArgumentCursor& operator=(const ArgumentCursor&) = delete;
 
   // Takes the head block of the pool (after giving back any block held); count and types 0.
-  void Acquire();
+  void Acquire() {
+    Release();
+    // A call made while eight are in progress takes a new block rather than failing.
+    if (!argpool::gFreeList) ArgumentBuffer::Allocate(1);
+    mBuffer = argpool::gFreeList;
+    argpool::gFreeList = mBuffer->link;
+    --argpool::gFreeCount;
+    mBuffer->link = nullptr;
+    mPosition = 0;
+    mBuffer->count = 0;
+    std::memset(mBuffer->types, 0, sizeof(mBuffer->types));
+  }
   // Gives the block back to the pool; nothing when none is held.
-  void Release();
+  void Release() {
+    if (!mBuffer) return;
+    mBuffer->link = argpool::gFreeList;
+    argpool::gFreeList = mBuffer;
+    ++argpool::gFreeCount;
+    mBuffer = nullptr;
+    mPosition = 0;
+  }
   bool Held() const { return mBuffer != nullptr; }
   ArgumentBuffer* Buffer() const { return mBuffer; }
 
   // Position at the data start, count 0, type word 0; the data bytes stay.
-  void Rewind();
+  void Rewind() {
+    mPosition = 0;
+    if (!mBuffer) return;
+    mBuffer->count = 0;
+    std::memset(mBuffer->types, 0, sizeof(mBuffer->types));
+  }
   // Position at the data start, values kept: for reading a result or the arguments again.
   void SeekStart() { mPosition = 0; }
   // Position at a byte offset from the data start, kept inside the data area.
@@ -246,6 +277,12 @@ bool ArgumentCursor::Push(const T& value) {
 template <class T>
 T ArgumentCursor::Pop() {
   return ArgumentType<std::decay_t<T>>::Read(*this);
+}
+
+inline ArgumentCursor ArgumentBuffer::Acquire() {
+  ArgumentCursor c;
+  c.Acquire();
+  return c;
 }
 
 template <class... A>

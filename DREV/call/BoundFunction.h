@@ -17,6 +17,8 @@ class BoundFunction {
   // Calls only when the cursor holds a block whose type word equals the signature and the
   // target is not null; true when the function ran. The block then holds the result, if any.
   bool Invoke(void* target, ArgumentCursor& args);
+  // The call itself, for a caller that has made those checks already (once per call is enough).
+  void InvokeChecked(void* target, ArgumentCursor& args) { Call(target, args); }
   // Deletes the binding (a multicast first destroys its members).
   virtual void Destroy() { delete this; }
   // The parameter type codes, one per byte, first parameter lowest.

@@ -78,32 +78,6 @@ void CogComposer::AddComponent(uint32_t compID, ComponentFactory* factory) {
   }
 }
 
-CogComposer::NameKey::NameKey(std::string_view s) : size(s.size()) {
-  const char* p = s.data();
-  if (size >= 8) {
-    std::memcpy(&head, p, 8);
-    std::memcpy(&tail, p + size - 8, 8);
-  } else {
-    for (size_t i = 0; i < size; ++i) head |= uint64_t(uint8_t(p[i])) << (8 * i);
-  }
-}
-
-uint64_t CogComposer::NameKey::Hash() const {
-  uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 29);
-}
-
-BoundFunction* CogComposer::LookUp(std::string_view name) const {
-  if (mSlots.empty()) return nullptr;
-  NameKey key(name);
-  size_t mask = mSlots.size() - 1;
-  for (size_t i = size_t(key.Hash()) & mask;; i = (i + 1) & mask) {
-    const NameSlot& s = mSlots[i];
-    if (!s.binding) return nullptr;
-    if (s.key == key && (key.size <= 16 || s.name == name)) return s.binding;
-  }
-}
-
 void CogComposer::IndexFunction(const std::string& name, BoundFunction* binding) {
   std::string_view key = mFunctions.find(name)->first;
   // At most half full, so every probe ends at an empty slot.
@@ -120,12 +94,13 @@ void CogComposer::IndexFunction(const std::string& name, BoundFunction* binding)
   for (size_t i = size_t(k.Hash()) & mask;; i = (i + 1) & mask) {
     NameSlot& s = mSlots[i];
     if (!s.binding) {
-      s = NameSlot{k, key, binding};
+      s = NameSlot{k, key, binding, binding->ParamHash()};
       ++mSlotsUsed;
       return;
     }
     if (s.key == k && s.name == key) {
       s.binding = binding;
+      s.signature = binding->ParamHash();
       return;
     }
   }
@@ -172,13 +147,15 @@ void CogComposer::AddMappedUpdateFunction(BoundFunction* binding) {
 }
 
 void CogComposer::CallFunction(Cog* cog, const std::string& name, ArgumentCursor& cursor) {
-  BoundFunction* f = LookUp(name);
-  if (!f) return;
-  if (cursor.TypeWord() != f->ParamHash()) {
+  const NameSlot* slot = FindSlot(name);
+  if (!slot) return;
+  BoundFunction* f = slot->binding;
+  if (cursor.TypeWord() != slot->signature) {
     Console::Instance().Log("Simulated Virtual Function Paramater Hash Failure", LOG_ERROR);
     return;
   }
-  f->Invoke(cog, cursor);
+  // Checked once here (Invoke would check it all again).
+  if (cog && cursor.Held()) f->InvokeChecked(cog, cursor);
 }
 
 BoundFunction* CogComposer::FindFunction(const std::string& name) const { return LookUp(name); }

@@ -3,6 +3,7 @@
 // functions and group. Shared by all its cogs.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -82,8 +83,15 @@ class CogComposer : public Archetype {
     NameKey key{std::string_view()};
     std::string_view name;
     BoundFunction* binding = nullptr;
+    // The binding's signature, kept beside it: a binding's parameters never change (a multicast
+    // takes its first member's), and the named call then needs no virtual call to check it.
+    uint32_t signature = 0;
   };
-  BoundFunction* LookUp(std::string_view name) const;
+  const NameSlot* FindSlot(std::string_view name) const;
+  BoundFunction* LookUp(std::string_view name) const {
+    const NameSlot* s = FindSlot(name);
+    return s ? s->binding : nullptr;
+  }
   void IndexFunction(const std::string& name, BoundFunction* binding);
 
   static constexpr uint32_t kDirectIDs = 1024;
@@ -93,5 +101,32 @@ class CogComposer : public Archetype {
   std::vector<NameSlot> mSlots;                      // the same bindings for the named call
   size_t mSlotsUsed = 0;
 };
+
+// The named call's look-up runs on every call: inline.
+inline CogComposer::NameKey::NameKey(std::string_view s) : size(s.size()) {
+  const char* p = s.data();
+  if (size >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + size - 8, 8);
+  } else {
+    for (size_t i = 0; i < size; ++i) head |= uint64_t(uint8_t(p[i])) << (8 * i);
+  }
+}
+
+inline uint64_t CogComposer::NameKey::Hash() const {
+  uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + size) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+
+inline const CogComposer::NameSlot* CogComposer::FindSlot(std::string_view name) const {
+  if (mSlots.empty()) return nullptr;
+  NameKey key(name);
+  size_t mask = mSlots.size() - 1;
+  for (size_t i = size_t(key.Hash()) & mask;; i = (i + 1) & mask) {
+    const NameSlot& s = mSlots[i];
+    if (!s.binding) return nullptr;
+    if (s.key == key && (key.size <= 16 || s.name == name)) return &s;
+  }
+}
 
 }  // namespace DREV

@@ -270,6 +270,7 @@ void CogManager::DeleteCog(Cog* cog, bool queued) {
   mMadeFromFile.erase(id);
   if (queued && mHooks) mHooks->OnQueuedCogDeleted(*cog);
   if (queued && mGameHook) mGameHook->DeletingQueuedCog(*cog);
+  ++mCogsDeleted;
   delete cog;
   mQueuedIDs.erase(id);
 }
@@ -298,6 +299,7 @@ void CogManager::DestroyAll() {
     for (auto& [id, cog] : ordered) {
       mAutoFire.erase(id);
       mMadeFromFile.erase(id);
+      ++mCogsDeleted;
       delete cog;
     }
   }

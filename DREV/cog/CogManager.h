@@ -62,6 +62,9 @@ class CogManager {
   uint32_t GetCogCount() const { return static_cast<uint32_t>(mCogs.size()); }
   uint32_t GetQueuedCount() const { return static_cast<uint32_t>(mDestroyQueue.size()); }
   uint32_t GetCogsCreated() const { return mCogsCreated; }
+  // Cogs deleted since start: while it stays the same, every pointer to a cog taken meanwhile
+  // is still good, and callers in a hot loop may skip looking the cog up by its ID again.
+  uint64_t GetCogsDeleted() const { return mCogsDeleted; }
   void CallFunctionOnAll(const std::string& function);
 
   // Destroying cogs.
@@ -133,6 +136,7 @@ class CogManager {
   std::vector<FileArchetype*> mFileArchetypes;
   std::vector<BoundFunction*> mRetiredFunctions;  // replaced mapped functions composers hold
   uint32_t mDestroyAllCount = 0;
+  uint64_t mCogsDeleted = 0;
   std::map<uint32_t, ComponentFactory*> mFactories;
   std::unordered_map<uint32_t, Cog*> mCogs;
   uint32_t mNextID = 1;

@@ -349,6 +349,12 @@ std::vector<Positional*> QTree::CollectVisible(const Plane planes[6]) {
 
 std::vector<Positional*> QTree::FindIntersecting(const Positional& query) {
   std::vector<Positional*> out;
+  FindIntersecting(query, out);
+  return out;
+}
+
+void QTree::FindIntersecting(const Positional& query, std::vector<Positional*>& out) {
+  out.clear();
   float r = query.GetTreeRadius();
   float qx = query.Position.x, qz = query.Position.z;
   // Touching counts (boxes that touch intersect).
@@ -365,7 +371,6 @@ std::vector<Positional*> QTree::FindIntersecting(const Positional& query) {
       ++k;
     }
   }
-  return out;
 }
 
 }  // namespace DREV

@@ -73,6 +73,8 @@ class QTree {
   void MarkVisible(const Plane planes[6]);
   std::vector<Positional*> CollectVisible(const Plane planes[6]);
   std::vector<Positional*> FindIntersecting(const Positional& query);
+  // The same into out (emptied first), so a caller asking every step can keep its storage.
+  void FindIntersecting(const Positional& query, std::vector<Positional*>& out);
 
   bool IsBuilt() const { return mBuilt; }
   bool IsInitialized() const { return mInitialized; }

@@ -80,6 +80,7 @@ class BitmapFont {
   int CellWidth() const { return mCellWidth; }
   int CellHeight() const { return mCellHeight; }
   bool HasTexture() const { return mTexture != nullptr; }
+  plat::Texture* GetTexture() const { return mTexture.get(); }
   int BatchCount() const { return mBatchCount; }
   // Vertex of the shared buffer where the open (or last) batch began.
   int BatchFirst() const { return mBatchFirst; }

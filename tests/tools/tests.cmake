@@ -5,7 +5,7 @@ drev_test(test_tools DIR ${CMAKE_CURRENT_LIST_DIR} DEPS drev_game drev_graphics 
 target_compile_definitions(test_tools PRIVATE DREV_CHECK_GAME_DATA="$<TARGET_FILE:CheckGameData>")
 add_dependencies(test_tools CheckGameData data)
 # The contact sheets, drawn by the real renderer under Xvfb.
-drev_test(test_tools_gl DIR ${CMAKE_CURRENT_LIST_DIR} GL DEPS drev_core)
+drev_test(test_tools_gl DIR ${CMAKE_CURRENT_LIST_DIR} GL DEPS drev_graphics drev_art)
 if(TARGET test_tools_gl)
   target_compile_definitions(test_tools_gl PRIVATE DREV_CONTACT_SHEET="$<TARGET_FILE:ContactSheet>")
   add_dependencies(test_tools_gl ContactSheet data)

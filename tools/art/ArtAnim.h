@@ -40,16 +40,16 @@ inline Quat Turn(const Quat& rest, const Vector3& axis, float angle) {
 }
 
 // Samples the curve about keysPerSecond times a second (at least five keys).
-inline DmfAnimation SampleAnimation(const std::vector<ArtBone>& rest, const AnimSpec& spec, const PoseCurve& curve,
+inline DmfAnimation SampleAnimation(const std::vector<ArtBone>& rest, const AnimRow& clip, const PoseCurve& curve,
                                     float keysPerSecond = 15) {
   DmfAnimation a;
-  a.name = std::string(spec.name);
-  a.length = spec.length;
+  a.name = std::string(clip.name);
+  a.length = clip.length;
   a.paths.resize(rest.size());
-  const int n = std::max(5, int(std::ceil(spec.length * keysPerSecond)) + 1);
+  const int n = std::max(5, int(std::ceil(clip.length * keysPerSecond)) + 1);
   for (int k = 0; k < n; ++k) {
     const float u = float(k) / float(n - 1);
-    const float t = k == n - 1 ? spec.length : spec.length * u;
+    const float t = k == n - 1 ? clip.length : clip.length * u;
     Pose pose = RestPose(rest);
     if (curve) curve(t, u, pose);
     for (size_t p = 0; p < rest.size(); ++p) {

@@ -26,19 +26,19 @@ enum class Origin {
   None,        // no mesh
 };
 
-struct AnimSpec {
+struct AnimRow {
   std::string_view name;
   float length;  // seconds
   bool loops;    // how the game plays it
 };
 
-struct ModelSpec {
+struct ModelRow {
   std::string_view file;   // in the data folder
   std::string_view group;  // contact-sheet group and budget class
   FileKind kind;
-  int subMeshes;                         // exact count; 0 for files without a mesh
-  int bones;                             // skinned: skeleton bones; rigid: paths (= sub-meshes); path sets: paths
-  std::span<const AnimSpec> animations;  // in file order; index 0 is the one a model starts with
+  int subMeshes;                        // exact count; 0 for files without a mesh
+  int bones;                            // skinned: skeleton bones; rigid: paths (= sub-meshes); path sets: paths
+  std::span<const AnimRow> animations;  // in file order; index 0 is the one a model starts with
   Origin origin;
   float radius;               // bounding radius about the origin, within kRadiusTolerance
   int triangleBudget;         // whole file; 0 for files without a mesh
@@ -51,13 +51,13 @@ inline constexpr float kTileSize = 4.0f;
 // A radius in the file within this fraction of the row's.
 inline constexpr float kRadiusTolerance = 0.35f;
 
-struct PictureSpec {
+struct PictureRow {
   std::string_view file;
   std::string_view group;
   int width, height;
 };
 
-struct MaterialSpec {
+struct MaterialRow {
   std::string_view file;
   std::string_view texture;  // the diffuse texture
 };
@@ -76,49 +76,49 @@ inline constexpr int kHandBones = 17;
 
 // Animations. Zorblins: every kind plays Stand, Walk, Attack, Struggle and Special; the lengths
 // of Special follow what each kind does in it.
-#define DREV_ZORBLIN_ANIMS(special)                                                               \
-  {                                                                                               \
-    AnimSpec{"Stand", 2.0f, true}, AnimSpec{"Walk", 1.0f, true}, AnimSpec{"Attack", 1.0f, false}, \
-        AnimSpec{"Struggle", 0.8f, true}, AnimSpec {                                              \
-      "Special", special, false                                                                   \
-    }                                                                                             \
+#define DREV_ZORBLIN_ANIMS(special)                                                            \
+  {                                                                                            \
+    AnimRow{"Stand", 2.0f, true}, AnimRow{"Walk", 1.0f, true}, AnimRow{"Attack", 1.0f, false}, \
+        AnimRow{"Struggle", 0.8f, true}, AnimRow {                                             \
+      "Special", special, false                                                                \
+    }                                                                                          \
   }
-inline constexpr AnimSpec kZorblinAnims[] = DREV_ZORBLIN_ANIMS(1.5f);
-inline constexpr AnimSpec kKamikazeAnims[] = DREV_ZORBLIN_ANIMS(1.0f);
-inline constexpr AnimSpec kPsychicAnims[] = DREV_ZORBLIN_ANIMS(2.5f);
-inline constexpr AnimSpec kBomberAnims[] = DREV_ZORBLIN_ANIMS(3.0f);
-inline constexpr AnimSpec kNinjaAnims[] = DREV_ZORBLIN_ANIMS(2.0f);
-inline constexpr AnimSpec kStackerAnims[] = DREV_ZORBLIN_ANIMS(1.0f);
+inline constexpr AnimRow kZorblinAnims[] = DREV_ZORBLIN_ANIMS(1.5f);
+inline constexpr AnimRow kKamikazeAnims[] = DREV_ZORBLIN_ANIMS(1.0f);
+inline constexpr AnimRow kPsychicAnims[] = DREV_ZORBLIN_ANIMS(2.5f);
+inline constexpr AnimRow kBomberAnims[] = DREV_ZORBLIN_ANIMS(3.0f);
+inline constexpr AnimRow kNinjaAnims[] = DREV_ZORBLIN_ANIMS(2.0f);
+inline constexpr AnimRow kStackerAnims[] = DREV_ZORBLIN_ANIMS(1.0f);
 #undef DREV_ZORBLIN_ANIMS
-inline constexpr AnimSpec kDrillerAnims[] = {
+inline constexpr AnimRow kDrillerAnims[] = {
     {"Stand", 2.0f, true},    {"Walk", 1.0f, true},      {"Attack", 1.0f, false},  {"Struggle", 0.8f, true},
     {"Special", 1.5f, false}, {"Special1", 1.5f, false}, {"Special2", 1.5f, false}};
 // The hand: the idles, Grab and TrapDrop play at rate 2, Hold at rate 0.5.
-inline constexpr AnimSpec kHandAnims[] = {{"Idle", 2.0f, false},    {"Idle2", 2.5f, false},   {"Grab", 1.0f, false},
-                                          {"Hold", 1.0f, true},     {"Release", 0.6f, false}, {"Stun", 1.5f, false},
-                                          {"TrapDrop", 0.8f, false}};
-inline constexpr AnimSpec kTowerAnims[] = {{"Idle", 3.0f, true},    {"Break1", 1.5f, false}, {"Break2", 1.5f, false},
-                                           {"Break3", 1.5f, false}, {"Break4", 1.5f, false}, {"Break5", 1.5f, false}};
+inline constexpr AnimRow kHandAnims[] = {{"Idle", 2.0f, false},    {"Idle2", 2.5f, false},   {"Grab", 1.0f, false},
+                                         {"Hold", 1.0f, true},     {"Release", 0.6f, false}, {"Stun", 1.5f, false},
+                                         {"TrapDrop", 0.8f, false}};
+inline constexpr AnimRow kTowerAnims[] = {{"Idle", 3.0f, true},    {"Break1", 1.5f, false}, {"Break2", 1.5f, false},
+                                          {"Break3", 1.5f, false}, {"Break4", 1.5f, false}, {"Break5", 1.5f, false}};
 // Traps: index 0 "Inactive" (played at rest, looping), then what the behaviours set.
-inline constexpr AnimSpec kTrapAnims[] = {
+inline constexpr AnimRow kTrapAnims[] = {
     {"Inactive", 2.0f, true}, {"Activate", 1.0f, false}, {"Deactivate", 1.0f, false}};
-inline constexpr AnimSpec kFanAnims[] = {
+inline constexpr AnimRow kFanAnims[] = {
     {"Inactive", 2.0f, true}, {"Activate", 0.5f, true}, {"Deactivate", 1.0f, false}};
-inline constexpr AnimSpec kFlameAnims[] = {
+inline constexpr AnimRow kFlameAnims[] = {
     {"Inactive", 2.0f, true}, {"Activate", 3.0f, false}, {"Deactivate", 1.0f, false}};
-inline constexpr AnimSpec kSatelliteAnims[] = {
+inline constexpr AnimRow kSatelliteAnims[] = {
     {"Inactive", 2.0f, true}, {"Activate", 2.0f, true}, {"Deactivate", 1.0f, false}};
 // The satellite cursor: its second animation plays once when it appears, its third loops while firing.
-inline constexpr AnimSpec kSatelliteCursorAnims[] = {
+inline constexpr AnimRow kSatelliteCursorAnims[] = {
     {"Idle", 2.0f, true}, {"Arrive", 1.0f, false}, {"Firing", 0.5f, true}};
-inline constexpr AnimSpec kParachuteAnims[] = {{"Idle", 2.0f, true}};
+inline constexpr AnimRow kParachuteAnims[] = {{"Idle", 2.0f, true}};
 // The vortex spawn: the first loops while the trap waits, the second once it has caught hold.
-inline constexpr AnimSpec kVortexSpawnAnims[] = {{"Gather", 1.0f, true}, {"Swirl", 0.5f, true}};
-inline constexpr AnimSpec kStillAnims[] = {{"Still", 1.0f, true}};
-inline constexpr AnimSpec kPulseAnims[] = {{"Pulse", 1.0f, true}};
-inline constexpr AnimSpec kSpinAnims[] = {{"Spin", 1.0f, true}};
+inline constexpr AnimRow kVortexSpawnAnims[] = {{"Gather", 1.0f, true}, {"Swirl", 0.5f, true}};
+inline constexpr AnimRow kStillAnims[] = {{"Still", 1.0f, true}};
+inline constexpr AnimRow kPulseAnims[] = {{"Pulse", 1.0f, true}};
+inline constexpr AnimRow kSpinAnims[] = {{"Spin", 1.0f, true}};
 // The menu window slides in.
-inline constexpr AnimSpec kWidgetAnims[] = {{"A", 0.5f, false}};
+inline constexpr AnimRow kWidgetAnims[] = {{"A", 0.5f, false}};
 
 // Budgets by group (triangles a file).
 inline constexpr int kZorblinBudget = 1500, kHandBudget = 2000, kTrapBudget = 2000, kTowerBudget = 6000,
@@ -140,26 +140,26 @@ inline constexpr int kTowerSubMeshes = 21;  // 0..19 as the levels name them, 20
 inline constexpr float kTowerTop = 32.0f;
 
 #define DREV_TRAP(name, anims, parts)                                                                                \
-  ModelSpec {                                                                                                        \
+  ModelRow {                                                                                                         \
     "Models/Traps/" name ".dmf", "Trap", FileKind::RigidParts, parts, parts, anims, Origin::Base, 6.5f, kTrapBudget, \
         "Materials/Art/Traps.xml"                                                                                    \
   }
 #define DREV_ZORBLIN(kind, anims)                                                                 \
-  ModelSpec{"Models/Zorblin" kind ".dmf",                                                         \
-            "Zorblin",                                                                            \
-            FileKind::Skinned,                                                                    \
-            1,                                                                                    \
-            16,                                                                                   \
-            anims,                                                                                \
-            Origin::BodyCentre,                                                                   \
-            1.5f,                                                                                 \
-            kZorblinBudget,                                                                       \
-            "Materials/" kind "Mat.xml"},                                                         \
-      ModelSpec {                                                                                 \
+  ModelRow{"Models/Zorblin" kind ".dmf",                                                          \
+           "Zorblin",                                                                             \
+           FileKind::Skinned,                                                                     \
+           1,                                                                                     \
+           16,                                                                                    \
+           anims,                                                                                 \
+           Origin::BodyCentre,                                                                    \
+           1.5f,                                                                                  \
+           kZorblinBudget,                                                                        \
+           "Materials/" kind "Mat.xml"},                                                          \
+      ModelRow {                                                                                  \
     "Models/" kind "DM.dmf", "DistanceMap", FileKind::Points, 0, 0, {}, Origin::None, 1.5f, 0, "" \
   }
 
-inline constexpr ModelSpec kModels[] = {
+inline constexpr ModelRow kModels[] = {
     DREV_ZORBLIN("Basic", kZorblinAnims),
     DREV_ZORBLIN("Driller", kDrillerAnims),
     DREV_ZORBLIN("Kamikaze", kKamikazeAnims),
@@ -342,22 +342,23 @@ inline constexpr ModelSpec kModels[] = {
     {"Models/Effects/Pulse.dmf", "Effect", FileKind::PathSet, 0, 4, kPulseAnims, Origin::None, 0, 0, ""},
     {"Models/Effects/Spin.dmf", "Effect", FileKind::PathSet, 0, 4, kSpinAnims, Origin::None, 0, 0, ""},
     {"Models/Effects/VortexSpawn.dmf", "Effect", FileKind::PathSet, 0, 4, kVortexSpawnAnims, Origin::None, 0, 0, ""},
-    // The menu window's path (screen units), for a widget's AnimationFile with PathIndex 0.
+    // The menu window's path for a widget's AnimationFile with PathIndex 0: in GUI units (the
+    // screen two wide), from off the left edge to the origin, where the window then stays.
     {"MenuData/Animations/MenuWindow.dmf", "Effect", FileKind::PathSet, 0, 1, kWidgetAnims, Origin::None, 0, 0, ""},
 };
 #undef DREV_TRAP
 #undef DREV_ZORBLIN
 
 #define DREV_ICON(name) \
-  PictureSpec { "Textures/TrapIcons/" name ".png", "TrapIcon", 64, 64 }
-#define DREV_KIND_PICTURES(kind)                                                                 \
-  PictureSpec{"Textures/Zorblins/" kind ".png", "ZorblinSkin", 256, 256},                        \
-      PictureSpec{"Textures/Zorblins/" kind "Dumb.png", "ZorblinSkin", 256, 256},                \
-      PictureSpec{"Textures/Zorblins/" kind "Blind.png", "ZorblinSkin", 256, 256}, PictureSpec { \
-    "Textures/Zorblins/" kind "Art.png", "ConceptArt", 256, 256                                  \
+  PictureRow { "Textures/TrapIcons/" name ".png", "TrapIcon", 64, 64 }
+#define DREV_KIND_PICTURES(kind)                                                               \
+  PictureRow{"Textures/Zorblins/" kind ".png", "ZorblinSkin", 256, 256},                       \
+      PictureRow{"Textures/Zorblins/" kind "Dumb.png", "ZorblinSkin", 256, 256},               \
+      PictureRow{"Textures/Zorblins/" kind "Blind.png", "ZorblinSkin", 256, 256}, PictureRow { \
+    "Textures/Zorblins/" kind "Art.png", "ConceptArt", 256, 256                                \
   }
 
-inline constexpr PictureSpec kPictures[] = {
+inline constexpr PictureRow kPictures[] = {
     DREV_ICON("Normal"),
     DREV_ICON("Highlight"),
     DREV_ICON("Axe"),
@@ -406,12 +407,12 @@ inline constexpr PictureSpec kPictures[] = {
 #undef DREV_ICON
 #undef DREV_KIND_PICTURES
 
-#define DREV_KIND_MATERIALS(kind)                                                                         \
-  MaterialSpec{"Materials/" kind "Mat.xml", "Textures/Zorblins/" kind ".png"},                            \
-      MaterialSpec{"Materials/" kind "DumbMat.xml", "Textures/Zorblins/" kind "Dumb.png"}, MaterialSpec { \
-    "Materials/" kind "BlindMat.xml", "Textures/Zorblins/" kind "Blind.png"                               \
+#define DREV_KIND_MATERIALS(kind)                                                                       \
+  MaterialRow{"Materials/" kind "Mat.xml", "Textures/Zorblins/" kind ".png"},                           \
+      MaterialRow{"Materials/" kind "DumbMat.xml", "Textures/Zorblins/" kind "Dumb.png"}, MaterialRow { \
+    "Materials/" kind "BlindMat.xml", "Textures/Zorblins/" kind "Blind.png"                             \
   }
-inline constexpr MaterialSpec kMaterials[] = {
+inline constexpr MaterialRow kMaterials[] = {
     DREV_KIND_MATERIALS("Basic"),
     DREV_KIND_MATERIALS("Driller"),
     DREV_KIND_MATERIALS("Kamikaze"),
@@ -436,8 +437,8 @@ inline constexpr MaterialSpec kMaterials[] = {
 #undef DREV_KIND_MATERIALS
 
 // The row of a model file, or null.
-constexpr const ModelSpec* FindModel(std::string_view file) {
-  for (const ModelSpec& m : kModels)
+constexpr const ModelRow* FindModel(std::string_view file) {
+  for (const ModelRow& m : kModels)
     if (m.file == file) return &m;
   return nullptr;
 }

@@ -19,37 +19,47 @@ uint32_t Hash(std::string_view s) {
 
 }  // namespace
 
-ModelBuilder FindBuilder(const ModelSpec& row) {
+ModelBuilder FindBuilder(const ModelRow& row) {
   if (row.group == "Zorblin") return BuildZorblin;
   if (row.group == "DistanceMap") return BuildDistanceMap;
+  if (row.kind == FileKind::PathSet) return BuildPathSet;
   if (row.group == "Tower") return BuildTower;
   if (row.group == "Hand") return BuildHand;
+  if (row.group == "Trap") return TrapBuilder(row.file);
   if (row.group == "Wall") return BuildWall;
   if (row.file.starts_with("Models/Chunks/")) return BuildChunk;
+  if (row.group == "Prop" || row.group == "Doodad") return PropBuilder(row);
   return nullptr;
 }
 
-PictureBuilder FindPicture(const PictureSpec& pic) {
+PictureBuilder FindPicture(const PictureRow& pic) {
   if (pic.group == "ZorblinSkin") return PaintZorblinSkin;
   if (pic.group == "ConceptArt") return PaintZorblinArt;
   if (pic.group == "ZorblinIcon") return PaintZorblinIcons;
   if (pic.file == "Textures/Art/Tower.png") return PaintTowerAtlas;
   if (pic.file == "Textures/Art/Hand.png") return PaintHandAtlas;
+  if (pic.file == "Textures/Art/Traps.png") return PaintTrapAtlas;
+  if (pic.file == "Textures/Art/Props.png") return PaintPropAtlas;
+  if (pic.file == "Textures/Art/Doodads.png") return PaintDoodadAtlas;
+  if (pic.file == "Textures/Art/Glow.png") return PaintGlow;
+  if (pic.file == "Textures/Art/Mist.png") return PaintMist;
+  if (pic.group == "TrapIcon") return PaintTrapIcon;
+  if (pic.group == "StatusIcon") return PaintStatusIcon;
   if (pic.file == "Textures/Art/Wall.png") return PaintWallAtlas;
   return nullptr;
 }
 
-ArtModel BuildModel(const ModelSpec& row) {
+ArtModel BuildModel(const ModelRow& row) {
   const ModelBuilder build = FindBuilder(row);
   return build ? build(row) : StandIn(row);
 }
 
-plat::Image BuildPicture(const PictureSpec& pic) {
+plat::Image BuildPicture(const PictureRow& pic) {
   const PictureBuilder paint = FindPicture(pic);
   return paint ? paint(pic) : StandInPicture(pic);
 }
 
-plat::Image StandInPicture(const PictureSpec& pic) {
+plat::Image StandInPicture(const PictureRow& pic) {
   plat::Image img;
   img.width = unsigned(pic.width), img.height = unsigned(pic.height);
   img.rgba.resize(size_t(pic.width) * size_t(pic.height) * 4);

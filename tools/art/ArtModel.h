@@ -97,7 +97,7 @@ inline void ModelBounds(const ArtModel& m, float& radius, float min[3], float ma
 }
 
 // What is wrong with the model, or empty. Row is the contract's row for the file (may be null).
-inline std::string CheckModel(const ArtModel& m, const ModelSpec* row) {
+inline std::string CheckModel(const ArtModel& m, const ModelRow* row) {
   auto fail = [&](const std::string& why) { return m.file + ": " + why; };
   const bool hasMesh = m.kind == FileKind::Static || m.kind == FileKind::RigidParts || m.kind == FileKind::Skinned;
   if (hasMesh && m.subs.empty()) return fail("no sub-mesh");

@@ -149,7 +149,7 @@ class Sheets {
     std::map<std::string, std::vector<std::vector<CellResult>>> rows;  // group -> rows of cells
     std::map<std::string, std::vector<std::string>> labels;
     int failures = 0;
-    for (const ModelSpec& row : kModels) {
+    for (const ModelRow& row : kModels) {
       if (row.kind == FileKind::PathSet || row.kind == FileKind::Points) continue;
       if (!only.empty() && !only.count(std::string(row.file))) continue;
       std::vector<std::pair<std::string, std::vector<CellResult>>> drawn = DrawRow(row);
@@ -243,7 +243,7 @@ class Sheets {
   }
 
   // One labelled row a animation (or one "rest" row), three moments each.
-  std::vector<std::pair<std::string, std::vector<CellResult>>> DrawRow(const ModelSpec& row) {
+  std::vector<std::pair<std::string, std::vector<CellResult>>> DrawRow(const ModelRow& row) {
     std::vector<std::pair<std::string, std::vector<CellResult>>> out;
     const bool skinned = row.kind == FileKind::Skinned;
     DREV::Cog* cog = DREV::CogManager::Instance().Create(skinned ? "ArtSkinCog" : "ArtModelCog");
@@ -292,7 +292,7 @@ class Sheets {
     if (row.animations.empty()) {
       out.push_back({head + "\nrest", {cell(file)}});
     } else {
-      for (const AnimSpec& a : row.animations) {
+      for (const AnimRow& a : row.animations) {
         std::vector<CellResult> cells;
         for (float f : {0.0f, 0.3f, 0.7f}) {
           anim->SetAnimation(std::string(a.name), false);
@@ -342,7 +342,7 @@ class Sheets {
     plat::Image img = Blank(w, h, 40);
     int failures = 0;
     for (int i = 0; i < n; ++i) {
-      const PictureSpec& p = kPictures[size_t(i)];
+      const PictureRow& p = kPictures[size_t(i)];
       const int x = kPad + (i % cols) * (thumb + kPad), y = kPad + (i / cols) * (thumb + labelH + kPad);
       plat::DecodedImage pic;
       std::string error;

@@ -111,7 +111,7 @@ void HandCurve(std::string_view anim, float, float u, Pose& p) {
 
 }  // namespace
 
-ArtModel BuildHand(const ModelSpec& row) {
+ArtModel BuildHand(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Skinned;
@@ -122,13 +122,13 @@ ArtModel BuildHand(const ModelSpec& row) {
   MeshOptions opt;
   opt.cell = 0.06f, opt.targetTriangles = 1900, opt.maxError = 0.004f, opt.weightSpread = 0.08f;
   m.subs.push_back(SurfaceToDmf(MeshSdf(s, lo, hi, opt), true));
-  for (const AnimSpec& spec : row.animations)
+  for (const AnimRow& clip : row.animations)
     m.animations.push_back(SampleAnimation(
-        m.bones, spec, [&](float t, float u, Pose& p) { HandCurve(spec.name, t, u, p); }, 20));
+        m.bones, clip, [&](float t, float u, Pose& p) { HandCurve(clip.name, t, u, p); }, 20));
   return m;
 }
 
-plat::Image PaintHandAtlas(const PictureSpec& pic) {
+plat::Image PaintHandAtlas(const PictureRow& pic) {
   std::vector<Cell> c(4);
   c[kGlove] = {pal::Glove, Surface::Cloth, pal::Ink, 0.06f};
   c[kCuff] = {pal::ZorYellow, Surface::Cloth, pal::Ink, 0.1f};

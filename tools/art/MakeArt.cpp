@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const std::string data = argv[1];
   std::vector<std::function<std::string()>> jobs;  // each answers an error or empty
   std::vector<std::string> written;
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     written.push_back(std::string(row.file));
     jobs.push_back([&data, &row]() -> std::string {
       const ArtModel m = BuildModel(row);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       return SaveModel(data, m, &error) ? std::string() : error;
     });
   }
-  for (const PictureSpec& pic : kPictures) {
+  for (const PictureRow& pic : kPictures) {
     written.push_back(std::string(pic.file));
     jobs.push_back([&data, &pic]() -> std::string {
       const plat::Image img = BuildPicture(pic);
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
                                                                 : std::string(pic.file) + ": cannot write";
     });
   }
-  for (const MaterialSpec& mat : kMaterials) {
+  for (const MaterialRow& mat : kMaterials) {
     written.push_back(std::string(mat.file));
     jobs.push_back([&data, &mat]() -> std::string {
       return SaveMaterial(data + "/" + std::string(mat.file), mat.texture) ? std::string()

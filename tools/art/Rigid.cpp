@@ -21,7 +21,7 @@ Quat TurnYOnto(const Vector3& dir) {
   return {};
 }
 
-ArtModel BuildRigid(const ModelSpec& row, const std::vector<PartDef>& parts, const PartCurve& curve,
+ArtModel BuildRigid(const ModelRow& row, const std::vector<PartDef>& parts, const PartCurve& curve,
                     float keysPerSecond) {
   ArtModel m;
   m.file = std::string(row.file);
@@ -37,13 +37,18 @@ ArtModel BuildRigid(const ModelSpec& row, const std::vector<PartDef>& parts, con
     opt.maxError = 0.01f;
     SurfaceMesh s = MeshSdf(p.shape, lo, hi, opt);
     if (p.maxY < 1e8f)
-      for (Vector3& v : s.positions) v.y = std::min(v.y, p.maxY);
+      // The top stays at its height exactly: upward faces near it are laid on it, nothing above.
+      for (size_t v = 0; v < s.positions.size(); ++v) {
+        Vector3& at = s.positions[v];
+        if (at.y > p.maxY - p.cell && s.normals[v].y > 0.7f) at.y = p.maxY;
+        at.y = std::min(at.y, p.maxY);
+      }
     m.subs.push_back(SurfaceToDmf(s, false, uint32_t(i), p.parent < 0 ? 0xFFFFFFFFu : uint32_t(p.parent)));
     bones.push_back({p.name, p.parent, p.pivot, p.rest});
   }
-  for (const AnimSpec& spec : row.animations)
+  for (const AnimRow& clip : row.animations)
     m.animations.push_back(SampleAnimation(
-        bones, spec, [&](float t, float u, Pose& pose) { curve(spec.name, t, u, pose); }, keysPerSecond));
+        bones, clip, [&](float t, float u, Pose& pose) { curve(clip.name, t, u, pose); }, keysPerSecond));
   return m;
 }
 

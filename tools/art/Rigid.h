@@ -27,7 +27,7 @@ using PartCurve = std::function<void(std::string_view anim, float t, float u, Po
 // A turn that carries the part's +y axis onto dir, checked against the engine's matrices.
 Quat TurnYOnto(const Vector3& dir);
 
-ArtModel BuildRigid(const ModelSpec& row, const std::vector<PartDef>& parts, const PartCurve& curve,
+ArtModel BuildRigid(const ModelRow& row, const std::vector<PartDef>& parts, const PartCurve& curve,
                     float keysPerSecond = 15);
 
 }  // namespace drevtools::art

@@ -56,7 +56,7 @@ inline std::vector<ArtBone> HandRig() {
   const char* names[5] = {"Thumb", "Index", "Middle", "Ring", "Little"};
   const float x[5] = {-1.0f, -0.66f, -0.22f, 0.22f, 0.64f};
   const float seg[5][3] = {
-      {0.5f, 0.4f, 0.35f}, {0.55f, 0.42f, 0.34f}, {0.6f, 0.45f, 0.36f}, {0.55f, 0.42f, 0.34f}, {0.45f, 0.34f, 0.28f}};
+      {0.38f, 0.3f, 0.25f}, {0.55f, 0.42f, 0.34f}, {0.6f, 0.45f, 0.36f}, {0.55f, 0.42f, 0.34f}, {0.45f, 0.34f, 0.28f}};
   for (int f = 0; f < 5; ++f) {
     const int base = int(b.size());
     const Vector3 root = f == 0 ? Vector3{x[f], -0.1f, -0.1f} : Vector3{x[f], 0, -0.85f};

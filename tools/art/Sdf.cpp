@@ -184,23 +184,8 @@ SurfaceMesh MeshSdf(const Sdf& sdf, const Vector3& lo, const Vector3& hi, const 
     if (Dot(n, sdf.Normal((p + q + r) * (1.0f / 3))) < 0) std::swap(idx[f + 1], idx[f + 2]);
   }
 
-  // Simplify and reorder.
+  // Simplify, leaving room for the faces the material boundaries will cut (two more each).
   const Vector3 ext = hi - lo;
-  const float size = std::max({ext.x, ext.y, ext.z});
-  std::vector<uint32_t> simple(idx.size());
-  size_t count = meshopt_simplify(simple.data(), idx.data(), idx.size(), &pos[0].x, pos.size(), sizeof(Vector3),
-                                  size_t(opt.targetTriangles) * 3, opt.maxError, 0, nullptr);
-  if (count > size_t(opt.targetTriangles) * 3) {
-    std::vector<uint32_t> sloppy(count);
-    count = meshopt_simplifySloppy(sloppy.data(), simple.data(), count, &pos[0].x, pos.size(), sizeof(Vector3),
-                                   size_t(opt.targetTriangles) * 3, 1.0f, nullptr);
-    simple.assign(sloppy.begin(), sloppy.begin() + long(count));
-  }
-  simple.resize(count);
-  (void)size;
-
-  // Materials: each face takes the nearest added primitive at its centre; each corner is a
-  // vertex of its own for every (position, material, projection) it is used with.
   auto nearest = [&](const Vector3& p) {
     float best = 1e9f;
     int m = 0;
@@ -211,19 +196,101 @@ SurfaceMesh MeshSdf(const Sdf& sdf, const Vector3& lo, const Vector3& hi, const 
     }
     return m;
   };
+  std::vector<int> vertexMaterial(pos.size());
+  for (size_t v = 0; v < pos.size(); ++v) vertexMaterial[v] = nearest(pos[v]);
+  auto simplify = [&](size_t target) {
+    std::vector<uint32_t> out(idx.size());
+    size_t count = meshopt_simplify(out.data(), idx.data(), idx.size(), &pos[0].x, pos.size(), sizeof(Vector3),
+                                    target * 3, opt.maxError, 0, nullptr);
+    if (count > target * 3) {
+      std::vector<uint32_t> sloppy(count);
+      count = meshopt_simplifySloppy(sloppy.data(), out.data(), count, &pos[0].x, pos.size(), sizeof(Vector3),
+                                     target * 3, 1.0f, nullptr);
+      out.assign(sloppy.begin(), sloppy.begin() + long(count));
+    }
+    out.resize(count);
+    return out;
+  };
+  auto mixed = [&](const std::vector<uint32_t>& faces) {
+    size_t n = 0;
+    for (size_t f = 0; f + 2 < faces.size(); f += 3)
+      n += vertexMaterial[faces[f]] != vertexMaterial[faces[f + 1]] ||
+           vertexMaterial[faces[f]] != vertexMaterial[faces[f + 2]];
+    return n;
+  };
+  const size_t goal = size_t(opt.targetTriangles);
+  size_t target = goal;
+  std::vector<uint32_t> simple = simplify(target);
+  for (int pass = 0; pass < 4; ++pass) {
+    const size_t total = simple.size() / 3 + 2 * mixed(simple);
+    if (total <= goal || target < goal / 4) break;
+    target = target * goal / total - 8;
+    simple = simplify(target);
+  }
+
+  // Materials: each face takes the nearest added primitive at its centre; each corner is a
+  // vertex of its own for every (position, material, projection) it is used with.
+  // Faces whose corners lie on two materials are cut along the line where the two are equally
+  // near, so that a boundary (an eye, a band) runs smooth instead of along the faces' edges.
+  auto materialDistance = [&](const Vector3& p, int material) {
+    float best = 1e9f;
+    for (size_t i = 0; i < sdf.parts.size(); ++i)
+      if (sdf.parts[i].op == Op::Add && sdf.parts[i].material == material)
+        best = std::min(best, sdf.PartDistance(i, p));
+    return best;
+  };
+  std::vector<uint32_t> faces;
+  std::vector<int> faceMaterial;
+  std::map<std::tuple<uint32_t, uint32_t>, uint32_t> cuts;
+  auto cutPoint = [&](uint32_t a, uint32_t b, float fa, float fb) {
+    const auto key = std::make_tuple(std::min(a, b), std::max(a, b));
+    auto it = cuts.find(key);
+    if (it != cuts.end()) return it->second;
+    const float t = fa / (fa - fb);
+    pos.push_back(pos[a] + (pos[b] - pos[a]) * t);
+    vertexMaterial.push_back(-1);
+    return cuts.emplace(key, uint32_t(pos.size() - 1)).first->second;
+  };
+  for (size_t f = 0; f + 2 < simple.size(); f += 3) {
+    const uint32_t c[3] = {simple[f], simple[f + 1], simple[f + 2]};
+    const int m[3] = {vertexMaterial[c[0]], vertexMaterial[c[1]], vertexMaterial[c[2]]};
+    const Vector3 centre = (pos[c[0]] + pos[c[1]] + pos[c[2]]) * (1.0f / 3);
+    int lone = -1;
+    if (m[0] != m[1] && m[1] == m[2]) lone = 0;
+    if (m[1] != m[0] && m[0] == m[2]) lone = 1;
+    if (m[2] != m[0] && m[0] == m[1]) lone = 2;
+    bool done = false;
+    if (lone >= 0) {
+      const uint32_t l = c[lone], pq[2] = {c[(lone + 1) % 3], c[(lone + 2) % 3]};
+      const int ml = m[lone], mo = m[(lone + 1) % 3];
+      auto fOf = [&](uint32_t v) { return materialDistance(pos[v], ml) - materialDistance(pos[v], mo); };
+      const float fl = fOf(l), fp = fOf(pq[0]), fq = fOf(pq[1]);
+      const float tp = fl / (fl - fp), tq = fl / (fl - fq);
+      if (fl < 0 && fp > 0 && fq > 0 && tp > 0.08f && tp < 0.92f && tq > 0.08f && tq < 0.92f) {
+        const uint32_t e1 = cutPoint(l, pq[0], fl, fp), e2 = cutPoint(l, pq[1], fl, fq);
+        faces.insert(faces.end(), {l, e1, e2, e1, pq[0], pq[1], e1, pq[1], e2});
+        faceMaterial.insert(faceMaterial.end(), {ml, mo, mo});
+        done = true;
+      }
+    }
+    if (!done) {
+      faces.insert(faces.end(), {c[0], c[1], c[2]});
+      faceMaterial.push_back(m[0] == m[1] || m[0] == m[2] ? m[0] : m[1] == m[2] ? m[1] : nearest(centre));
+    }
+  }
   SurfaceMesh out;
   std::map<std::tuple<uint32_t, int, int>, uint32_t> split;
   const float margin = 0.04f, cols = float(opt.atlasColumns);
-  for (size_t f = 0; f + 2 < simple.size(); f += 3) {
-    const Vector3 &p = pos[simple[f]], &q = pos[simple[f + 1]], &r = pos[simple[f + 2]];
-    if (Len(Cross(q - p, r - p)) < 1e-10f) continue;
-    const int mat = nearest((p + q + r) * (1.0f / 3));
+  for (size_t f = 0; f + 2 < faces.size(); f += 3) {
+    const Vector3 &p = pos[faces[f]], &q = pos[faces[f + 1]], &r = pos[faces[f + 2]];
+    if (Len(Cross(q - p, r - p)) < 1e-8f) continue;
+    const int mat = faceMaterial[f / 3];
     const Vector3 n = Cross(q - p, r - q);
     const int axis = std::fabs(n.x) > std::fabs(n.y) && std::fabs(n.x) > std::fabs(n.z) ? 0
                      : std::fabs(n.y) > std::fabs(n.z)                                  ? 1
                                                                                         : 2;
     for (int e = 0; e < 3; ++e) {
-      const uint32_t src = simple[f + size_t(e)];
+      const uint32_t src = faces[f + size_t(e)];
       const auto key = std::make_tuple(src, mat, axis);
       auto it = split.find(key);
       if (it == split.end()) {

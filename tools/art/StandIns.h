@@ -11,7 +11,7 @@
 namespace drevtools::art {
 
 // Boxes from each bone to its children, a sphere at each leaf: one sub-mesh, one bone a vertex.
-inline ArtModel SkinnedStandIn(const ModelSpec& row, const std::vector<ArtBone>& rig) {
+inline ArtModel SkinnedStandIn(const ModelRow& row, const std::vector<ArtBone>& rig) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Skinned;
@@ -34,9 +34,9 @@ inline ArtModel SkinnedStandIn(const ModelSpec& row, const std::vector<ArtBone>&
     if (leaf) AddSphere(s, {p.x, p.y, p.z}, 0.1f + 0.05f * row.radius, 4, 6, uint8_t(i));
   }
   m.subs.push_back(ToSubMesh(s, 0, 0xFFFFFFFFu, true));
-  for (const AnimSpec& spec : row.animations) {
-    m.animations.push_back(SampleAnimation(rig, spec, [&](float, float u, Pose& pose) {
-      const float a = spec.loops ? 0.4f * Wave(u) : 0.6f * Bump(u);
+  for (const AnimRow& clip : row.animations) {
+    m.animations.push_back(SampleAnimation(rig, clip, [&](float, float u, Pose& pose) {
+      const float a = clip.loops ? 0.4f * Wave(u) : 0.6f * Bump(u);
       for (size_t b = 1; b < pose.rotation.size(); ++b)
         pose.rotation[b] = Turn(pose.rotation[b], {1, 0, 0}, (b % 2 ? a : -a));
     }));
@@ -45,7 +45,7 @@ inline ArtModel SkinnedStandIn(const ModelSpec& row, const std::vector<ArtBone>&
 }
 
 // Stacked boxes, one a part, each on the part before; the last part turns.
-inline ArtModel RigidStandIn(const ModelSpec& row) {
+inline ArtModel RigidStandIn(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::RigidParts;
@@ -61,9 +61,9 @@ inline ArtModel RigidStandIn(const ModelSpec& row) {
     const Vector3 at = i == 0 ? Vector3{0, centred ? -unit : 0, 0} : Vector3{0, 2 * h, 0};
     parts.push_back({"Part" + std::to_string(i), i - 1, at, {}});
   }
-  for (const AnimSpec& spec : row.animations) {
-    m.animations.push_back(SampleAnimation(parts, spec, [&](float, float u, Pose& pose) {
-      const float a = spec.loops ? 2 * kPi * u : kPi * Bump(u);
+  for (const AnimRow& clip : row.animations) {
+    m.animations.push_back(SampleAnimation(parts, clip, [&](float, float u, Pose& pose) {
+      const float a = clip.loops ? 2 * kPi * u : kPi * Bump(u);
       pose.rotation.back() = Turn(pose.rotation.back(), {0, 1, 0}, a);
     }));
   }
@@ -90,7 +90,7 @@ inline std::vector<TowerPart> TowerBands() {
   return p;
 }
 
-inline ArtModel TowerStandIn(const ModelSpec& row) {
+inline ArtModel TowerStandIn(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::RigidParts;
@@ -107,16 +107,16 @@ inline ArtModel TowerStandIn(const ModelSpec& row) {
     m.subs.push_back(ToSubMesh(s, uint32_t(t.index)));
     parts.push_back({"Part" + std::to_string(t.index), -1, {0, 0, 0}, {}});
   }
-  for (const AnimSpec& spec : row.animations) {
-    m.animations.push_back(SampleAnimation(parts, spec, [&](float, float u, Pose& pose) {
-      if (spec.loops) return;
+  for (const AnimRow& clip : row.animations) {
+    m.animations.push_back(SampleAnimation(parts, clip, [&](float, float u, Pose& pose) {
+      if (clip.loops) return;
       for (size_t i = 0; i < pose.position.size(); ++i) pose.position[i].x = 0.15f * std::sin(40 * u) * Bump(u);
     }));
   }
   return m;
 }
 
-inline ArtModel StaticStandIn(const ModelSpec& row) {
+inline ArtModel StaticStandIn(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -131,16 +131,17 @@ inline ArtModel StaticStandIn(const ModelSpec& row) {
   return m;
 }
 
-// Path sets: the effect paths hold still, pulse, spin; a widget path slides in.
-inline ArtModel PathSetStandIn(const ModelSpec& row) {
+// Path sets (these are the real ones): the effect paths hold still, pulse, spin, gather and
+// swirl; the menu window's path slides it in.
+inline ArtModel BuildPathSet(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::PathSet;
   for (int i = 0; i < row.bones; ++i) m.bones.push_back({"Path" + std::to_string(i), -1, {0, 0, 0}, {}});
-  for (const AnimSpec& spec : row.animations) {
-    const std::string name(spec.name);
+  for (const AnimRow& clip : row.animations) {
+    const std::string name(clip.name);
     m.animations.push_back(SampleAnimation(
-        m.bones, spec,
+        m.bones, clip,
         [&](float, float u, Pose& pose) {
           for (size_t i = 0; i < pose.position.size(); ++i) {
             const float phase = float(i) / float(pose.position.size());
@@ -153,9 +154,10 @@ inline ArtModel PathSetStandIn(const ModelSpec& row) {
               pose.position[i] = {r * std::cos(a), name == "Swirl" ? 0.5f * Wave(u, phase) : 0.0f, r * std::sin(a)};
               pose.rotation[i] = AxisAngle({0, 1, 0}, -a);
             } else if (name == "A") {
-              // From off the left edge to its place, easing out.
+              // From off the left edge (the screen is two units wide) to the origin, easing
+              // out; the path stands in for the widget's own position.
               const float e = Smooth(u);
-              pose.position[i] = {-800.0f * (1 - e), 0, 0};
+              pose.position[i] = {-2.2f * (1 - e), 0, 0};
             }
           }
         },
@@ -164,7 +166,7 @@ inline ArtModel PathSetStandIn(const ModelSpec& row) {
   return m;
 }
 
-inline ArtModel PointsStandIn(const ModelSpec& row) {
+inline ArtModel PointsStandIn(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Points;
@@ -178,11 +180,11 @@ inline ArtModel PointsStandIn(const ModelSpec& row) {
   return m;
 }
 
-inline ArtModel StandIn(const ModelSpec& row) {
+inline ArtModel StandIn(const ModelRow& row) {
   switch (row.kind) {
     case FileKind::Skinned: return SkinnedStandIn(row, row.group == "Hand" ? HandRig() : ZorblinRig());
     case FileKind::RigidParts: return row.group == "Tower" ? TowerStandIn(row) : RigidStandIn(row);
-    case FileKind::PathSet: return PathSetStandIn(row);
+    case FileKind::PathSet: return BuildPathSet(row);
     case FileKind::Points: return PointsStandIn(row);
     case FileKind::Static: break;
   }

@@ -171,9 +171,9 @@ void TowerCurve(std::string_view anim, float, float u, Pose& pose) {
 
 }  // namespace
 
-ArtModel BuildTower(const ModelSpec& row) { return BuildRigid(row, TowerParts(), TowerCurve, 20); }
+ArtModel BuildTower(const ModelRow& row) { return BuildRigid(row, TowerParts(), TowerCurve, 20); }
 
-plat::Image PaintTowerAtlas(const PictureSpec& pic) {
+plat::Image PaintTowerAtlas(const PictureRow& pic) {
   std::vector<Cell> c(9);
   c[kBricks] = {pal::Stone, Surface::Bricks, pal::StoneDark, 0.2f};
   c[kDarkStone] = {pal::StoneDark, Surface::Stone, pal::Ink, 0.2f};
@@ -188,7 +188,7 @@ plat::Image PaintTowerAtlas(const PictureSpec& pic) {
 }
 
 // Walls: a block of bricks with a coping; the super wall taller, banded with iron and spiked.
-ArtModel BuildWall(const ModelSpec& row) {
+ArtModel BuildWall(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -207,13 +207,13 @@ ArtModel BuildWall(const ModelSpec& row) {
   Vector3 lo, hi;
   s.Bounds(lo, hi);
   MeshOptions opt;
-  opt.cell = 0.09f, opt.targetTriangles = 700, opt.maxError = 0.005f;
+  opt.cell = 0.09f, opt.targetTriangles = 760, opt.maxError = 0.005f;
   m.subs.push_back(SurfaceToDmf(MeshSdf(s, lo, hi, opt), false));
   return m;
 }
 
 // Chunks: lumpy stones (a wall's, a tower's) or a twisted scrap of metal (a trap's).
-ArtModel BuildChunk(const ModelSpec& row) {
+ArtModel BuildChunk(const ModelRow& row) {
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Static;
@@ -232,12 +232,12 @@ ArtModel BuildChunk(const ModelSpec& row) {
   Vector3 lo, hi;
   s.Bounds(lo, hi);
   MeshOptions opt;
-  opt.cell = 0.07f * r, opt.targetTriangles = 180, opt.maxError = 0.01f;
+  opt.cell = 0.07f * r, opt.targetTriangles = 190, opt.maxError = 0.01f;
   m.subs.push_back(SurfaceToDmf(MeshSdf(s, lo, hi, opt), false));
   return m;
 }
 
-plat::Image PaintWallAtlas(const PictureSpec& pic) {
+plat::Image PaintWallAtlas(const PictureRow& pic) {
   std::vector<Cell> c(9);
   c[kBricks] = {Mix(pal::Stone, pal::Roof, 0.25f), Surface::Bricks, pal::StoneDark, 0.2f};
   c[kDarkStone] = {pal::StoneDark, Surface::Stone, pal::Ink, 0.2f};

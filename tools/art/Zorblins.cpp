@@ -48,7 +48,7 @@ const KindLook kLooks[] = {
     {"Psychic", pal::ZorPurple, pal::ZorPink, pal::ZorBlue, pal::ZorPink, pal::Glow, 1.4f, 0.85f},
     {"Bomber", pal::ZorBlue, pal::Bone, pal::ZorBrown, pal::Ink, pal::Brass},
     {"Squad", pal::ZorTeal, pal::Bone, pal::ZorRed, pal::Wood, pal::ZorRed},
-    {"Ninja", pal::ZorGreen, pal::Bone, pal::Ink, pal::ZorRed, pal::Steel},
+    {"Ninja", Mix(pal::ZorGreen, pal::Ink, 0.5f), pal::Bone, pal::Ink, pal::ZorRed, pal::Steel},
     {"Miner", pal::ZorBrown, pal::Bone, pal::ZorBlue, pal::Hazard, pal::Glow},
     {"Spiker", pal::ZorLime, pal::Bone, pal::ZorPurple, pal::Bone, pal::Bone},
     {"Stacker", pal::ZorGrey, pal::Bone, pal::Hazard, pal::Hazard, pal::Ink, 1, 1.1f},
@@ -139,11 +139,11 @@ void AddKindProps(Sdf& s, const KindLook& look) {
                      AxisAngle({1, 0, 0}, kPi / 2)));
   } else if (k == "Kamikaze") {
     // A bomb pack with a fuse, a headband.
-    s.Add(Sphere({0, 0.45f, 0.62f}, 0.38f, kProp, kProp, 0.05f));
-    s.Add(Capsule({0, 0.82f, 0.66f}, {0.05f, 1.02f, 0.7f}, 0.04f, 0.03f, kProp2, kProp, 0.02f));
-    s.Add(Sphere({0.05f, 1.05f, 0.7f}, 0.06f, kGlow, kProp, 0.01f));
+    s.Add(Sphere({0, 0.62f, 0.62f}, 0.46f, kProp, kProp, 0.05f));
+    s.Add(Capsule({0, 1.05f, 0.66f}, {0.08f, 1.3f, 0.72f}, 0.05f, 0.04f, kProp2, kProp, 0.02f));
+    s.Add(Sphere({0.08f, 1.33f, 0.72f}, 0.08f, kGlow, kProp, 0.01f));
     s.Add(Torus({0, 0.4f, 0.1f}, 0.52f, 0.05f, kProp2, kChest, AxisAngle({1, 0, 0}, 0.35f)));  // strap
-    s.Add(Torus(head + Vector3{0, 0.1f, 0}, 0.45f, 0.07f, kCloth, kHead));
+    s.Add(Torus(head + Vector3{0, 0.3f, 0}, 0.37f, 0.07f, kCloth, kHead));
   } else if (k == "Psychic") {
     // The big head with a glowing brain showing on top.
     for (int i = 0; i < 5; ++i) {
@@ -160,9 +160,9 @@ void AddKindProps(Sdf& s, const KindLook& look) {
     for (int i = 0; i < 3; ++i) s.Add(Sphere({-0.25f + 0.25f * float(i), 0.38f, -0.42f}, 0.15f, kProp, kChest, 0.03f));
   } else if (k == "Squad") {
     // The leader's banner on a pole on its back.
-    s.Add(Capsule({0, 0.1f, 0.45f}, {0, 1.78f, 0.45f}, 0.04f, 0.04f, kProp, kProp, 0.02f));
-    s.Add(Box({0.3f, 1.52f, 0.45f}, {0.28f, 0.2f, 0.02f}, 0.01f, kProp2, kProp, 0.01f));
-    s.Add(Sphere({0, 1.8f, 0.45f}, 0.07f, kProp2, kProp, 0.01f));
+    s.Add(Capsule({0, 0.1f, 0.45f}, {0, 1.7f, 0.45f}, 0.06f, 0.06f, kProp, kProp, 0.02f));
+    s.Add(Box({0.42f, 1.4f, 0.45f}, {0.4f, 0.28f, 0.03f}, 0.01f, kProp2, kProp, 0.01f));
+    s.Add(Sphere({0, 1.73f, 0.45f}, 0.09f, kProp2, kProp, 0.01f));
     s.Add(Torus(head + Vector3{0, 0.22f, 0}, 0.32f, 0.06f, kProp2, kHead));  // a crown band
   } else if (k == "Ninja") {
     // Mask over the head and a band whose tails hang behind.
@@ -363,26 +363,26 @@ SurfaceMesh ZorblinSurface(std::string_view kind) {
   AddKindProps(s, look);
   MeshOptions opt;
   opt.cell = 0.055f;
-  opt.targetTriangles = 1400;
+  opt.targetTriangles = 1450;
   opt.maxError = 0.01f;
   opt.weightSpread = 0.1f;
   return MeshSdf(s, {-1.0f, -1.5f, -0.8f}, {1.0f, 2.2f, 1.0f}, opt);
 }
 
-ArtModel BuildZorblin(const ModelSpec& row) {
+ArtModel BuildZorblin(const ModelRow& row) {
   const std::string_view kind = KindOf(row.file);
   ArtModel m;
   m.file = std::string(row.file);
   m.kind = FileKind::Skinned;
   m.bones = ZorblinRig();
   m.subs.push_back(SurfaceToDmf(ZorblinSurface(kind), true));
-  for (const AnimSpec& spec : row.animations)
+  for (const AnimRow& clip : row.animations)
     m.animations.push_back(SampleAnimation(
-        m.bones, spec, [&](float t, float u, Pose& p) { ZorblinPose(kind, spec.name, t, u, spec.length, p); }, 20));
+        m.bones, clip, [&](float t, float u, Pose& p) { ZorblinPose(kind, clip.name, t, u, clip.length, p); }, 20));
   return m;
 }
 
-ArtModel BuildDistanceMap(const ModelSpec& row) {
+ArtModel BuildDistanceMap(const ModelRow& row) {
   const SurfaceMesh s = ZorblinSurface(KindOf(row.file));
   ArtModel m;
   m.file = std::string(row.file);
@@ -393,7 +393,7 @@ ArtModel BuildDistanceMap(const ModelSpec& row) {
   return m;
 }
 
-plat::Image PaintZorblinSkin(const PictureSpec& pic) {
+plat::Image PaintZorblinSkin(const PictureRow& pic) {
   const std::string file(pic.file);
   std::string_view status = "";
   if (file.find("Dumb.png") != std::string::npos) status = "Dumb";
@@ -432,29 +432,28 @@ plat::Image Backdrop(int w, int h, const Rgba& top, const Rgba& bottom) {
   return img;
 }
 
-const ModelSpec& ZorblinRow(std::string_view kind) {
-  for (const ModelSpec& r : kModels)
+const ModelRow& ZorblinRow(std::string_view kind) {
+  for (const ModelRow& r : kModels)
     if (r.group == "Zorblin" && r.file == "Models/Zorblin" + std::string(kind) + ".dmf") return r;
   return kModels[0];
 }
 
 }  // namespace
 
-plat::Image PaintZorblinArt(const PictureSpec& pic) {
+plat::Image PaintZorblinArt(const PictureRow& pic) {
   const std::string_view kind = KindOf(pic.file);
-  const ModelSpec& row = ZorblinRow(kind);
+  const ModelRow& row = ZorblinRow(kind);
   const ArtModel m = BuildZorblin(row);
   const KindLook& look = LookOf(kind);
   plat::Image img = Backdrop(pic.width, pic.height, Mix(pal::Sky, pal::White, 0.3f), Mix(look.skin, pal::Ink, 0.5f));
   const plat::Image tex = PaintAtlas(SkinCells(look, ""), 256, 4, int(kind.size()));
   View v;
-  v.yaw = 0.55f, v.pitch = 0.15f, v.centre = {0, 0.15f, 0}, v.halfSize = 1.9f;
-  const int special = AnimIndex(m, "Attack");
-  RasterModel(m, tex, v, special, 0.35f, img);
+  v.yaw = 0.55f, v.pitch = -0.12f, v.centre = {0, 0.15f, 0}, v.halfSize = 1.9f;
+  RasterModel(m, tex, v, AnimIndex(m, "Attack"), 0.35f, img);
   return img;
 }
 
-plat::Image PaintZorblinIcons(const PictureSpec& pic) {
+plat::Image PaintZorblinIcons(const PictureRow& pic) {
   plat::Image img = Backdrop(pic.width, pic.height, {0, 0, 0, 0}, {0, 0, 0, 0});
   for (auto& b : img.rgba) b = 0;
   const int cell = 64;
@@ -465,7 +464,7 @@ plat::Image PaintZorblinIcons(const PictureSpec& pic) {
     const plat::Image tex = PaintAtlas(SkinCells(look, ""), 256, 4, int(kind.size()));
     plat::Image icon = Backdrop(cell, cell, Mix(look.skin, pal::White, 0.6f), Mix(look.skin, pal::Ink, 0.3f));
     View v;
-    v.yaw = 0.4f, v.pitch = 0.1f, v.centre = {0, 0.6f, 0}, v.halfSize = 1.2f;
+    v.yaw = 0.4f, v.pitch = -0.15f, v.centre = {0, 0.6f, 0}, v.halfSize = 1.2f;
     RasterModel(m, tex, v, AnimIndex(m, "Stand"), 0, icon);
     // Cell of the kind's index, and BasicStand's (1) shares the Basic picture.
     for (int index : {kZorblinIconIndex[k], k == 0 ? 1 : -1}) {

@@ -12,13 +12,13 @@ namespace drevtools::art {
 
 // The kind's surface at rest, weighted to the shared rig.
 SurfaceMesh ZorblinSurface(std::string_view kind);
-ArtModel BuildZorblin(const ModelSpec& row);
-ArtModel BuildDistanceMap(const ModelSpec& row);
+ArtModel BuildZorblin(const ModelRow& row);
+ArtModel BuildDistanceMap(const ModelRow& row);
 // Textures/Zorblins/<Kind>.png, <Kind>Dumb.png, <Kind>Blind.png and Metallic.png.
-plat::Image PaintZorblinSkin(const PictureSpec& pic);
+plat::Image PaintZorblinSkin(const PictureRow& pic);
 // Textures/Zorblins/<Kind>Art.png: the kind striking a pose.
-plat::Image PaintZorblinArt(const PictureSpec& pic);
+plat::Image PaintZorblinArt(const PictureRow& pic);
 // Textures/Zorblins/Icons.png: one 64-pixel cell a kind, at its zorblinIndex.
-plat::Image PaintZorblinIcons(const PictureSpec& pic);
+plat::Image PaintZorblinIcons(const PictureRow& pic);
 
 }  // namespace drevtools::art

@@ -223,6 +223,20 @@ TEST_F(SceneTest, ShadowVolumesAndBlobsAreDrawnInTheShadowPassBeforeTheDarkening
   EXPECT_TRUE(Section("Shadows").empty());
 }
 
+// The darkening reads only the stencil the volumes wrote: with blobs alone it would touch no
+// pixel, so it is not drawn; a volume brings it back.
+TEST_F(SceneTest, DarkeningIsDrawnOnlyAfterAShadowVolume) {
+  Model* blob = AddModel(kBlocks, {kRed}, "Basic", Vector3{5, 0, -20}, Model::SHADOW_BLOB);
+  Frame();
+  ASSERT_TRUE(PositionalOf(*blob).Drawn);
+  EXPECT_EQ(Count(Section("Shadows"), "DrawIndexedPrimitive"), 1);
+  EXPECT_EQ(Count(Section("Shadows"), "DrawPrimitive "), 0);
+  AddModel(kBlocks, {kRed}, "Basic", Vector3{0, 0, -20}, Model::SHADOW_VOLUME);
+  Frame();
+  EXPECT_EQ(Count(Section("Shadows"), "DrawIndexedPrimitive"), 4);
+  EXPECT_EQ(Count(Section("Shadows"), "DrawPrimitive "), 1);
+}
+
 TEST_F(SceneTest, HiddenPartsAreNotDrawnAndAnIndexPastThePartsIsReported) {
   Model* m = AddModel(kBlocks, {kRed}, "Basic", Vector3{0, 0, -20});
   m->SetSubMeshVisible(3, false);

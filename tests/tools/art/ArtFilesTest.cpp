@@ -23,13 +23,13 @@ std::string Built(std::string_view file) { return std::string(DREV_DATA_DIR) + "
 class ArtFilesTest : public ModelTest {};
 
 TEST_F(ArtFilesTest, EveryContractFileIsBuilt) {
-  for (const ModelSpec& row : kModels) EXPECT_TRUE(std::filesystem::exists(Built(row.file))) << row.file;
-  for (const PictureSpec& p : kPictures) EXPECT_TRUE(std::filesystem::exists(Built(p.file))) << p.file;
-  for (const MaterialSpec& m : kMaterials) EXPECT_TRUE(std::filesystem::exists(Built(m.file))) << m.file;
+  for (const ModelRow& row : kModels) EXPECT_TRUE(std::filesystem::exists(Built(row.file))) << row.file;
+  for (const PictureRow& p : kPictures) EXPECT_TRUE(std::filesystem::exists(Built(p.file))) << p.file;
+  for (const MaterialRow& m : kMaterials) EXPECT_TRUE(std::filesystem::exists(Built(m.file))) << m.file;
 }
 
 TEST_F(ArtFilesTest, MeshesReadBackAsGenerated) {
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     if (row.kind == FileKind::PathSet || row.kind == FileKind::Points) continue;
     SCOPED_TRACE(std::string(row.file));
     const ArtModel want = BuildModel(row);
@@ -64,7 +64,7 @@ TEST_F(ArtFilesTest, MeshesReadBackAsGenerated) {
 }
 
 TEST_F(ArtFilesTest, EveryContractAnimationExistsWithItsLength) {
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     if (row.animations.empty()) continue;
     SCOPED_TRACE(std::string(row.file));
     DREV::AnimationSet* raw = nullptr;
@@ -98,7 +98,7 @@ class RestPose : public DREV::PoseSource {
 };
 
 TEST_F(ArtFilesTest, SkinnedMeshesPosedAtRestMatchTheirUnskinnedVertices) {
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     if (row.kind != FileKind::Skinned) continue;
     SCOPED_TRACE(std::string(row.file));
     Held<DREV::Mesh> m(LoadMesh(Built(row.file)));
@@ -124,7 +124,7 @@ TEST_F(ArtFilesTest, SkinnedMeshesPosedAtRestMatchTheirUnskinnedVertices) {
 }
 
 TEST_F(ArtFilesTest, TowerPartsAnswerTheBreakLevelHeights) {
-  const ModelSpec& row = *FindModel("Models/Tower.dmf");
+  const ModelRow& row = *FindModel("Models/Tower.dmf");
   Held<DREV::Mesh> m(LoadMesh(Built(row.file)));
   ASSERT_GE(m->SubMeshes.size(), 20u);
   ASSERT_EQ(int(m->SubMeshes.size()), kTowerSubMeshes);
@@ -147,7 +147,7 @@ TEST_F(ArtFilesTest, TowerPartsAnswerTheBreakLevelHeights) {
 }
 
 TEST_F(ArtFilesTest, PathSetsServeAsSkeletonAndAnimationFiles) {
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     if (row.kind != FileKind::PathSet) continue;
     SCOPED_TRACE(std::string(row.file));
     DREV::Skeleton* raw = nullptr;
@@ -158,7 +158,7 @@ TEST_F(ArtFilesTest, PathSetsServeAsSkeletonAndAnimationFiles) {
 }
 
 TEST_F(ArtFilesTest, DistanceMapsHoldPointsOnTheBody) {
-  for (const ModelSpec& row : kModels) {
+  for (const ModelRow& row : kModels) {
     if (row.kind != FileKind::Points) continue;
     SCOPED_TRACE(std::string(row.file));
     Held<DREV::DistanceMap> map(new DREV::DistanceMap());
@@ -168,9 +168,14 @@ TEST_F(ArtFilesTest, DistanceMapsHoldPointsOnTheBody) {
   }
 }
 
+TEST(ArtGenerators, EveryRowHasItsRealGenerator) {
+  for (const ModelRow& row : kModels) EXPECT_NE(FindBuilder(row), nullptr) << row.file;
+  for (const PictureRow& p : kPictures) EXPECT_NE(FindPicture(p), nullptr) << p.file;
+}
+
 // The checks the generators run on what they write, each on one broken model.
 TEST(ArtCheck, BadModelsAreRefusedWithTheirName) {
-  const ModelSpec& row = *FindModel("Models/ZorblinBasic.dmf");
+  const ModelRow& row = *FindModel("Models/ZorblinBasic.dmf");
   const ArtModel good = StandIn(row);
   ASSERT_EQ(CheckModel(good, &row), "");
   struct Case {
