@@ -86,7 +86,7 @@ TEST_F(HandTest, AZorblinIsHeldInStateThreeWithoutCollisionsAndLandsAirborne) {
   // Hold the hand over it while it walks, until it is caught.
   Input()->SetButton(0, true);
   for (int i = 0; i < 240 && Hand()->GetGrabbedID() != int32_t(z->GetID()); ++i) {
-    if (i % 20 == 0) ASSERT_TRUE(MouseOver(PosOf(z)->Position, 1));
+    if (i % 20 == 0) { ASSERT_TRUE(MouseOver(PosOf(z)->Position, 1)); }
     StepTurns(1);
   }
   ASSERT_EQ(Hand()->GetGrabbedID(), int32_t(z->GetID()));
