@@ -85,7 +85,8 @@ bool AttemptTrapDrop(std::string trapName, Vector3 p, Vector3 d) {
     Log("AttemptTrapDrop: no cog could be made from \"" + archetype + "\"", LOG_ERROR);
     return false;
   }
-  if (n > 0) {
+  // A trap that must face a way keeps the direction the player chose.
+  if (n > 0 && !t.MustOrient) {
     const float a = RandFloat(0.0f, 6.28f);
     d.x = std::sin(a);
     d.z = std::cos(a);

@@ -208,6 +208,18 @@ TEST_F(PlacementTest, NumberedVariationsAreUsedNeverThePlainName) {
   EXPECT_EQ(made, 6);
 }
 
+TEST_F(PlacementTest, AnOrientedTrapWithVariationsKeepsTheChosenDirection) {
+  AddTestTrap(*Data(), "TurnVary", 1, 1, 1, true, 1);
+  ASSERT_TRUE(DREV::AttemptTrapDrop("TurnVary", TileGround(60, 20), {0, 0, -1}));
+  for (DREV::Cog* cog : DREV::CogManager::Instance().GetGroupCogs("traps")) {
+    if (cog->GetArchetypeName() != "TurnVary") continue;
+    const Vector3 d =
+        DREV::Quat::GetDirection(static_cast<DREV::Positional*>(cog->GetComponent(DREV::COMP_POSITIONAL))->Orientation);
+    const Vector3 want = DREV::Quat::GetDirection(DREV::Quat::FromDirection({0, 0, -1}));
+    EXPECT_NEAR((d - want).Length(), 0.0f, 1e-4f);
+  }
+}
+
 TEST_F(PlacementTest, AWallDragLaysWhatTheCreditsCoverAndSkipsTakenTiles) {
   AddTestTrap(*Data(), "wall", 2, 1, 1, false, -1, 'X');
   Data()->SetCredits(6);
