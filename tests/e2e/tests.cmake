@@ -1,4 +1,4 @@
 # Whole-program runs: the built program in a copy of the built data folder, its windows watched on
 # the X display (run under Xvfb with the gl label).
 pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11)
-drev_test(test_e2e DIR ${CMAKE_CURRENT_LIST_DIR} PROGRAM DEPS PkgConfig::E2E_X11)
+drev_test(test_e2e DIR ${CMAKE_CURRENT_LIST_DIR} PROGRAM DEPS PkgConfig::E2E_X11 drev_platform_gfx)
