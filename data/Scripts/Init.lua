@@ -86,7 +86,7 @@ function QuitToMenu()
 	D.SetCursorActive(false)
 	D.OnlyShowMouseOnGui(false)
 	D.SetPause(false)
-	for _, name in ipairs({"HUD", "Cursor"}) do
+	for _, name in ipairs({"HUD", "Cursor", "Camera", "Level"}) do
 		local cog = D.GetCogName(name)
 		if cog.IsValid() then cog.Destroy() end
 	end
