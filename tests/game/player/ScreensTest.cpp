@@ -209,6 +209,16 @@ TEST_F(MenuTest, EscDoesNothingWhileAMenuWindowIsOpenOrOutsidePlay) {
   EXPECT_FALSE(window->IsActive());
 }
 
+TEST_F(MenuTest, LeavingForTheMenuTakesTheLevelsCogsAndOpensTheStartWindow) {
+  WidgetsOf("MainMenu")->CloseWindow("StartWindow");
+  DREV::ArgumentCursor none = DREV::ArgumentBuffer::Acquire();
+  ASSERT_TRUE(DREV::ScriptSystem::Instance().CallFunction("QuitToMenu", none));
+  StepTurns(1);
+  for (const char* name : {"HUD", "Cursor", "Camera", "Level"}) EXPECT_EQ(Named(name), nullptr) << name;
+  EXPECT_EQ(GameState(), DREV::kQuitLevel);
+  EXPECT_EQ(WidgetsOf("MainMenu")->GetCurrentWindow(), "StartWindow");
+}
+
 TEST_F(MenuTest, TheScriptsReadTheWidgetUnderTheMouse) {
   int x = 0, y = 0;
   ASSERT_TRUE(WidgetCentre("MainMenu", "StartButton", x, y));
