@@ -4,6 +4,9 @@
 #include "game/camera/GameCamera.h"
 #include "game/core/BehaviorRegistry.h"
 #include "game/core/Behaviors.h"
+#include "game/hud/HUDComp.h"
+#include "game/hud/MenuComp.h"
+#include "game/player/CursorComp.h"
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
 #include "game/traps/BaseTower.h"
@@ -37,9 +40,9 @@ std::vector<Entry> Entries() {
       {COMP_WALL, &WallFactory::Instance()},
       {COMP_BASEZORBLIN, &BaseZorblinFactory::Instance()},
       {COMP_TRAPDATA, &TrapDataFactory::Instance()},
-      {COMP_CURSORCOMP, nullptr},
-      {COMP_MENUCOMP, nullptr},
-      {COMP_HUDCOMP, nullptr},
+      {COMP_CURSORCOMP, &CursorCompFactory::Instance()},
+      {COMP_MENUCOMP, &MenuCompFactory::Instance()},
+      {COMP_HUDCOMP, &HUDCompFactory::Instance()},
       {COMP_SPAWNER, &SpawnerFactory::Instance()},
       {COMP_GAMECAMERA, &GameCameraFactory::Instance()},
 

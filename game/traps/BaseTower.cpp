@@ -43,6 +43,8 @@ void BaseTowerFactory::RegisterFunctions(Archetype& a) {
   a.AddFunction("AnimationCallback", BindComponentMethod(COMP_BASETOWER, &BaseTower::AnimationCallback));
 }
 
+BaseTower::~BaseTower() { ScriptSystem::Instance().SetGlobalFloat(kHitPointsGlobal, std::min(CurrentHP, 0.0f)); }
+
 void BaseTower::Serialize(Stream& s) {
   Component::Serialize(s);
   SerializeLeaf(s, "MaxHP", MaxHP);

@@ -24,6 +24,8 @@ class BaseTower : public Component, public LevelObject {
   // Seconds between two warnings.
   static constexpr float kAlertInterval = 10.0f;
 
+  // Without a tower there are no hit points: the scripts see 0 (or what a killing blow left).
+  ~BaseTower() override;
   void Serialize(Stream& stream) override;
   // Hit points full; the model reports its animation events to "AnimationCallback".
   void OnAttach() override;

@@ -33,6 +33,11 @@ void Damagable::Damage(DamageInfo damage) {
   mOwner->Destroy();
 }
 
-std::string Damagable::GetLevelObjName() const { return mOwner ? mOwner->GetArchetypeName() : std::string(); }
+// A prop made from a file archetype keeps only its composition's name, so the data names the
+// archetype the level record is written under in spawnName.
+std::string Damagable::GetLevelObjName() const {
+  if (!spawnName.empty()) return spawnName;
+  return mOwner ? mOwner->GetArchetypeName() : std::string();
+}
 
 }  // namespace DREV

@@ -45,8 +45,9 @@ void HomingBulletComp::SetTarget(uint32_t id) {
 
 void HomingBulletComp::Trail(const Vector3& from, const Vector3& to, float frequency) {
   if (BeamList* beams = traps::Beams()) {
-    Beam::Create(*beams, mOwner->GetID(), 0.01f, from.x, from.y, from.z, to.x, to.y, to.z, 1.2f, 0, 1, frequency,
-                 Beam::LASER);
+    // The trail is one straight piece; the beams take two segments at least, which draw the same.
+    Beam::Create(*beams, mOwner->GetID(), 0.01f, from.x, from.y, from.z, to.x, to.y, to.z, 1.2f, 0, Beam::kMinSegments,
+                 frequency, Beam::LASER);
   }
 }
 

@@ -137,6 +137,7 @@ void TrapData::UseCharge(float amount) {
   }
 }
 
-std::string TrapData::GetLevelObjName() const { return mOwner ? mOwner->GetArchetypeName() : Name; }
+// The trap key: the trap placer makes the trap from the archetype of that name.
+std::string TrapData::GetLevelObjName() const { return Name; }
 
 }  // namespace DREV

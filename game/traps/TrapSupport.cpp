@@ -1,7 +1,6 @@
 #include "game/traps/TrapSupport.h"
 
 #include <cmath>
-#include <set>
 
 #include "DREV/base/GameClock.h"
 #include "DREV/base/Log.h"
@@ -21,8 +20,7 @@ namespace DREV::traps {
 namespace {
 
 void ReportMissing(const std::string& name) {
-  static std::set<std::string> reported;
-  if (reported.insert(name).second) Log("Traps: nothing can be made of \"" + name + "\"; skipped", LOG_ERROR);
+  Log("Traps: nothing can be made of \"" + name + "\"; skipped", LOG_ERROR);
 }
 
 }  // namespace

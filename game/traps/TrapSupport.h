@@ -29,7 +29,7 @@ float RandomFraction();
 float Pi();
 
 // A cog of the name made and initialised (at the point, when given); a name that makes nothing
-// is reported (once per name) and gives null.
+// is reported and gives null.
 Cog* Spawn(const std::string& name);
 Cog* SpawnAt(const std::string& name, const Vector3& position);
 // Made but not initialised; reported the same way.

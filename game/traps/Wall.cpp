@@ -9,6 +9,7 @@
 #include "game/core/DataController.h"
 #include "game/tiles/TileComp.h"
 #include "game/traps/TrapSupport.h"
+#include "game/zorblins/TimedDeathComp.h"
 #include "graphics/model/Model.h"
 
 namespace DREV {
@@ -18,6 +19,7 @@ namespace {
 // A chunk of random size: its model scaled and its life lengthened alike.
 void SizeChunk(Cog& chunk) {
   const float s = RandFloat(0.75f, 1.25f);
+  if (auto* timer = traps::Get<TimedDeathComp>(&chunk, COMP_TIMEDDEATHCOMP)) timer->Remaining *= s;
   if (auto* model = traps::Get<Model>(&chunk, COMP_MODEL)) {
     model->Scale = s;
     model->UpdateBounds();
@@ -70,6 +72,7 @@ void wall::Update() {
   mOwner->Destroy();
 }
 
-std::string wall::GetLevelObjName() const { return mOwner ? mOwner->GetArchetypeName() : std::string("wall"); }
+// The level's two wall archetypes differ only by the super wall.
+std::string wall::GetLevelObjName() const { return SuperWall ? "wall2" : "wall"; }
 
 }  // namespace DREV

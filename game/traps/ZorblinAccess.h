@@ -1,7 +1,8 @@
 #pragma once
 // How traps and the gameplay pieces act on a Zorblin: recognising one, hurting it, giving it a
-// status effect, knocking it over, and reading its kind and current effect. One place, so the
-// traps never depend on more of the Zorblin than these few operations.
+// status effect, knocking it over, and reading its kind and current effect. A BaseZorblin is
+// called directly; any other component under the Zorblin's CompID through its named functions
+// ("Damage", "ChangeEffect", "ChangeState"), with kind 0 and no known effect.
 #include "game/core/DamageInfo.h"
 
 namespace DREV {

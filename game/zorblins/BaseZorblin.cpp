@@ -134,7 +134,13 @@ void BaseZorblin::Serialize(Stream& s) {
   SerializeLeaf(s, "AvoidTrap", AvoidTrap);
 }
 
-std::string BaseZorblin::GetLevelObjName() const { return mOwner ? mOwner->GetArchetypeName() : std::string(); }
+std::string BaseZorblin::GetLevelObjName() const {
+  // Every kind's archetype is a cog file of the one Zorblin composition, registered under the
+  // kind's name; the standing Basic has its own.
+  if (ZorID == kZorBasicStill) return "BasicStand";
+  const std::string name = KindName();
+  return name.empty() && mOwner ? mOwner->GetArchetypeName() : name;
+}
 
 std::string BaseZorblin::KindName() const {
   DataController* dc = DataController::Current();

@@ -109,6 +109,8 @@ void EscapeHand(BaseZorblin& z, const char* effect) {
     }
     p->SetPosition(x, zorworld::TerrainHeight(x, zz) + kEscapeLift, zz);
     EffectAt(effect, z);
+    // Free, it falls; still "held" it would break free again every turn.
+    if (z.State == kZorHeld) z.SetState(kZorAirborne);
     return;
   }
 }
@@ -374,8 +376,10 @@ class BomberBehavior : public BaseZorblinBehavior {
     const float now = old - zorworld::FrameStep() * rate;
     z.KindTimer = now;
     int passed = -1;
+    // A fuse that stops exactly on a mark has passed it at the next step: with both ends open
+    // a mark could be skipped, and the last one is the blast.
     for (int t = 50; t >= 0; t -= 10) {
-      if (now < float(t) && float(t) < old) passed = t;
+      if (now < float(t) && float(t) <= old) passed = t;
     }
     if (passed >= 0) {
       if (PhraseBank* bank = PhraseBank::Current()) {

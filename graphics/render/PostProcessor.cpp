@@ -116,7 +116,9 @@ void PostProcessor::SetEffect(const std::string& name) {
 void PostProcessor::BeginFrame() {
   mSavedBackBuffer = nullptr;
   if (!mActive || !mDevice || mBuffers.size() != size_t(kBuffers)) return;
-  mSavedBackBuffer = mDevice->GetRenderTarget(0);
+  // The frame ends on the back buffer: a pass run between frames may have left a post buffer
+  // as the target, and one kept here would be stale once the buffers go.
+  mSavedBackBuffer = mDevice->GetBackBuffer();
   if (mBuffers[1].surface) mDevice->SetRenderTarget(0, mBuffers[1].surface);
 }
 
@@ -166,7 +168,13 @@ bool PostProcessor::DoPostPass(const std::string& technique, int s0, int s1, int
     return false;
   }
   DoPass(technique, mBuffers[size_t(s0)], mBuffers[size_t(s1)], mBuffers[size_t(d)]);
+  LeavePostBuffers();
   return true;
+}
+
+void PostProcessor::LeavePostBuffers() {
+  // Between frames nothing may stay drawn into a post buffer: it goes with the buffers.
+  if (!mSavedBackBuffer && mDevice) mDevice->SetRenderTarget(0, mDevice->GetBackBuffer());
 }
 
 void PostProcessor::DoPass(const std::string& technique, PostBuffer& s0, PostBuffer& s1, PostBuffer& d) {
@@ -198,7 +206,10 @@ bool PostProcessor::BlurBuffer(int b, int n) {
   float w = float(B.width), h = float(B.height);
   float du = 1 / w, dv = 1 / h, hu = 0.5f / w, hv = 0.5f / h;
   mDevice->SetRenderTarget(0, work.surface);
-  if (!post || !mQuad) return false;
+  if (!post || !mQuad) {
+    LeavePostBuffers();
+    return false;
+  }
   for (int i = 0; i < n; ++i) {
     float fi = float(i);
     const float o1[4] = {0.5f * fi * du + hu, fi * dv + hv, -fi * du - hu, 0.5f * fi * dv + hv};
@@ -213,6 +224,7 @@ bool PostProcessor::BlurBuffer(int b, int n) {
     if (&B != &work && !mDevice->StretchRect(work.surface, &r, B.surface, &r, plat::FILTER_NONE))
       Console::Instance().Log("Blur Error", LOG_ERROR);
   }
+  LeavePostBuffers();
   return true;
 }
 

@@ -61,6 +61,8 @@ class PostProcessor : public DeviceObject {
   plat::VertexBuffer* GetQuad() const { return mQuad.get(); }
 
  private:
+  // Between frames, the back buffer becomes the target again after a pass.
+  void LeavePostBuffers();
   void DrawQuadPasses(class ShaderMethod& method);
   void ReleaseBuffers();
   bool ValidIndex(int index) const;

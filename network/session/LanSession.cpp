@@ -60,7 +60,14 @@ void AdvertSocket::CallOwner(const std::string& function) {
         known = true;
       }
     }
-    if (!known) servers.push_back(e);
+    if (known) continue;
+    if (servers.size() >= kMaxServers) {
+      ++badAdverts;
+      if (!mFullLogged) Log("Server list full: further adverts are dropped", LOG_GENERAL);
+      mFullLogged = true;
+      continue;
+    }
+    servers.push_back(e);
   }
 }
 

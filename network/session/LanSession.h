@@ -40,6 +40,8 @@ struct ServerEntry {
 // The socket that broadcasts and collects adverts.
 class AdvertSocket : public UdpSocket {
  public:
+  // Servers listed at most: adverts of made-up ports from one host would grow the list for ever.
+  static constexpr size_t kMaxServers = 64;
   bool ReceivesBroadcasts() const override { return true; }
   // One advert of the session's ports and the advert data to the address, on this port.
   bool Broadcast(const plat::NetAddress& to);
@@ -52,6 +54,9 @@ class AdvertSocket : public UdpSocket {
 
  protected:
   void CallOwner(const std::string& function) override;
+
+ private:
+  bool mFullLogged = false;
 };
 
 class LanSession : public NetSession {

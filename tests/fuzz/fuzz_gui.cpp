@@ -94,7 +94,6 @@ struct World {
     input.x = x;
     input.y = y;
     input.primaryDown = down;
-    gui->SetMousePosition(x, y);
     times.runMillis += 16;
     gui->Update();
     gui->Draw();

@@ -19,6 +19,7 @@
 #include "DREV/cog/QTree.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/stream/BinaryWriter.h"
+#include "DREV/stream/Serialization.h"
 #include "FuzzSeeds.h"
 #include "game/Registration.h"
 #include "game/tiles/TileMap.h"
@@ -36,6 +37,8 @@ void Check(bool ok) {
 }
 
 const char kLevelFile[] = "Data/Maps/Fuzz.bin";
+// The level cog file whose level file is the fuzzed one; a record may name it again.
+const char kLevelCogFile[] = "Data/Maps/FuzzLevel.xml";
 
 std::string Image(DREV::LevelData data) {
   DREV::BinaryWriter writer;
@@ -104,6 +107,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::error_code ignored;
   std::filesystem::copy(std::string(DREV_SOURCE_DIR) + "/data", ".", std::filesystem::copy_options::recursive, ignored);
   TheWorld();
+  DREV::CogManager& m = DREV::CogManager::Instance();
+  if (DREV::Cog* cog = m.Allocate("LevelBase")) {
+    if (auto* map = static_cast<DREV::TileMap*>(cog->GetComponent(DREV::COMP_TILEMAP))) {
+      map->width = map->depth = 16;
+      map->WorldOffset = DREV::Vector3{0, 0, 0};
+      map->WorldTileScale = DREV::Vector3{4, 1, 4};
+      map->MainLevelFile = kLevelFile;
+    }
+    cog->Init();
+    if (!DREV::SaveCogToXmlFile(*cog, kLevelCogFile)) __builtin_trap();
+    m.DestroyAll();
+  }
 
   DREV::LevelData level;
   level.version = 1;
@@ -125,6 +140,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   seeds.Add("objects.bin", Image(level));
   level.version = 0;
   seeds.Add("objects-v0.bin", Image(level));
+  level.version = 1;
+  level.objects = {{"Data\\Maps\\FuzzLevel.xml", {4, 0, 4}, {}, 1.0f}, {"tower", {32, 0, 32}, {}, 1.0f}};
+  seeds.Add("names-itself.bin", Image(level));
   seeds.Use(argc, argv);
   return 0;
 }
@@ -133,16 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
   fuzzseeds::WriteFile(kLevelFile, std::string(reinterpret_cast<const char*>(data), size));
   DREV::CogManager& m = DREV::CogManager::Instance();
-  // The level is made from its archetype, not from a file, so no record can name the level itself.
-  if (DREV::Cog* level = m.Allocate("LevelBase")) {
-    if (auto* map = static_cast<DREV::TileMap*>(level->GetComponent(DREV::COMP_TILEMAP))) {
-      map->width = map->depth = 16;
-      map->WorldOffset = DREV::Vector3{0, 0, 0};
-      map->WorldTileScale = DREV::Vector3{4, 1, 4};
-      map->MainLevelFile = kLevelFile;
-    }
-    level->Init();
-  }
+  // Made from its cog file, so a record can name the level itself.
+  m.Create(kLevelCogFile);
   DREV::SceneManager& scene = *DREV::SceneManager::Current();
   for (int turn = 0; turn < 3; ++turn) {
     m.UpdateCogs();

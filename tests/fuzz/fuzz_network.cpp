@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -93,6 +94,14 @@ struct World {
 
 World& TheWorld() {
   static World* world = new World;
+  // The settings folder goes at exit; the world itself stays, its sockets' threads may still run.
+  static struct Remover {
+    std::string path;
+    ~Remover() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  } remover{world->folder};
   return *world;
 }
 
@@ -135,6 +144,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   seeds.Add("session", message(2, 50, true, 1, std::string("Game\0Hello\0", 11)) + message(3, 250, true, 1, ints) +
                            message(3, 85, true, 2, ints) + message(2, 75, true, 2, ints));
   seeds.Add("advert", message(4, 150, false, -1, ints + "Server"));
+  // Found by this target: adverts of ever new TCP ports from one host grew the server list.
+  std::string adverts;
+  for (int32_t tcp = 1000; tcp < 1080; ++tcp) {
+    std::string ports("\x05\0\0\0", 4);
+    ports.append(reinterpret_cast<const char*>(&tcp), 4);
+    adverts += message(4, 150, false, -1, ports);
+  }
+  seeds.Add("adverts-many-ports", adverts);
   seeds.Use(argc, argv);
   return 0;
 }
@@ -171,11 +188,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         m.from = w.stranger;
         std::list<DREV::NetMessage> one{m};
         w.client->Advert().Deliver(one);
-        Check(w.client->Advert().servers.size() <= 1);
         break;
       }
     }
   }
+  // One entry a host and TCP port, and no more than the bound however many ports are heard.
+  const auto& servers = w.client->Advert().servers;
+  Check(servers.size() <= DREV::AdvertSocket::kMaxServers);
+  for (size_t i = 0; i < servers.size(); ++i)
+    for (size_t j = i + 1; j < servers.size(); ++j)
+      Check(servers[i].address.address != servers[j].address.address || servers[i].tcpPort != servers[j].tcpPort);
   w.drev->Update();
   CheckPeer(*w.drev, w.peer);
   CheckPeer(*w.drev, w.stranger);

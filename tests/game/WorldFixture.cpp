@@ -100,6 +100,7 @@ bool WorldFixture::StartWorld(const std::string& levelScript, std::string* why) 
     return graphics;
   };
   creators.logic = [] { return new DREV::LogicDrev(); };
+  ExtendWorld(creators, mConfig.Path());
   mEngine = new DREV::CoreEngine(nullptr, std::move(creators));
   mEngine->SetFixedStep(&mClock, kStep);
   mEngine->Start();

@@ -17,6 +17,7 @@ namespace DREV {
 class Cog;
 class CoreEngine;
 class DataController;
+struct DrevCreators;
 class Ground;
 class HeightMap;
 class LogicDrev;
@@ -37,6 +38,9 @@ class WorldFixture : public ::testing::Test {
 
   // Starts the engine, then the level of the script; false (with the reason) when either fails.
   bool StartWorld(const std::string& levelScript, std::string* why);
+  // Lets a fixture add drevs (input, the GUI) and their settings files to the configuration
+  // folder before the engine starts.
+  virtual void ExtendWorld(DREV::DrevCreators&, const std::string& /*configFolder*/) {}
   // Runs n whole engine turns of one fixed step each.
   void StepTurns(int n);
   // A cog of the archetype (or cog file) at the point, or at the centre of tile (x, z) on the

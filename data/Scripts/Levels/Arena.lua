@@ -16,3 +16,15 @@ D.SetMaxKills(100)
 -- The traps the player may drop once they exist (EnableTrap / DisableTrap).
 
 D.SetGameState(InLevel)
+
+-- The player: the hand and the HUD, when the game runs with its screens (the headless world
+-- tests start the level without them). The menu picture makes way for the scene.
+if GameScreens then
+	D.ActivateBackground(-1)
+	D.Create("Data/Cursor.xml")
+	local hud = D.Create("Data/HUD.xml")
+	hud.EnterLevel()
+	hud.Message("LevelVictoryConditionWindow", "Hide", "")
+	D.SetCursorActive(true)
+	D.OnlyShowMouseOnGui(true)
+end

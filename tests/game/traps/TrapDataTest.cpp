@@ -6,6 +6,7 @@
 #include "DREV/base/GameClock.h"
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
+#include "DREV/cog/FileArchetype.h"
 #include "DREV/engine/CoreEngine.h"
 #include "TrapFixture.h"
 #include "game/core/BehaviorRegistry.h"
@@ -231,14 +232,20 @@ TEST_F(BasicTrapTest, ExplosionKillsLeaveNoPiecesAndDestroyAllCountsNothing) {
 }
 
 TEST_F(BasicTrapTest, AMissingChunkArchetypeIsReportedAndSkipped) {
-  ASSERT_EQ(CogManager::Instance().FindArchetype("NoSuchChunk"), nullptr);
-  // The data's chunks need the timed death component; whether they exist or not, breaking up
-  // never fails.
+  // A chunk archetype whose cog file is not there makes nothing.
+  CogManager::Instance().RegisterArchetype("ExplosionChunk", new FileArchetype("ChunkBase", "Data\\NoSuchChunk.xml"));
   TrapData* trap = Basic();
   const uint32_t id = trap->GetOwner()->GetID();
+  const size_t cogs = CogManager::Instance().GetCogCount();
   trap->Damage({0, -500.0f, kDamageZorblinBlow});
   StepTurns(2);
   EXPECT_FALSE(Alive(id));
+  EXPECT_LE(CogManager::Instance().GetCogCount(), cogs);
+  bool reported = false;
+  for (const std::string& e : Errors())
+    reported = reported ||
+               (e.find("nothing can be made of") != std::string::npos && e.find("ExplosionChunk") != std::string::npos);
+  EXPECT_TRUE(reported) << ::testing::PrintToString(Errors());
 }
 
 TEST_F(BasicTrapTest, SetBehaviorWithAnUnknownNameGivesBasicAndKeepsTheState) {

@@ -1,11 +1,33 @@
 #include "TrapFixture.h"
 
 #include "DREV/cog/Cog.h"
+#include "DREV/cog/FileArchetype.h"
 #include "DREV/console/Console.h"
 #include "game/core/Ground.h"
 #include "game/tiles/TileMap.h"
 
 namespace gametest {
+
+void TrapFixture::RestoreArchetypes() {
+  struct Shipped {
+    const char *name, *composition, *file;
+  };
+  static const Shipped kShipped[] = {
+      {"tower", "TowerBase", "Data\\BaseTower.xml"},
+      {"wall", "WallBase", "Data\\Archetypes\\Wall.xml"},
+      {"wall2", "WallBase", "Data\\Archetypes\\Wall2.xml"},
+      {"bomb", "BombBase", "Data\\Archetypes\\Bomb.xml"},
+      {"Pit", "TrapBase", "Data\\Archetypes\\Traps\\Pit.xml"},
+      {"Hammer", "TrapBase", "Data\\Archetypes\\Traps\\Hammer.xml"},
+      {"ExplosionChunk", "ChunkBase", "Data\\Archetypes\\ExplosionChunk.xml"},
+      {"WallChunk", "ChunkBase", "Data\\Archetypes\\WallChunk.xml"},
+  };
+  DREV::CogManager& cogs = DREV::CogManager::Instance();
+  for (const Shipped& s : kShipped) {
+    if (!dynamic_cast<DREV::FileArchetype*>(cogs.FindArchetype(s.name)))
+      cogs.RegisterArchetype(s.name, new DREV::FileArchetype(s.composition, s.file));
+  }
+}
 
 DREV::Vector3 TrapFixture::TileCentre(int x, int z) {
   DREV::Vector3 p = Map()->TileCentre(x, z);

@@ -79,7 +79,12 @@ class TrapFixture : public ArenaFixture {
     f->AddComponent(DREV::COMP_COLLISIONCOMP, DREV::CogManager::Instance().FindFactory(DREV::COMP_COLLISIONCOMP));
     f->AddComponent(DREV::COMP_BASEZORBLIN, &StandInZorblinFactory::Instance());
     DREV::CogManager::Instance().RegisterArchetype("StandInFaller", f);
+    RestoreArchetypes();
   }
+
+  // Other tests of the process register their own "tower", "wall", "Pit", ... and a composition
+  // loaded later keeps a name already taken: the shipped archetypes are put back.
+  static void RestoreArchetypes();
 
   // The centre of tile (x, z) on the ground.
   DREV::Vector3 TileCentre(int x, int z);

@@ -1,6 +1,7 @@
 // A Zorblin on the arena: its drop by parachute, damage and the hit flash, the state and effect
 // changes through its named functions, its jump, and what the data controller books for it.
 #include <cmath>
+#include <fstream>
 
 #include "DREV/call/ArgumentBuffer.h"
 #include "DREV/call/BoundFunction.h"
@@ -9,6 +10,8 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "ZorblinWorld.h"
+#include "common/TempDir.h"
+#include "game/core/BehaviorRegistry.h"
 #include "game/core/DataController.h"
 #include "game/core/Ground.h"
 #include "game/tiles/TileMap.h"
@@ -293,6 +296,66 @@ TEST_F(BaseZorblinTest, ADestroyedZorblinTakesItsParachuteAndMarkAlong) {
   StepTurns(3);
   EXPECT_FALSE(Alive(chute)) << "no parachute is left in the air";
   EXPECT_FALSE(Alive(mark));
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+class BadInputTest : public ZorblinArena {};
+
+TEST_F(BadInputTest, AZorblinWithoutABodyIsReportedAndRemovedUncounted) {
+  drevtest::TempDir dir;
+  const char* head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n";
+  std::ofstream(dir.File("Bodiless.xml"))
+      << head
+      << "<FileComposition><string name=\"CogName\">Bodiless</string><string name=\"GroupName\">zorblins</string>"
+         "<list name=\"Components\" size=\"2\" type=\"CompID\"><CompID>1</CompID><CompID>100</CompID></list>"
+         "<list name=\"Functions\" size=\"0\" type=\"Funcmapping\"></list>"
+         "<list name=\"UpdateList\" size=\"0\" type=\"func\"></list>"
+         "<list name=\"Archetypes\" size=\"0\" type=\"Archetype\"></list></FileComposition></Stream>\n";
+  CogManager::Instance().LoadComposition(dir.File("Bodiless.xml"));
+  Cog* cog = CreateAt("Bodiless", {100, 20, 100});
+  ASSERT_NE(cog, nullptr);
+  const uint32_t id = cog->GetID();
+  EXPECT_EQ(LiveZorblins(), 0);
+  StepTurns(1);
+  EXPECT_FALSE(Alive(id));
+  EXPECT_EQ(LiveZorblins(), 0);
+  EXPECT_EQ(Kills(), 0);
+  bool reported = false;
+  for (const std::string& e : Errors()) reported = reported || e.find("Bodiless") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(BadInputTest, AnUnknownKindPlaysAsKindZeroAndALostAnimationLengthStillTakesTime) {
+  ASSERT_TRUE(MakeTower());
+  BaseZorblin* z = Zorblin("Basic", 64, 56);
+  ASSERT_NE(z, nullptr);
+  z->ZorID = 99;
+  z->KindBehavior = BehaviorRegistry::Instance().GetKindBehavior(99);
+  EXPECT_EQ(z->KindBehavior, BehaviorRegistry::Instance().GetKindBehavior(0));
+  EXPECT_EQ(BehaviorRegistry::Instance().GetPathBehavior(99), BehaviorRegistry::Instance().GetPathBehavior(0));
+  ASSERT_TRUE(Land(z));
+  // A model without an "Attack" animation: a blow still takes its time.
+  z->CachedModel = nullptr;
+  ASSERT_TRUE(StepUntil(2000, [&] { return z->State == kZorAttacking; }));
+  EXPECT_GT(z->AttackTime, 0.5f);
+  EXPECT_FLOAT_EQ(z->HitTime, z->AttackTime * 0.5f);
+}
+
+TEST_F(BadInputTest, ABlowReachesOnlyTheNeighbouringTiles) {
+  ASSERT_TRUE(MakeTower());
+  BaseZorblin* z = Zorblin("Basic", 64, 40);
+  ASSERT_TRUE(Land(z));
+  z->TurnOffAI();
+  StepTurns(2);
+  z->TargetTile = {z->CurrentTile.first, z->CurrentTile.second + 2};
+  z->SetState(kZorAttacking);
+  StepTurns(1);
+  EXPECT_EQ(z->State, kZorDeciding) << "two tiles off is out of reach";
 }
 
 }  // namespace

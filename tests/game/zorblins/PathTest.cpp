@@ -11,6 +11,7 @@
 #include "game/core/BehaviorRegistry.h"
 #include "game/core/Behaviors.h"
 #include "game/tiles/TileMap.h"
+#include "game/traps/BaseTower.h"
 #include "game/zorblins/PathHelpers.h"
 
 using namespace DREV;
@@ -142,6 +143,23 @@ TEST_F(PathTest, WallFollowingFromAPocketFindsNoWayAndFromTheOpenTakesNoSteps) {
   }
   EXPECT_EQ(WallFollowSteps(*z, {20, 21}, true), 21) << "no way out of the pocket";
   EXPECT_FALSE(z->AvoidWall);
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(PathTest, ZorblinBlowsWearTheRealTowerDown) {
+  Cog* tower = CreateAt("tower", Map()->TileToWorld(kCentre, kCentre, false, false));
+  ASSERT_NE(tower, nullptr);
+  auto* base = static_cast<BaseTower*>(tower->GetComponent(COMP_BASETOWER));
+  ASSERT_NE(base, nullptr);
+  const float hp = base->CurrentHP;
+  std::vector<BaseZorblin*> zs;
+  for (int x : {60, 64, 68}) zs.push_back(Zorblin("Basic", x, 40));
+  EXPECT_TRUE(StepUntil(4000, [&] { return base->CurrentHP < hp - 10; })) << base->CurrentHP;
 }
 
 }  // namespace

@@ -73,6 +73,41 @@ Cog* ZorblinArena::MakeBlock(int x, int z, int w, int d, float height, const std
   return tiles && tiles->IsPlaced() ? cog : nullptr;
 }
 
+Cog* ZorblinArena::MakeMarker(const std::string& name, const Vector3& p) {
+  const std::string composition = mFiles.File("TestMarker.xml");
+  if (!CogManager::Instance().FindArchetype("TestMarker")) {
+    std::ofstream(composition)
+        << kHead
+        << "<FileComposition><string name=\"CogName\">TestMarker</string><string name=\"GroupName\"></string>"
+           "<list name=\"Components\" size=\"1\" type=\"CompID\"><CompID>1</CompID></list>"
+           "<list name=\"Functions\" size=\"0\" type=\"Funcmapping\"></list>"
+           "<list name=\"UpdateList\" size=\"0\" type=\"func\"></list>"
+           "<list name=\"Archetypes\" size=\"0\" type=\"Archetype\"></list></FileComposition></Stream>\n";
+    CogManager::Instance().LoadComposition(composition);
+  }
+  const std::string file = mFiles.File("Marker" + name + ".xml");
+  std::ofstream(file) << kHead << "<cog CogID=\"TestMarker\"><string name=\"cogname\">" << name
+                      << "</string><comp name=\"Positional\" CompID=\"1\">"
+                         "<vector name=\"Position\"><real name=\"x\">0</real><real name=\"y\">0</real><real "
+                         "name=\"z\">0</real></vector>"
+                         "<vector name=\"Velocity\"><real name=\"x\">0</real><real name=\"y\">0</real><real "
+                         "name=\"z\">0</real></vector>"
+                         "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real>"
+                         "<real name=\"z\">0</real><real name=\"w\">1</real></quat>"
+                         "<uint name=\"BoundingType\" type=\"BoundingType\">0</uint><bool name=\"Visible\">true</bool>"
+                         "</comp></cog></Stream>\n";
+  return CreateAt(file, p);
+}
+
+int ZorblinArena::CountOf(const std::string& archetype) const {
+  CogManager& cogs = CogManager::Instance();
+  int n = 0;
+  for (uint32_t id = 1; id < cogs.GetCogsCreated() + 64; ++id) {
+    if (Cog* c = cogs.AccessCog(id); c && c->GetArchetypeName() == archetype) ++n;
+  }
+  return n;
+}
+
 bool ZorblinArena::MakeTower() { return MakeBlock(kCentre, kCentre, 4, 4, 10.0f, "Tower") != nullptr; }
 
 BaseZorblin* ZorblinArena::Zorblin(const std::string& kind, int x, int z) {

@@ -20,6 +20,10 @@ class ZorblinArena : public ArenaFixture {
   // A cog of a test-only archetype with a TileComp of w x d tiles and the given height, on the
   // centre of tile (x, z); named when name is not empty.
   DREV::Cog* MakeBlock(int x, int z, int w, int d, float height, const std::string& name = "");
+  // A bare cog (a Positional only) of that unique name at the point, such as a stand-in hand.
+  DREV::Cog* MakeMarker(const std::string& name, const DREV::Vector3& p);
+  // The live cogs made from the archetype.
+  int CountOf(const std::string& archetype) const;
   // A Zorblin of the archetype on the ground of tile (x, z), or at the point.
   DREV::BaseZorblin* Zorblin(const std::string& kind, int x, int z);
   DREV::BaseZorblin* ZorblinAt(const std::string& kind, const DREV::Vector3& p);

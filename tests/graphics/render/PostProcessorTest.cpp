@@ -66,3 +66,19 @@ TEST_F(GraphicsTest, MissingEffectFunctionShowsTheSceneAndSwitchesOff) {
   EXPECT_FALSE(drev->GetPostProcessor()->IsActive());
   EXPECT_EQ(Device().GetRenderTarget(0), Device().GetBackBuffer());
 }
+
+TEST_F(GraphicsTest, PassesBetweenFramesLeaveNoPostBufferAsTheTarget) {
+  // A pass run from the console between frames, then an effect that fails: the frame that drops
+  // the buffers once went back to the pass's buffer after it was freed.
+  Start();
+  DREV::PostProcessor& p = *drev->GetPostProcessor();
+  DREV::Console::Instance().Execute("PostP NoSuchEffect");
+  ASSERT_TRUE(p.DoPostPass("Display", 1, 1, 2));
+  EXPECT_EQ(Device().GetRenderTarget(0), Device().GetBackBuffer());
+  ASSERT_TRUE(p.BlurBuffer(2, 1));
+  EXPECT_EQ(Device().GetRenderTarget(0), Device().GetBackBuffer());
+  drev->Update();
+  EXPECT_TRUE(Logged("Bad Post Process Effect"));
+  EXPECT_FALSE(p.IsActive());
+  EXPECT_EQ(Device().GetRenderTarget(0), Device().GetBackBuffer());
+}

@@ -339,6 +339,19 @@ TEST_F(LanFixture, TwoServersOnOneHostAreTwoEntries) {
   EXPECT_EQ(c.session->Advert().servers[1].tcpPort, 1001);
 }
 
+// Adverts of ever new ports from one host (the network fuzz target sent them) stop at the bound.
+TEST_F(LanFixture, TheServerListIsBounded) {
+  Machine& c = Make("127.0.0.2");
+  c.session->StartSearch();
+  Stranger stranger;
+  const int otherUdp = port + 5;
+  const int sent = int(DREV::AdvertSocket::kMaxServers) + 6;
+  for (int tcp = 1000; tcp < 1000 + sent; ++tcp)
+    stranger.Send("127.255.255.255", advertPort, kNetAdvert, Ints({otherUdp, tcp}), false, -1);
+  EXPECT_TRUE(Until([&] { return c.session->Advert().badAdverts >= 6; }));
+  EXPECT_EQ(c.session->Advert().servers.size(), DREV::AdvertSocket::kMaxServers);
+}
+
 TEST_F(LanFixture, BadAdvertsAreDropped) {
   Machine& c = Make("127.0.0.2");
   c.session->StartSearch();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../NetTestSupport.h"
+#include "DREV/base/Log.h"
 #include "network/socket/NetworkSocket.h"
 
 using namespace DREV;
@@ -205,6 +206,9 @@ TEST(NetworkSocket, ListenerOutOfDescriptorsBacksOffAndLogsOnce) {
   ASSERT_TRUE(listener.Listen());
   plat::SocketHandle client = plat::OpenSocket(true);
   const uint32_t mark = LogMark();
+  // A first entry while descriptors are free: the sanitizers' type check of the log sink needs a
+  // pipe the first time, and would read the sink as invalid without one.
+  Log("Out of descriptors from here", LOG_GENERAL);
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   const int lowestFree = ::dup(0);

@@ -1,0 +1,199 @@
+// Simulation turn cost of walking Zorblins on the arena: 100 and 1 000 Basic Zorblins, landed
+// on random free tiles and walking at a stand-in tower, each world stepped at a fixed 1/60 s.
+// Prints the time a turn takes with each count, the empty arena's turn (the reference, in the
+// same run) and the ratio of the two counts' Zorblin cost. Goal: at most 11x for 10x the
+// Zorblins (linear). The Zorblins' own work is the same for each; what grows beyond that is the
+// physics' object contacts, since ten times the Zorblins on the one arena stand ten times closer.
+// Options: --turns=N (default 120 timed turns per count).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "DREV/base/Assert.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/engine/CoreEngine.h"
+#include "DREV/engine/EngineConfig.h"
+#include "audio/AudioDrev.h"
+#include "game/LogicDrev.h"
+#include "game/core/DataController.h"
+#include "game/core/Ground.h"
+#include "game/tiles/TileMap.h"
+#include "game/zorblins/BaseZorblin.h"
+#include "graphics/GraphicsDrev.h"
+#include "physics/PhysicsDrev.h"
+#include "platform/gfx/RecordingDevice.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kStep = 1.0 / 60.0;
+const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n";
+
+std::string gFolder;
+
+// A cog named "Tower" on the arena's free centre: a Positional and a 4 x 4 TileComp.
+void MakeTower() {
+  const std::string comp = gFolder + "/BenchTower.xml", cog = gFolder + "/BenchTowerCog.xml";
+  std::ofstream(comp) << kHead
+                      << "<FileComposition><string name=\"CogName\">BenchTower</string><string "
+                         "name=\"GroupName\">tower</string><list name=\"Components\" size=\"2\" type=\"CompID\">"
+                         "<CompID>1</CompID><CompID>103</CompID></list><list name=\"Functions\" size=\"0\" "
+                         "type=\"Funcmapping\"></list><list name=\"UpdateList\" size=\"0\" type=\"func\"></list>"
+                         "<list name=\"Archetypes\" size=\"0\" type=\"Archetype\"></list></FileComposition></Stream>\n";
+  DREV::CogManager::Instance().LoadComposition(comp);
+  std::ofstream(cog) << kHead
+                     << "<cog CogID=\"BenchTower\"><string name=\"cogname\">Tower</string>"
+                        "<comp name=\"Positional\" CompID=\"1\"><vector name=\"Position\"><real name=\"x\">256</real>"
+                        "<real name=\"y\">0</real><real name=\"z\">256</real></vector><vector name=\"Velocity\"><real "
+                        "name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real></vector><quat "
+                        "name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real "
+                        "name=\"z\">0</real><real name=\"w\">1</real></quat><uint name=\"BoundingType\" "
+                        "type=\"BoundingType\">1</uint><bool name=\"Visible\">true</bool></comp><comp "
+                        "name=\"TileComp\" CompID=\"103\"><int name=\"widthSize\">4</int><int "
+                        "name=\"depthSize\">4</int><real name=\"objectSub_Height\">10</real><bool "
+                        "name=\"IsPassable\">true</bool><bool name=\"displaceTerrain\">false</bool></comp></cog>"
+                        "</Stream>\n";
+  DREV::CogManager::Instance().Create(cog);
+}
+
+struct World {
+  plat::SteppedTimeSource clock;
+  std::unique_ptr<plat::ScopedTimeSource> time;
+  DREV::CoreEngine* engine = nullptr;
+
+  bool Start() {
+    time = std::make_unique<plat::ScopedTimeSource>(&clock);
+    DREV::EngineConfig& config = DREV::EngineConfig::Instance();
+    config.ConfigFolder = gFolder;
+    config.StartupScript = gFolder + "/Startup.lua";
+    config.ProcessCompFolder = true;
+    config.LogFile = gFolder + "/Bench.log";
+    DREV::DrevCreators creators;
+    creators.audio = [] { return new DREV::AudioDrev(); };
+    creators.physics = [] { return new DREV::PhysicsDrev(); };
+    creators.graphics = [] {
+      auto* graphics = new DREV::GraphicsDrev();
+      DREV::CoreEngine* e = DREV::CoreEngine::Instance();
+      graphics->SetClocks(&e->GetGameClock(), &e->GetTimer());
+      graphics->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
+        return std::unique_ptr<plat::GfxDevice>(std::make_unique<plat::RecordingDevice>(p, plat::DeviceCaps{}));
+      });
+      return graphics;
+    };
+    creators.logic = [] { return new DREV::LogicDrev(); };
+    engine = new DREV::CoreEngine(nullptr, std::move(creators));
+    engine->SetFixedStep(&clock, kStep);
+    engine->Start();
+    plat::SeedRandom(24);
+    DREV::LogicDrev* logic = DREV::LogicDrev::Instance();
+    if (!logic) return false;
+    logic->LogicCreateLevel("Scripts/Levels/Arena.lua");
+    if (!DREV::TileMap::Current()) return false;
+    MakeTower();
+    return true;
+  }
+  void Stop() {
+    delete engine;
+    engine = nullptr;
+    DREV::CogManager::Instance().DestroyAll();
+    time.reset();
+  }
+  // n Basic Zorblins on random free tiles away from the tower, landed and walking.
+  int Populate(int n) {
+    DREV::TileMap* map = DREV::TileMap::Current();
+    DREV::Ground* ground = DREV::Ground::Current();
+    std::mt19937 rng{uint32_t(n)};
+    std::uniform_int_distribution<int> tile(4, 123);
+    int made = 0;
+    for (int tries = 0; made < n && tries < 50 * n; ++tries) {
+      const int x = tile(rng), z = tile(rng);
+      if (std::abs(x - 64) < 12 && std::abs(z - 64) < 12) continue;
+      const DREV::Tile* t = map->GetTile(x, z);
+      if (!t || !t->passable || t->occupant) continue;
+      DREV::Vector3 p = map->TileCentre(x, z);
+      DREV::Cog* cog = DREV::CogManager::Instance().CreateAt("Basic", p);
+      DREV::BaseZorblin* zorblin = DREV::ZorblinOf(cog);
+      if (!zorblin) {
+        if (tries == 0) std::fprintf(stderr, "no Zorblin made: %s\n", cog ? "no BaseZorblin" : "no cog");
+        continue;
+      }
+      // Straight onto the ground: the drop is not what is measured.
+      zorblin->SetState(DREV::kZorDeciding);
+      if (auto* pos = zorblin->GetPositional()) pos->SetPosition(p.x, ground->GetHeight(p.x, p.z) + 1.5f, p.z);
+      ++made;
+    }
+    return made;
+  }
+  double TurnMs(int turns) {
+    const auto start = Clock::now();
+    for (int i = 0; i < turns; ++i) engine->Turn();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / turns;
+  }
+};
+
+// The turn time of the arena with n walking Zorblins (0: the empty arena).
+double Measure(int n, int turns, int* walking) {
+  World world;
+  if (!world.Start()) {
+    std::fprintf(stderr, "the arena did not start\n");
+    std::exit(1);
+  }
+  const int made = n ? world.Populate(n) : 0;
+  world.TurnMs(60);  // settle onto the ground and start walking
+  const double ms = world.TurnMs(turns);
+  if (walking) *walking = made;
+  if (DREV::DataController* dc = DREV::LogicDrev::Instance()->GetDataController()) {
+    if (dc->GetLiveZorblins() < made * 9 / 10)
+      std::fprintf(stderr, "warning: only %d of %d alive\n", dc->GetLiveZorblins(), made);
+  }
+  world.Stop();
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int turns = 120;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(10, std::atoi(argv[i] + 8));
+  }
+  char pattern[] = "/tmp/drev-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  gFolder = pattern;
+  // Sound plays into nothing.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  std::filesystem::current_path(DREV_DATA_DIR);
+  for (const char* file : {"Graphics.xml", "Methods.xml"}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::string("Config/") + file, gFolder + "/" + file, ec);
+  }
+  std::ofstream(gFolder + "/Startup.lua") << "-- the benchmark starts its level itself\n";
+  DREV::SetAssertHandler([](const std::string&, const std::string&, const std::string&) { return false; });
+
+  const double empty = Measure(0, turns, nullptr);
+  int n100 = 0, n1000 = 0;
+  const double t100 = Measure(100, turns, &n100);
+  const double t1000 = Measure(1000, turns, &n1000);
+  std::printf("Reference: the empty arena %.3f ms a turn\n", empty);
+  std::printf("%d walking Zorblins: %.3f ms a turn (%.3f ms over the empty arena)\n", n100, t100, t100 - empty);
+  std::printf("%d walking Zorblins: %.3f ms a turn (%.3f ms over the empty arena)\n", n1000, t1000, t1000 - empty);
+  const double z100 = t100 - empty, z1000 = t1000 - empty;
+  if (z100 > 0) {
+    std::printf("Zorblin cost, 1000 against 100: %.1fx for %.1fx the Zorblins (goal: at most 11x)\n", z1000 / z100,
+                double(n1000) / double(std::max(n100, 1)));
+  }
+  std::printf("Whole turn, 1000 against 100: %.1fx\n", t1000 / t100);
+  std::filesystem::remove_all(pattern);
+  return 0;
+}

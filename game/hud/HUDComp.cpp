@@ -1,0 +1,244 @@
+#include "game/hud/HUDComp.h"
+
+#include <cmath>
+
+#include "DREV/base/GameClock.h"
+#include "DREV/call/ArgumentBuffer.h"
+#include "DREV/cog/Archetype.h"
+#include "DREV/cog/BoundComponentMethod.h"
+#include "DREV/cog/Cog.h"
+#include "DREV/cog/CogManager.h"
+#include "DREV/cog/Positional.h"
+#include "DREV/math/Plane.h"
+#include "DREV/math/Ray.h"
+#include "game/camera/GameCamera.h"
+#include "game/core/DataController.h"
+#include "game/player/PlayerContext.h"
+#include "game/player/TrapDropButton.h"
+#include "game/traps/BaseTower.h"
+#include "graphics/scene/Camera.h"
+#include "graphics/terrain/HeightMap.h"
+#include "gui/GuiSystem.h"
+#include "gui/WidgetComp.h"
+#include "gui/widgets/MapImageBox.h"
+#include "gui/widgets/ToolBase.h"
+#include "input/IODrev.h"
+
+namespace DREV {
+
+namespace {
+
+// A position of a live unit (a component of its cog).
+bool UnitPosition(LiveUnit* unit, Vector3& at) {
+  auto* c = dynamic_cast<Component*>(unit);
+  Positional* p = c ? c->GetPositional() : nullptr;
+  if (!p) return false;
+  at = p->Position;
+  return true;
+}
+
+}  // namespace
+
+HUDCompFactory& HUDCompFactory::Instance() {
+  static HUDCompFactory f;
+  return f;
+}
+
+void HUDCompFactory::RegisterFunctions(Archetype& a) {
+  a.AddFunction("TrapSelect", BindComponentMethod(COMP_HUDCOMP, &HUDComp::TrapSelect));
+  a.AddFunction("EnterLevel", BindComponentMethod(COMP_HUDCOMP, &HUDComp::EnterLevel));
+  a.AddFunction("HideLevelVictoryWindow", BindComponentMethod(COMP_HUDCOMP, &HUDComp::HideLevelVictoryWindow));
+  a.AddFunction("CreateTrapButtons", BindComponentMethod(COMP_HUDCOMP, &HUDComp::CreateTrapButtons));
+  a.AddFunction("MiniMapMove", BindComponentMethod(COMP_HUDCOMP, &HUDComp::MiniMapMove));
+  a.AddFunction("ZoomToTower", BindComponentMethod(COMP_HUDCOMP, &HUDComp::ZoomToTower));
+  a.AddFunction("OpenInGameButton", BindComponentMethod(COMP_HUDCOMP, &HUDComp::OpenInGameButton));
+  a.AddUpdateFunction(BindComponentMethod(COMP_HUDCOMP, &HUDComp::Update));
+}
+
+bool& HUDComp::ToolBarHideFlag() {
+  static bool hide = true;
+  return hide;
+}
+
+void HUDComp::Serialize(Stream& s) { Component::Serialize(s); }
+
+void HUDComp::OnAttach() {
+  mWidgets = mOwner ? static_cast<WidgetComp*>(mOwner->GetComponent(COMP_WIDGETCOMP)) : nullptr;
+  CreateTrapButtons();
+}
+
+void HUDComp::Update() {
+  HudInput in;
+  if (IODrev* io = player::Io()) {
+    in.middle = io->GetMouseButtonState(2);
+    in.shift = io->IsKeyTriggered("LShift") ? KEY_TRIGGERED : (io->IsKeyDown("LShift") ? KEY_HELD : KEY_UP);
+    const MousePoint m = io->GetMousePosition();
+    in.mouseX = m.x;
+    in.mouseY = m.y;
+  }
+  in.screenWidth = player::ScreenWidth();
+  in.screenHeight = player::ScreenHeight();
+  Step(in);
+}
+
+void HUDComp::Step(const HudInput& in) {
+  DataController* data = player::Data();
+  if (!mWidgets || !data) return;
+  if (data->GetGameState() != kInLevel) {
+    mWidgets->IsActive = false;
+    return;
+  }
+  UpdateMiniMap();
+  UpdateTowerHealth();
+  UpdateFigures();
+  bool& hide = ToolBarHideFlag();
+  auto* bar = dynamic_cast<ToolBase*>(mNames.Find(mWidgets, "TrapDropToolBar"));
+  if (hide) {
+    if (bar) bar->Hide();
+    hide = false;
+  }
+  if (!IsDownState(in.middle) && !IsDownState(in.shift)) hide = true;
+  if ((in.middle == KEY_TRIGGERED || in.shift == KEY_TRIGGERED) && bar) {
+    bar->scrPosition = {2.0f * float(in.mouseX) / float(in.screenWidth) - 1.0f,
+                        -(1.5f * float(in.mouseY) / float(in.screenHeight) - 0.75f), 0};
+    bar->Show();
+  }
+}
+
+float HUDComp::ViewAngle(const Vector3& view) {
+  const Vector3 h = Vector3{view.x, 0, view.z}.NormalizedOrZero();
+  const float a = std::acos(std::max(-1.0f, std::min(1.0f, h.z)));
+  return h.x > 0 ? 6.28f - a : a;
+}
+
+void HUDComp::UpdateMiniMap() {
+  HeightMap* heights = HeightMap::Active;
+  if (!heights) return;
+  auto* map = dynamic_cast<MapImageBox*>(mNames.Find(mWidgets, "MiniMapImageBox"));
+  if (!map) return;
+  const float w = float(heights->MapWidthSize) * heights->TileScale;
+  const float d = float(heights->MapDepthSize) * heights->TileScale;
+  if (w <= 0 || d <= 0) return;
+  map->ClearIcons();
+  if (Camera* camera = player::ActiveCamera()) {
+    const Vector3 view = camera->GetLookDirection();
+    map->ViewAngle = ViewAngle(view);
+    Vector3 c;
+    if (IntersectRayPlane({camera->GetPosition(), view}, Plane{0, 1, 0, 0}, &c))
+      map->SetViewCentre(c.x / w, c.z / d);
+    else
+      map->SetViewCentre(0, 0);
+  }
+  DataController* data = player::Data();
+  int kind = 0;
+  for (std::vector<LiveUnit*>* list : {&data->Zorblins(), &data->Traps(), &data->Walls()}) {
+    for (LiveUnit* unit : *list) {
+      Vector3 at;
+      if (UnitPosition(unit, at)) map->AddIcon(kind, at.x / w, at.z / d);
+    }
+    ++kind;
+  }
+  if (Cog* tower = CogManager::Instance().FindCogByName("Tower")) {
+    if (auto* p = static_cast<Positional*>(tower->GetComponent(COMP_POSITIONAL)))
+      map->AddIcon(3, p->Position.x / w, p->Position.z / d);
+  }
+}
+
+void HUDComp::UpdateTowerHealth() {
+  Cog* tower = CogManager::Instance().FindCogByName("Tower");
+  auto* base = tower ? static_cast<BaseTower*>(tower->GetComponent(COMP_BASETOWER)) : nullptr;
+  // A tower without hit points to have shows an empty bar.
+  const float fraction = base && base->MaxHP != 0 ? base->CurrentHP / base->MaxHP : 0.0f;
+  if (mNames.Find(mWidgets, "TowerHealth")) mWidgets->SetGuiFloat("TowerHealth", fraction);
+}
+
+std::string HUDComp::KillsText(int kills, int target) {
+  std::string text = std::to_string(kills);
+  if (target > 0) text += " / " + std::to_string(target);
+  return text;
+}
+
+void HUDComp::UpdateFigures() {
+  DataController* data = player::Data();
+  mNames.Message(mWidgets, "CreditsNum", "SetText", std::to_string(data->GetCredits()));
+  mNames.Message(mWidgets, "KillsNum", "SetText", KillsText(data->GetKills(), data->GetKillTarget()));
+  mNames.Message(mWidgets, "TimeNum", "SetText", player::GameTimeString());
+}
+
+void HUDComp::TrapSelect(std::string trapName) {
+  if (DataController* data = player::Data()) data->SelectTrapOnCursor(trapName);
+}
+
+void HUDComp::EnterLevel() {
+  if (mWidgets) mWidgets->IsActive = true;
+  CreateTrapButtons();
+}
+
+void HUDComp::FillBar(const std::string& name) {
+  auto* bar = dynamic_cast<ToolBase*>(mNames.Find(mWidgets, name));
+  DataController* data = player::Data();
+  if (!bar || !data) return;
+  bar->ClearWidgets();
+  mNames.Message(mWidgets, "TrapDropComboBox", "ClearData", "");
+  for (const std::string& trap : data->trapOrder) {
+    if (!data->IsTrapKnown(trap) || !data->GetTrapInfo(trap).enabled) continue;
+    Widget* loaded = WidgetComp::LoadWidget(kButtonFile, mOwner);
+    auto* button = dynamic_cast<TrapDropButton*>(loaded);
+    if (!button) {
+      // The file is missing or holds another kind: no buttons from it.
+      delete loaded;
+      return;
+    }
+    button->SetTrapName(trap);
+    bar->AddWidget(button);
+    mNames.Message(mWidgets, "TrapDropComboBox", "AddData", trap);
+  }
+}
+
+void HUDComp::CreateTrapButtons() {
+  if (!mWidgets) return;
+  FillBar("TrapDropToolBar");
+  FillBar("TrapDropToolBar2");
+}
+
+void HUDComp::HideLevelVictoryWindow() {
+  CogManager& cogs = CogManager::Instance();
+  if (Cog* menu = cogs.FindCogByName("MainMenu")) {
+    auto* w = static_cast<WidgetComp*>(menu->GetComponent(COMP_WIDGETCOMP));
+    if (w && menu->GetComponent(COMP_MENUCOMP) && !w->GetCurrentWindow().empty()) return;
+  }
+  mNames.Message(mWidgets, "LevelVictoryConditionWindow", "Hide", "");
+  if (GuiSystem* gui = GuiSystem::Instance()) gui->SetOnlyShowMouseOnGui(true);
+  DataController* data = player::Data();
+  if (data) data->SetCursorActive(true);
+  // Edit mode keeps the clock standing.
+  if (data && data->IsEditMode()) return;
+  if (GameClock* clock = player::Clock()) clock->SetPaused(false);
+}
+
+void HUDComp::MiniMapMove(Vector3 uv) {
+  Cog* camera = CogManager::Instance().FindCogByName("Camera");
+  HeightMap* heights = HeightMap::Active;
+  if (!camera || !heights) return;
+  auto* gc = static_cast<GameCamera*>(camera->GetComponent(COMP_GAMECAMERA));
+  if (gc && !gc->IsMoveEnabled()) return;
+  auto* p = static_cast<Positional*>(camera->GetComponent(COMP_POSITIONAL));
+  if (!p) return;
+  p->Position.x = float(heights->MapWidthSize) * heights->TileScale * uv.x;
+  p->Position.z = float(heights->MapDepthSize) * heights->TileScale * (1.0f - uv.y);
+}
+
+void HUDComp::ZoomToTower() {
+  Cog* camera = CogManager::Instance().FindCogByName("Camera");
+  auto* gc = camera ? static_cast<GameCamera*>(camera->GetComponent(COMP_GAMECAMERA)) : nullptr;
+  if (gc) gc->ZoomToTower();
+}
+
+void HUDComp::OpenInGameButton() {
+  Cog* menu = CogManager::Instance().FindCogByName("MainMenu");
+  if (!menu) return;
+  ArgumentCursor args = ArgumentBuffer::Acquire();
+  menu->CallFunction("OpenInGameMenuRequest", args);
+}
+
+}  // namespace DREV

@@ -1,0 +1,283 @@
+// The real program under Xvfb at 800 x 600, played with the real mouse and keys through xdotool:
+// the main menu names the widget under the mouse and starts the arena with the HUD; a trap
+// bought on the HUD bar and dropped on a free tile costs its price once; a second click on the
+// same tile, or a click after a right click, costs nothing; the wall's key and a drag lay a
+// row; the hand held over a Zorblin lifts it and a drag throws it; Esc opens the in-game menu
+// and Esc again resumes. The start-up script reports the game's state in the log.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/ProgramProcess.h"
+#include "common/TempDir.h"
+
+namespace fs = std::filesystem;
+using drevtest::ReadFile;
+using drevtest::TempDir;
+
+namespace {
+
+constexpr double kTimeoutSeconds = 120;
+
+const char* kStartup = R"(-- Player run: the game's own start, with the state reported every few frames.
+dofile("Scripts/GameStartup.lua")
+local frames = 0
+local lastOver = nil
+local zorblin = nil
+local shots = 0
+function DUpdate()
+  PopupUpdate()
+  frames = frames + 1
+  if frames == 20 then D.Mes("player run: ready") end
+  if GuiObjectOver ~= lastOver then
+    lastOver = GuiObjectOver
+    D.Mes("over: " .. tostring(GuiObjectOver))
+  end
+  if frames % 10 == 0 then
+    local hud = D.GetCogName("HUD")
+    local paused = D.IsPaused() and 1 or 0
+    D.Mes("state: " .. tostring(GameState) .. " points " .. tostring(Points) .. " hud " .. tostring(hud.IsValid()) ..
+      " paused " .. paused .. " cost " .. tostring(D.GetTrapCost("Axe")) .. " walls " .. tostring(D.GetTrapCost("wall")))
+    local spawn = io.open("spawn.txt", "r")
+    if spawn and not zorblin then
+      spawn:close()
+      local hand = D.GetCogName("Cursor").GetPosition()
+      zorblin = D.CreateAt("Basic", Vector3(hand.x, 0, hand.z))
+      -- Dropped from just above the ground rather than from its parachute height.
+      local g = D.GetTerrainHeight(hand)
+      zorblin.SetPosition(Vector3(hand.x, g.y + 3, hand.z))
+      -- It waits where it lands, so the hand finds it there.
+      zorblin.TurnOffAI()
+    end
+    if zorblin and zorblin.IsValid() then
+      local p = zorblin.GetPosition()
+      local g = D.GetTerrainHeight(p)
+      D.Mes(string.format("zorblin: %.2f %.2f %.2f above %.2f", p.x, p.y, p.z, p.y - g.y))
+    end
+    local shot = io.open("shot.txt", "r")
+    if shot then
+      local wanted = tonumber(shot:read("*l")) or 0
+      shot:close()
+      if wanted > shots then
+        shots = wanted
+        D.ScreenCap()
+      end
+    end
+  end
+end
+)";
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+class PlayerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!Shell("command -v xdotool > /dev/null")) GTEST_SKIP() << "xdotool is not installed";
+    std::error_code ec;
+    fs::copy(DREV_DATA_DIR, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // The game's own start-up script runs first, under another name.
+    fs::copy_file(dir.File("Scripts/Startup.lua"), dir.File("Scripts/GameStartup.lua"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::ofstream(dir.File("Scripts/Startup.lua"), std::ios::binary) << kStartup;
+    log = fs::path(dir.Path()) / "RunTimeLog.xml";
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(kTimeoutSeconds));
+    ASSERT_TRUE(program.Start(DREV_PROGRAM, dir.Path()));
+  }
+  void TearDown() override {
+    if (program.Pid() > 0 && !program.Ended()) program.Kill();
+  }
+  // Waits until the log holds text after the given offset; answers the offset after it.
+  size_t WaitFor(const std::string& text, size_t from = 0) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string t = ReadFile(log.string());
+      const size_t at = t.find(text, from);
+      if (at != std::string::npos) return at + text.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::string::npos;
+  }
+  // The last "state:" report: credits, game state, HUD, pause.
+  struct State {
+    int gameState = -9, points = -1, cost = -1, wallCost = -1;
+    bool hud = false, paused = false;
+  };
+  State LastState() {
+    const std::string t = ReadFile(log.string());
+    static const std::regex re(R"(state: (-?\d+) points (-?\d+) hud (true|false) paused (\d) cost (\d+) walls (\d+))");
+    State s;
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it) {
+      s.gameState = std::stoi((*it)[1]);
+      s.points = std::stoi((*it)[2]);
+      s.hud = (*it)[3] == "true";
+      s.paused = (*it)[4] == "1";
+      s.cost = std::stoi((*it)[5]);
+      s.wallCost = std::stoi((*it)[6]);
+    }
+    return s;
+  }
+  // The Zorblin's last reported position and height above the ground.
+  bool Zorblin(double& x, double& y, double& z, double& above, size_t from = 0) {
+    const std::string all = ReadFile(log.string());
+    const std::string t = from < all.size() ? all.substr(from) : std::string();
+    static const std::regex re(R"(zorblin: (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) above (-?[\d.]+))");
+    bool found = false;
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it) {
+      x = std::stod((*it)[1]), y = std::stod((*it)[2]), z = std::stod((*it)[3]), above = std::stod((*it)[4]);
+      found = true;
+    }
+    return found;
+  }
+  // The state once a few more reports came in.
+  State Settled() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return LastState();
+  }
+  void Do(const std::string& xdotool) { Shell("xdotool " + xdotool + " 2>/dev/null"); }
+  void MoveTo(int x, int y) {
+    Do("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+       " sleep 0.25 mousemove --window " + window + " " + std::to_string(x + 1) + " " + std::to_string(y) +
+       " sleep 0.25");
+  }
+  void Click(int button = 1) {
+    Do("mousedown " + std::to_string(button) + " sleep 0.2 mouseup " + std::to_string(button) + " sleep 0.3");
+  }
+  // A capture of the screen as it is now (the script takes one for every number written).
+  void Shot() {
+    std::ofstream(dir.File("shot.txt")) << ++shots << "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
+
+  TempDir dir;
+  fs::path log;
+  std::chrono::steady_clock::time_point deadline;
+  drevtest::ProgramProcess program;
+  std::string window;
+  int shots = 0;
+};
+
+TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
+  ASSERT_NE(WaitFor("player run: ready"), std::string::npos) << ReadFile(log.string());
+  window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
+                  " --name '^Base Zorblins$' 2>/dev/null | head -1");
+  ASSERT_FALSE(window.empty()) << "no main window";
+  Do("windowmove --sync " + window + " 0 0 windowraise " + window + " windowfocus --sync " + window);
+
+  // The start button, centred at (400, 272) of the 800 x 600 client area, is named for the
+  // scripts while the mouse is over it; a click starts the arena with the HUD.
+  MoveTo(400, 272);
+  EXPECT_NE(WaitFor("over: StartButton"), std::string::npos) << "the widget under the mouse";
+  Click();
+  ASSERT_NE(WaitFor("Starting Level: Scripts/Levels/Arena.lua"), std::string::npos);
+  State s = Settled();
+  EXPECT_EQ(s.gameState, 0);
+  EXPECT_TRUE(s.hud);
+  const int start = s.points;
+  ASSERT_GT(start, s.cost);
+
+  // The second button of the HUD's bar (the axe), then a free tile in the middle of the view.
+  MoveTo(66, 550);
+  Click();
+  MoveTo(400, 300);
+  Shot();  // the HUD and the preview
+  Click();
+  s = Settled();
+  EXPECT_EQ(s.points, start - s.cost) << "one axe, paid once";
+  Click();  // the same tile again: taken
+  s = Settled();
+  EXPECT_EQ(s.points, start - s.cost) << "the taken tile costs nothing";
+  Shot();    // the trap
+  Click(3);  // the right button puts the trap away
+  MoveTo(460, 330);
+  Click();
+  s = Settled();
+  EXPECT_EQ(s.points, start - s.cost) << "a click after the right click costs nothing";
+
+  // The wall's key, then a drag across a few tiles: a row of walls.
+  const int beforeWalls = s.points;
+  // The hot keys are read four times a second: the key is held a little.
+  Do("keydown 6 sleep 0.4 keyup 6 sleep 0.3");
+  MoveTo(300, 380);
+  Do("mousedown 1 sleep 0.3 mousemove --window " + window + " 340 380 sleep 0.3 mousemove --window " + window +
+     " 380 380 sleep 0.4 mouseup 1 sleep 0.3");
+  s = Settled();
+  EXPECT_LT(s.points, beforeWalls) << "walls were laid";
+  EXPECT_EQ((beforeWalls - s.points) % std::max(s.wallCost, 1), 0);
+  Click(3);
+
+  // A Zorblin under the hand; once it stands, the held button lifts it and a drag throws it.
+  MoveTo(400, 240);
+  std::ofstream(dir.File("spawn.txt")) << "1";
+  // It stands once its height stops changing.
+  double x = 0, y = 0, z = 0, above = 99, previous = -99;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (Zorblin(x, y, z, above) && above < 5 && std::fabs(above - previous) < 0.02) break;
+    previous = above;
+  }
+  ASSERT_LT(above, 5.0) << "the Zorblin did not land";
+  const double landed = above;
+  // Held for two seconds (a Zorblin held much longer may wriggle free).
+  Do("mousedown 1 sleep 2.0");
+  ASSERT_TRUE(Zorblin(x, y, z, above));
+  EXPECT_GT(above, landed + 3.0) << "held Zorblins rise with the hand";
+  const double x0 = x;
+  const size_t released = ReadFile(log.string()).size();
+  Do("mousemove --window " + window + " 360 240 sleep 0.05 mousemove --window " + window +
+     " 300 240 sleep 0.05 mousemove --window " + window + " 250 240 sleep 0.05 mousemove --window " + window +
+     " 200 240 mouseup 1 sleep 2.5");
+  // The farthest it got (a hard landing may end it): left on the screen is +x in the world the
+  // arena's camera looks at.
+  double farthest = x0;
+  {
+    const std::string t = ReadFile(log.string()).substr(released);
+    static const std::regex re(R"(zorblin: (-?[\d.]+) )");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it)
+      farthest = std::max(farthest, std::stod((*it)[1]));
+  }
+  EXPECT_GT(farthest - x0, 10.0) << "thrown along the drag";
+  Shot();  // the hand
+
+  // Esc: the in-game menu and the game stands; Esc again: back to play.
+  Do("keydown Escape sleep 0.2 keyup Escape sleep 0.5");
+  s = Settled();
+  EXPECT_TRUE(s.paused);
+  Do("keydown Escape sleep 0.2 keyup Escape sleep 0.5");
+  s = Settled();
+  EXPECT_FALSE(s.paused);
+
+  const std::string text = ReadFile(log.string());
+  for (const char* bad : {"Lua Error", "Screen Capture Failed"})
+    EXPECT_EQ(text.find(bad), std::string::npos)
+        << text.substr(text.find(bad) == std::string::npos ? 0 : text.find(bad), 200);
+  program.Kill();
+  // Captures of the HUD, the preview, the trap and the hand are kept beside the test.
+  for (int i = 0; i < 3; ++i) {
+    const std::string shot = dir.File("screenshot" + std::to_string(i) + ".png");
+    EXPECT_TRUE(fs::exists(shot)) << shot;
+    std::error_code ec;
+    fs::copy_file(shot, "PlayerRun" + std::to_string(i) + ".png", fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+}  // namespace
