@@ -6,8 +6,9 @@
 --   survive           seconds after the last wave's drop by which the field must be clear
 --   next              the script of the next level, for the menus after a victory
 -- Winning: the kill target reached, or every wave sent and no Zorblin left. Losing: the tower's
--- hit points (TowerHP, published by the tower) at 0.
-Waves = {}
+-- hit points (TowerHP, published by the tower) at 0. With the game's screens the level brings the
+-- hand and the HUD, and its end opens the game-over window with the statistics.
+Waves = Waves or {}
 
 -- Where each side's drops come down, 130 units out from the tower (a walk of about a minute and
 -- a half for a Basic), and the way the drops spread along it.
@@ -29,6 +30,51 @@ local function Drop(wave)
   D.Mes("Wave " .. Waves.next .. ": " .. wave.count .. " " .. wave.kind .. " from the " .. wave.edge)
 end
 
+-- The player's hand and HUD, when the game runs with its screens (the headless world tests start
+-- levels without them); the menu picture makes way for the scene.
+local function Screens()
+  if not GameScreens then return end
+  D.ActivateBackground(-1)
+  D.Create("Data/Cursor.xml")
+  local hud = D.Create("Data/HUD.xml")
+  hud.EnterLevel()
+  hud.Message("LevelVictoryConditionWindow", "Hide", "")
+  D.SetCursorActive(true)
+  D.OnlyShowMouseOnGui(true)
+end
+
+-- The end of the level: the state, then the game-over window with its title and statistics; the
+-- next level is offered after a victory when there is one.
+local function Finish(state, why)
+  D.Mes(why)
+  D.SetGameState(state)
+  if not GameScreens then return end
+  local menu = D.GetCogName("MainMenu")
+  if not menu.IsValid() then return end
+  D.SetCursorActive(false)
+  D.OnlyShowMouseOnGui(false)
+  D.UpdateGameOverStats()
+  menu.Message("GameOverTitle", "SetText", state == Victory and "YOU WON!" or "YOU LOST!")
+  menu.Message("GameOverWindow", "Show", "")
+  if state == Victory and NextLevel then
+    menu.Message("GameOverNext", "Show", "")
+  else
+    menu.Message("GameOverNext", "Hide", "")
+  end
+end
+
+-- The game-over window's "Next level": the finished level's cogs go and the next one starts.
+function StartNextLevel()
+  if not NextLevel then return end
+  local menu = D.GetCogName("MainMenu")
+  if menu.IsValid() then menu.Message("GameOverWindow", "Hide", "") end
+  for _, name in ipairs({"HUD", "Cursor", "Camera", "Level"}) do
+    local cog = D.GetCogName(name)
+    if cog.IsValid() then cog.Destroy() end
+  end
+  D.LogicCreateLevel(NextLevel)
+end
+
 function Waves.Start(level)
   Waves.level = level
   Waves.next = 1
@@ -38,8 +84,16 @@ function Waves.Start(level)
   D.DisableTrapAll()
   for _, trap in ipairs(level.traps) do D.EnableTrap(trap) end
   NextLevel = level.next
+  Screens()
   D.SetGameState(InLevel)
-  DUpdate = Waves.Update
+  -- The update that ran before the level (the pop-up texts of Init.lua) goes on beside it.
+  if DUpdate ~= Waves.Turn then Waves.before = DUpdate end
+  DUpdate = Waves.Turn
+end
+
+function Waves.Turn()
+  if Waves.before then Waves.before() end
+  Waves.Update()
 end
 
 function Waves.Update()
@@ -51,13 +105,10 @@ function Waves.Update()
     Waves.next = Waves.next + 1
   end
   if TowerHP ~= nil and TowerHP <= 0 then
-    D.Mes("The tower has fallen")
-    D.SetGameState(Defeat)
+    Finish(Defeat, "The tower has fallen")
   elseif Kills >= level.kills then
-    D.Mes("Kill target reached")
-    D.SetGameState(Victory)
+    Finish(Victory, "Kill target reached")
   elseif Waves.next > #waves and NumZorblins == 0 and GameTime >= waves[#waves].at + level.survive then
-    D.Mes("Every wave survived")
-    D.SetGameState(Victory)
+    Finish(Victory, "Every wave survived")
   end
 end
