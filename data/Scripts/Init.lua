@@ -73,7 +73,7 @@ end
 function StartGame()
 	local menu = D.GetCogName("MainMenu")
 	if menu.IsValid() then menu.CloseWindow("StartWindow") end
-	D.LogicCreateLevel("Scripts/Levels/Level1.lua")
+	D.LogicCreateLevel("Scripts/Levels/Arena.lua")
 end
 
 function QuitGame()

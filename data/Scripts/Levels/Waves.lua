@@ -43,11 +43,10 @@ local function Screens()
   D.OnlyShowMouseOnGui(true)
 end
 
--- The end of the level: the state, then the game-over window with its title and statistics; the
--- next level is offered after a victory when there is one.
-local function Finish(state, why)
-  D.Mes(why)
-  D.SetGameState(state)
+-- The end of the level, however it came (the rules below or the commands "Win" and "Lose"): the
+-- game-over window with its title and statistics; the next level is offered after a victory
+-- when there is one.
+local function GameOver(state)
   if not GameScreens then return end
   local menu = D.GetCogName("MainMenu")
   if not menu.IsValid() then return end
@@ -61,6 +60,11 @@ local function Finish(state, why)
   else
     menu.Message("GameOverNext", "Hide", "")
   end
+end
+
+local function Finish(state, why)
+  D.Mes(why)
+  D.SetGameState(state)
 end
 
 -- The game-over window's "Next level": the finished level's cogs go and the next one starts.
@@ -79,6 +83,8 @@ function Waves.Start(level)
   Waves.level = level
   Waves.next = 1
   Waves.sent = 0
+  Waves.over = false
+  Waves.playing = false
   D.SetPoints(level.credits)
   D.SetMaxKills(level.kills)
   D.DisableTrapAll()
@@ -91,14 +97,28 @@ function Waves.Start(level)
   DUpdate = Waves.Turn
 end
 
-function Waves.Turn()
-  if Waves.before then Waves.before() end
-  Waves.Update()
+-- Made once: every level runs this file again, and the turn must stay the one function the
+-- update that ran before is told apart from.
+if not Waves.Turn then
+  function Waves.Turn()
+    if Waves.before then Waves.before() end
+    Waves.Update()
+  end
 end
 
 function Waves.Update()
   local level = Waves.level
-  if not level or GameState ~= InLevel then return end
+  if not level then return end
+  -- The published state may still be the last level's for a turn after a start: only an end seen
+  -- after this level's play counts.
+  if GameState == InLevel then Waves.playing = true end
+  if GameState ~= InLevel then
+    if Waves.playing and not Waves.over and (GameState == Victory or GameState == Defeat) then
+      Waves.over = true
+      GameOver(GameState)
+    end
+    return
+  end
   local waves = level.waves
   while Waves.next <= #waves and GameTime >= waves[Waves.next].at do
     Drop(waves[Waves.next])
