@@ -88,6 +88,9 @@ TEST(TrapsRunTest, EveryKindActsTheTowerCrumblesAndExplodes) {
   std::string why;
   ASSERT_TRUE(run.Prepare(&why)) << why;
   run.WriteConfig(400, 300, "traps run");
+  // A fixed seed and step: the same run whatever the machine's load.
+  run.SetEnvironment("DREV_RANDOM_SEED", "27");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
   run.WriteFile("Scripts/Startup.lua", kStartup);
   RunResult r = run.Run(false, 150.0);
   EXPECT_FALSE(r.timedOut);
@@ -146,6 +149,9 @@ TEST(TrapsRunTest, AHammerBoughtForCreditsKillsWhatWalksIntoItAndEachKillPays) {
   std::string why;
   ASSERT_TRUE(run.Prepare(&why)) << why;
   run.WriteConfig(400, 300, "hammer run");
+  // A fixed seed and step: the same run whatever the machine's load.
+  run.SetEnvironment("DREV_RANDOM_SEED", "27");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
   run.WriteFile("Scripts/Startup.lua", kHammerStartup);
   RunResult r = run.Run(false, 120.0);
   EXPECT_FALSE(r.timedOut);
