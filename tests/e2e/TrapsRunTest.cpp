@@ -88,6 +88,9 @@ TEST(TrapsRunTest, EveryKindActsTheTowerCrumblesAndExplodes) {
   std::string why;
   ASSERT_TRUE(run.Prepare(&why)) << why;
   run.WriteConfig(400, 300, "traps run");
+  // A fixed seed and step: the same run whatever the machine's load.
+  run.SetEnvironment("DREV_RANDOM_SEED", "27");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
   run.WriteFile("Scripts/Startup.lua", kStartup);
   RunResult r = run.Run(false, 150.0);
   EXPECT_FALSE(r.timedOut);
@@ -109,6 +112,61 @@ TEST(TrapsRunTest, EveryKindActsTheTowerCrumblesAndExplodes) {
   }
   EXPECT_EQ(messages.count("traps run: tower gone true"), 1u);
   EXPECT_FALSE(run.ReadFile("screenshot0.png").empty()) << "the capture of the traps on their tiles";
+}
+
+// A Hammer bought for credits on the Basic Zorblins' way to the tower: the drop charges its cost
+// once, a second drop on the same tiles is refused and charges nothing, and every Zorblin it
+// kills pays its credits.
+const char* kHammerStartup = R"(
+D.LogicCreateLevel("Scripts/Levels/Arena.lua")
+tower = D.CreateAt("tower", Vector3(256, 0, 256))
+D.SetPoints(100)
+turns, reported = 0, false
+function DUpdate()
+  turns = turns + 1
+  -- Points is published once a turn, so each drop is read back on the turn after it.
+  if turns == 2 then
+    first = D.AttemptTrapDrop("Hammer", Vector3(256, 0, 230), Vector3(0, 0, 1))
+  elseif turns == 3 then
+    afterDrop = Points
+    second = D.AttemptTrapDrop("Hammer", Vector3(256, 0, 230), Vector3(0, 0, 1))
+  elseif turns == 4 then
+    D.Mes("hammer run: drops " .. tostring(first) .. " " .. tostring(second) .. " credits " .. afterDrop .. " " .. Points)
+    for i = 0, 2 do D.CreateAt("Basic", Vector3(255 + i, 0, 196 - 4 * i)) end
+  end
+  if not reported and GameTime > 45 then
+    reported = true
+    D.Mes("hammer run: kills " .. Kills .. " points " .. Points .. " from " .. afterDrop)
+    D.exit()
+  end
+  if CoreTime > 100 then D.exit() end
+end
+)";
+
+TEST(TrapsRunTest, AHammerBoughtForCreditsKillsWhatWalksIntoItAndEachKillPays) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ProgramRun run;
+  std::string why;
+  ASSERT_TRUE(run.Prepare(&why)) << why;
+  run.WriteConfig(400, 300, "hammer run");
+  // A fixed seed and step: the same run whatever the machine's load.
+  run.SetEnvironment("DREV_RANDOM_SEED", "27");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
+  run.WriteFile("Scripts/Startup.lua", kHammerStartup);
+  RunResult r = run.Run(false, 120.0);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  std::string drops, kills;
+  for (const LogEntry& e : run.LogEntries()) {
+    if (e.message.rfind("hammer run: drops", 0) == 0) drops = e.message;
+    if (e.message.rfind("hammer run: kills", 0) == 0) kills = e.message;
+    if (e.message.find("SetLightTime") == std::string::npos) { EXPECT_NE(e.type, "Error") << e.message; }
+  }
+  EXPECT_EQ(drops, "hammer run: drops true false credits 75 75");
+  int k = -1, points = -1, from = -1;
+  ASSERT_EQ(std::sscanf(kills.c_str(), "hammer run: kills %d points %d from %d", &k, &points, &from), 3) << kills;
+  EXPECT_GE(k, 1) << "the Zorblins walk into the Hammer";
+  EXPECT_EQ(points, from + 5 * k) << "each Basic pays its 5 credits";
 }
 
 }  // namespace

@@ -8,11 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-// GCC 12 sees an uninitialised std::function inside <regex>'s automaton in the sanitizer build.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 #include <utility>
