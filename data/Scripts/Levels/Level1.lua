@@ -1,7 +1,10 @@
 -- Level 1, the lesson: a few Basic Zorblins from the north, then the east and west; three cheap
 -- traps to stop them. Win by killing twelve, or by outlasting the three waves.
 D.Create("Data/Maps/Level1.xml")
-D.Create("Data/Camera.xml")
+-- The shared camera file looks south, away from the tower: face it north over the tower.
+local camera = D.Create("Data/Camera.xml")
+camera.SetPosition(Vector3(256, 70, 175))
+camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 150,

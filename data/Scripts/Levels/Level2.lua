@@ -1,7 +1,10 @@
 -- Level 2: Drillers dig under walls and Kamikazes run at the tower; the Fan and the Spring join
 -- the cheap traps.
 D.Create("Data/Maps/Level2.xml")
-D.Create("Data/Camera.xml")
+-- The shared camera file looks south, away from the tower: face it north over the tower.
+local camera = D.Create("Data/Camera.xml")
+camera.SetPosition(Vector3(256, 70, 175))
+camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 200,

@@ -1,7 +1,10 @@
 -- Level 4: squads march with their followers; Miners and Spikers come with them. The zapper, the
 -- laser and the missile are for sale.
 D.Create("Data/Maps/Level4.xml")
-D.Create("Data/Camera.xml")
+-- The shared camera file looks south, away from the tower: face it north over the tower.
+local camera = D.Create("Data/Camera.xml")
+camera.SetPosition(Vector3(256, 70, 175))
+camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 300,

@@ -1,6 +1,9 @@
 -- Level 5: every kind, Stackers and wanderers too, in squads from every side; every trap.
 D.Create("Data/Maps/Level5.xml")
-D.Create("Data/Camera.xml")
+-- The shared camera file looks south, away from the tower: face it north over the tower.
+local camera = D.Create("Data/Camera.xml")
+camera.SetPosition(Vector3(256, 70, 175))
+camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 400,

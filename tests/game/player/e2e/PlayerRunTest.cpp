@@ -246,16 +246,16 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   Do("mousemove --window " + window + " 360 240 sleep 0.05 mousemove --window " + window +
      " 300 240 sleep 0.05 mousemove --window " + window + " 250 240 sleep 0.05 mousemove --window " + window +
      " 200 240 mouseup 1 sleep 2.5");
-  // The farthest it got (a hard landing may end it): left on the screen is -x in the world the
-  // arena's camera looks at (north, over the tower).
+  // The farthest it got (a hard landing may end it): left on the screen is +x in the world the
+  // arena's camera looks at.
   double farthest = x0;
   {
     const std::string t = ReadFile(log.string()).substr(released);
     static const std::regex re(R"(zorblin: (-?[\d.]+) )");
     for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it)
-      farthest = std::min(farthest, std::stod((*it)[1]));
+      farthest = std::max(farthest, std::stod((*it)[1]));
   }
-  EXPECT_GT(x0 - farthest, 10.0) << "thrown along the drag";
+  EXPECT_GT(farthest - x0, 10.0) << "thrown along the drag";
   Shot();  // the hand
 
   // Esc: the in-game menu and the game stands; Esc again: back to play.
