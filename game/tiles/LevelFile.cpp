@@ -211,8 +211,9 @@ bool TileMap::LoadLevelFile(std::string path) {
   } depth;
   CogManager& cogs = CogManager::Instance();
   // Objects of an earlier load leave at the end of the turn; their tiles are freed now so the
-  // new objects can take them and nothing stands on tiles of the old level.
-  for (const char* group : {"walls", "tower", "zorblins", "traps"}) {
+  // new objects can take them and nothing stands on tiles of the old level. The old level's
+  // trees and rocks go too, or they would stand in the next level.
+  for (const char* group : {"walls", "tower", "zorblins", "traps", "doodads"}) {
     for (Cog* cog : cogs.GetGroupCogs(group)) {
       if (auto* tiles = static_cast<TileComp*>(cog->GetComponent(COMP_TILECOMP))) tiles->Release();
     }

@@ -180,8 +180,6 @@ LevelList ParseList(const std::string& b) {
   return l;
 }
 
-bool IsDoodad(const std::string& name) { return name.rfind("Tree", 0) == 0 || name.rfind("Rock", 0) == 0; }
-
 class GameLevelsRun : public ::testing::TestWithParam<int> {};
 
 TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipped) {
@@ -213,10 +211,7 @@ TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipp
   size_t trees = 0, rocks = 0, walls = 0;
   for (size_t i = 0; i < shipped.records.size(); ++i) {
     const Record &a = shipped.records[i], &b = saved.records[i];
-    // Doodads and walls are saved under the name of their cog's composition, not under the
-    // archetype's ("Tree2") or the wall's ("wall"), until Damagable and wall give those names;
-    // the rest of their records must hold.
-    if (!IsDoodad(a.name) && a.name != "wall") { EXPECT_EQ(a.name, b.name) << "record " << i; }
+    EXPECT_EQ(a.name, b.name) << "record " << i;
     for (int k = 0; k < 8; ++k) EXPECT_EQ(a.f[k], b.f[k]) << a.name << " record " << i << " field " << k;
     trees += a.name.rfind("Tree", 0) == 0;
     rocks += a.name.rfind("Rock", 0) == 0;

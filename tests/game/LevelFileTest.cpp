@@ -194,8 +194,10 @@ TEST_F(LevelFileTest, LoadingOverALiveLevelFreesItsTilesFirst) {
   EXPECT_TRUE(TilesOf(towers[0])->IsPlaced());
   CogManager::Instance().DestroyQueued();
   EXPECT_EQ(map->GetTile(5, 5)->occupant, TilesOf(towers[0]));
-  // Doodads are not cleared: the old rock and the new one's record (which found its tiles taken).
-  EXPECT_EQ(CogManager::Instance().GetGroupCogs("doodads").size(), 2u);
+  // The old level's rock goes too, so the new one stands on its tiles instead of beside it.
+  std::vector<Cog*> rocks = CogManager::Instance().GetGroupCogs("doodads");
+  ASSERT_EQ(rocks.size(), 1u);
+  EXPECT_TRUE(TilesOf(rocks[0])->IsPlaced());
 }
 
 TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
