@@ -24,7 +24,10 @@ struct SheetRun {
 
 SheetRun DrawSheets(const std::string& data, const std::string& out, const std::string& only = "") {
   SheetRun run;
-  const std::string command = std::string(DREV_CONTACT_SHEET) + " '" + data + "' '" + out + "' " + only + " 2>&1";
+  // In the sanitizer build the leak check knows the blocks the display libraries keep to exit.
+  const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(DREV_SOURCE_DIR) +
+                              "/tests/common/lsan.supp' " + DREV_CONTACT_SHEET + " '" + data + "' '" + out + "' " +
+                              only + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buf[512];
