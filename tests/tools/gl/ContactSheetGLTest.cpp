@@ -24,10 +24,14 @@ struct SheetRun {
 
 SheetRun DrawSheets(const std::string& data, const std::string& out, const std::string& only = "") {
   SheetRun run;
-  // In the sanitizer build the leak check knows the blocks the display libraries keep to exit.
-  const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(DREV_SOURCE_DIR) +
-                              "/tests/common/lsan.supp' " + DREV_CONTACT_SHEET + " '" + data + "' '" + out + "' " +
-                              only + " 2>&1";
+  std::string command = std::string(DREV_CONTACT_SHEET) + " '" + data + "' '" + out + "' " + only + " 2>&1";
+#ifdef DREV_E2E_KEEP_LOADED
+  // Under the leak checker the GL driver stays loaded to the end, and what it and the display
+  // libraries keep until exit is theirs.
+  command = "LSAN_OPTIONS=suppressions='" + std::string(DREV_SOURCE_DIR) +
+            "/tests/common/lsan.supp' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD='" +
+            DREV_E2E_KEEP_LOADED + "' " + command;
+#endif
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buf[512];
