@@ -70,10 +70,11 @@ function ResumeGame()
 end
 
 -- The start window's buttons.
+-- A new game starts at the first level.
 function StartGame()
 	local menu = D.GetCogName("MainMenu")
 	if menu.IsValid() then menu.CloseWindow("StartWindow") end
-	D.LogicCreateLevel("Scripts/Levels/Arena.lua")
+	D.LogicCreateLevel("Scripts/Levels/Level1.lua")
 end
 
 function QuitGame()

@@ -29,6 +29,12 @@ constexpr double kTimeoutSeconds = 120;
 
 const char* kStartup = R"(-- Player run: the game's own start, with the state reported every few frames.
 dofile("Scripts/GameStartup.lua")
+-- This run plays on the arena, whose open middle and full trap bar the clicks below aim at.
+function StartGame()
+  local menu = D.GetCogName("MainMenu")
+  if menu.IsValid() then menu.CloseWindow("StartWindow") end
+  D.LogicCreateLevel("Scripts/Levels/Arena.lua")
+end
 local frames = 0
 local lastOver = nil
 local zorblin = nil
