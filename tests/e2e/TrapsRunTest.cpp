@@ -92,7 +92,8 @@ TEST(TrapsRunTest, EveryKindActsTheTowerCrumblesAndExplodes) {
   run.SetEnvironment("DREV_RANDOM_SEED", "27");
   run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
   run.WriteFile("Scripts/Startup.lua", kStartup);
-  RunResult r = run.Run(false, 150.0);
+  // Some 2 700 fixed turns: the sanitizer build takes several times the Release build's minute.
+  RunResult r = run.Run(false, 600.0);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   std::set<std::string> messages;
@@ -153,7 +154,7 @@ TEST(TrapsRunTest, AHammerBoughtForCreditsKillsWhatWalksIntoItAndEachKillPays) {
   run.SetEnvironment("DREV_RANDOM_SEED", "27");
   run.SetEnvironment("DREV_FIXED_STEP_MS", "16.666666666666668");
   run.WriteFile("Scripts/Startup.lua", kHammerStartup);
-  RunResult r = run.Run(false, 120.0);
+  RunResult r = run.Run(false, 400.0);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   std::string drops, kills;
