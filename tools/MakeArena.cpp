@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DREV/stream/BinaryWriter.h"
-#include "DREV/stream/Serialization.h"
 #include "platform/gfx/ImageFile.h"
+#include "tools/LevelListWriter.h"
 
 namespace {
 
@@ -79,26 +78,8 @@ bool WriteFlags(const std::string& path) {
       for (const Blob& r : kRocks) blocked = blocked || Inside(r, wx, wz);
       if (blocked) flags[x + z * kTiles] = 0;
     }
-  DREV::BinaryWriter writer;
-  writer.Open(path);
-  int32_t version = 1;
-  uint32_t width = kTiles, depth = kTiles;
-  DREV::SerializeLeaf(writer, "version", version);
-  DREV::SerializeLeaf(writer, "width", width);
-  DREV::SerializeLeaf(writer, "depth", depth);
-  struct Record {};
-  std::vector<Record> objects;
-  if (writer.StartElement("list", "objects", false, 1, &objects)) {
-    DREV::SerializeRecordList(writer, objects, 60, [](DREV::Stream&, Record&) {});
-    writer.EndElement("list", false);
-  }
-  if (writer.StartElement("list", "flags", false, 1, &flags)) {
-    DREV::SerializeList(writer, flags);
-    writer.EndElement("list", false);
-  }
-  const bool ok = writer.IsValid();
-  writer.Close();
-  return ok;
+  std::vector<drevtools::LevelRecord> none;
+  return drevtools::WriteLevelList(path, kTiles, kTiles, none, flags);
 }
 
 }  // namespace

@@ -16,9 +16,8 @@
 
 #include "DREV/math/Quat.h"
 #include "DREV/math/Vector3.h"
-#include "DREV/stream/BinaryWriter.h"
-#include "DREV/stream/Serialization.h"
 #include "platform/gfx/ImageFile.h"
+#include "tools/LevelListWriter.h"
 
 namespace {
 
@@ -117,19 +116,7 @@ bool WriteHeight(const Map& map, const std::string& path) {
   return plat::SaveImageFile(path, plat::ImageFileFormat::Png, img);
 }
 
-struct Record {
-  std::string ObjName;
-  DREV::Vector3 Position;
-  DREV::Quat Orient;
-  float ScaleMod = 1.0f;
-};
-
-void SerializeRecord(DREV::Stream& s, Record& r) {
-  DREV::SerializeLeaf(s, "ObjName", r.ObjName);
-  DREV::SerializeField(s, "Position", r.Position);
-  DREV::SerializeField(s, "Orient", r.Orient);
-  DREV::SerializeLeaf(s, "ScaleMod", r.ScaleMod);
-}
+using Record = drevtools::LevelRecord;
 
 struct Layout {
   std::vector<Record> records;
@@ -214,24 +201,7 @@ Layout MakeLayout(const Level& level, const Map& map) {
 }
 
 bool WriteList(Layout& layout, const std::string& path) {
-  DREV::BinaryWriter writer;
-  writer.Open(path);
-  int32_t version = 1;
-  uint32_t width = kTiles, depth = kTiles;
-  DREV::SerializeLeaf(writer, "version", version);
-  DREV::SerializeLeaf(writer, "width", width);
-  DREV::SerializeLeaf(writer, "depth", depth);
-  if (writer.StartElement("list", "objects", false, 1, &layout.records)) {
-    DREV::SerializeRecordList(writer, layout.records, 60, SerializeRecord);
-    writer.EndElement("list", false);
-  }
-  if (writer.StartElement("list", "flags", false, 1, &layout.flags)) {
-    DREV::SerializeList(writer, layout.flags);
-    writer.EndElement("list", false);
-  }
-  const bool ok = writer.IsValid();
-  writer.Close();
-  return ok;
+  return drevtools::WriteLevelList(path, kTiles, kTiles, layout.records, layout.flags);
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DREV/stream/BinaryWriter.h"
-#include "DREV/stream/Serialization.h"
+#include "tools/LevelListWriter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -28,25 +27,8 @@ int main(int argc, char** argv) {
   for (uint32_t z = 12; z < kSide; ++z) {
     for (uint32_t x = 12; x < kSide; ++x) flags[x + z * kSide] &= ~1u;
   }
-  DREV::BinaryWriter writer;
-  writer.Open((folder / "TestLevel.bin").string());
-  int32_t version = 1;
-  uint32_t width = kSide, depth = kSide;
-  DREV::SerializeLeaf(writer, "version", version);
-  DREV::SerializeLeaf(writer, "width", width);
-  DREV::SerializeLeaf(writer, "depth", depth);
-  struct Record {};
-  std::vector<Record> objects;
-  if (writer.StartElement("list", "objects", false, 1, &objects)) {
-    DREV::SerializeRecordList(writer, objects, 60, [](DREV::Stream&, Record&) {});
-    writer.EndElement("list", false);
-  }
-  if (writer.StartElement("list", "flags", false, 1, &flags)) {
-    DREV::SerializeList(writer, flags);
-    writer.EndElement("list", false);
-  }
-  const bool ok = writer.IsValid();
-  writer.Close();
+  std::vector<drevtools::LevelRecord> none;
+  const bool ok = drevtools::WriteLevelList((folder / "TestLevel.bin").string(), kSide, kSide, none, flags);
   if (!ok) std::fprintf(stderr, "MakeTestLevel: cannot write %s\n", (folder / "TestLevel.bin").string().c_str());
   return ok ? 0 : 1;
 }
