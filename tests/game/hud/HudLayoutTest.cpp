@@ -18,6 +18,7 @@
 #include "game/player/TrapDropButton.h"
 #include "gui/GuiSystem.h"
 #include "gui/Widget.h"
+#include "gui/WidgetComp.h"
 #include "gui/widgets/ToolBase.h"
 
 namespace gametest {
@@ -96,6 +97,29 @@ TEST_F(HudLayoutTest, EveryWidgetOnTheScreenAndNoneOverAnotherAtBothSizes) {
   CheckLayout(800, 600);
   CheckLayout(1920, 1080);
   CheckLayout(800, 600);
+}
+
+TEST_F(HudLayoutTest, TheObjectiveWindowKeepsItsTextAndButtonInsideItsFrame) {
+  DREV::WidgetComp* hud = WidgetsOf("HUD");
+  ASSERT_NE(hud, nullptr);
+  hud->Message("LevelVictoryConditionWindow", "Show", "");
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    ScreenOf(w, h);
+    Rect window, text, button;
+    ASSERT_TRUE(RectOf("LevelVictoryConditionWindow", window));
+    ASSERT_TRUE(RectOf("ObjectiveText", text));
+    ASSERT_TRUE(RectOf("HideVictoryButton", button));
+    // A window's frame is 0.1 units wide all round (a unit is a third of two screen heights).
+    const int border = int(0.1f * float(h) / 1.5f);
+    for (auto [name, r] : {std::pair{"text", text}, std::pair{"button", button}}) {
+      EXPECT_GE(r.left, window.left + border) << name << " " << Show(r) << " in " << Show(window);
+      EXPECT_LE(r.right, window.right - border) << name << " " << Show(r) << " in " << Show(window);
+      EXPECT_GE(r.top, window.top + border) << name << " " << Show(r) << " in " << Show(window);
+      EXPECT_LE(r.bottom, window.bottom - border) << name << " " << Show(r) << " in " << Show(window);
+    }
+    EXPECT_FALSE(Overlap(text, button)) << Show(text) << " " << Show(button);
+  }
 }
 
 TEST_F(HudLayoutTest, TheTrapBarAtTheMouseStaysWholeOnTheScreen) {
