@@ -2,20 +2,15 @@
 // restarted from the in-game menu, played, left for the start window and started again leaves
 // exactly the cogs of the first time at each step; levels that cannot come up (missing, damaged,
 // failing scripts) are reported, the start window comes back and starts a good level, and the
-// player's settings stay; the settings window is worked with the real mouse.
-#include <chrono>
-#include <cstdlib>
+// player's settings stay. The settings window's run with the real mouse is in gl/.
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
-#include "common/ProgramProcess.h"
-#include "common/TempDir.h"
 
 using e2e::LogEntry;
 using e2e::ProgramRun;
