@@ -1,8 +1,9 @@
 // Whole-program runs of the menus on the shipped start-up: a level started from the start window,
 // restarted from the in-game menu, played, left for the start window and started again leaves
-// exactly the cogs of the first time at each step; levels that cannot come up (missing, damaged,
-// failing scripts) are reported, the start window comes back and starts a good level, and the
-// player's settings stay. The settings window's run with the real mouse is in gl/.
+// exactly the cogs of the first time at each step, and the next level after a victory is found by
+// its names; levels that cannot come up (missing, damaged, failing scripts) are reported, the
+// start window comes back and starts a good level, and the player's settings stay. The settings
+// window's run with the real mouse is in gl/.
 #include <map>
 #include <regex>
 #include <string>
@@ -49,7 +50,7 @@ end
 )";
 
 // Start, the in-game menu, Restart, a few seconds of play with the first wave down, back to the
-// start window, start again. 100 ms a turn.
+// start window, start again; won, the game-over window's next level. 100 ms a turn.
 const char* kCycle = R"(
 function Step(t)
   if t == 5 then Census("menu"); StartGame() end
@@ -66,8 +67,9 @@ function Step(t)
   end
   if t == 130 then Say("played zorblins " .. NumZorblins .. " state " .. GameState); QuitToMenu() end
   if t == 135 then Census("menu again"); Say("window " .. MainMenu.GetCurrentWindow() .. Names()); StartGame() end
-  if t == 150 then Census("level again"); Say("again" .. Names()) end
-  if t == 151 then D.exit() end
+  if t == 150 then Census("level again"); Say("again" .. Names()); D.Win() end
+  if t == 155 then StartNextLevel() end
+  if t == 170 then Say("next" .. Names() .. " state " .. GameState); D.exit() end
 end
 )";
 
@@ -165,6 +167,11 @@ TEST(MenuRun, RestartAndReturnToTheMenuLeaveExactlyTheCogsOfTheFirstTime) {
   EXPECT_NE(played.find(" state 0"), std::string::npos) << played;
   EXPECT_TRUE(Said(o, "window StartWindow Level false Tower false HUD false Cursor false Camera false"));
   EXPECT_TRUE(Said(o, "again Level true Tower true HUD true Cursor true Camera true"));
+  EXPECT_TRUE(Said(o, "next Level true Tower true HUD true Cursor true Camera true state 0"))
+      << "the next level's cogs are found by their names: " << Line(o, "next");
+  bool second = false;
+  for (const LogEntry& e : o.entries) second |= e.message == "Starting Level: Scripts/Levels/Level2.lua";
+  EXPECT_TRUE(second);
 }
 
 // Levels that cannot come up: the start window comes back with nothing of them left, the error is
