@@ -120,7 +120,7 @@ end
 
 -- A level that did not come up whole (its script missing or failing, its level cog or list
 -- unreadable, no tower) is taken away again and the start window comes back; the causes are in
--- the log before this error entry.
+-- the log before the error entry this raises, which ends the update it is raised in.
 local function LevelCameUp()
 	return D.GetCogName("Level").IsValid() and D.GetCogName("Tower").IsValid() and Waves ~= nil and Waves.level ~= nil
 end
