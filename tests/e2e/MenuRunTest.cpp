@@ -49,15 +49,20 @@ function DUpdate()
 end
 )";
 
-// Start, the in-game menu, Restart, a few seconds of play with the first wave down, back to the
-// start window, start again; won, the game-over window's next level. 100 ms a turn.
+// Start; with the first wave down on its parachutes, a Pit bought and a bomb's explosion, the
+// in-game menu and Restart; a few seconds of play with the first wave down again, back to the start
+// window, start again; won, the game-over window's next level. 100 ms a turn.
 const char* kCycle = R"(
 function Step(t)
   if t == 5 then Census("menu"); StartGame() end
   if t == 20 then Census("level") end
-  if t == 21 then OpenInGame() end
-  if t == 23 then Say("menu open paused " .. tostring(D.IsPaused())); RestartLevel() end
-  if t == 40 then
+  if t == 75 then
+    Say("bought " .. tostring(D.AttemptTrapDrop("Pit", Vector3(256, 0, 300), Vector3(1, 0, 0))))
+    D.DropBomb(Vector3(256, 0, 340))
+  end
+  if t == 78 then Census("playing"); OpenInGame() end
+  if t == 80 then Say("menu open paused " .. tostring(D.IsPaused())); RestartLevel() end
+  if t == 95 then
     Census("restarted")
     Say("restarted paused " .. tostring(D.IsPaused()) .. Names())
     -- Esc's request opens the menu only when the restart hid it.
@@ -65,11 +70,11 @@ function Step(t)
     Say("request paused " .. tostring(D.IsPaused()))
     ResumeGame()
   end
-  if t == 130 then Say("played zorblins " .. NumZorblins .. " state " .. GameState); QuitToMenu() end
-  if t == 135 then Census("menu again"); Say("window " .. MainMenu.GetCurrentWindow() .. Names()); StartGame() end
-  if t == 150 then Census("level again"); Say("again" .. Names()); D.Win() end
-  if t == 155 then StartNextLevel() end
-  if t == 170 then Say("next" .. Names() .. " state " .. GameState); D.exit() end
+  if t == 180 then Say("played zorblins " .. NumZorblins .. " state " .. GameState); QuitToMenu() end
+  if t == 185 then Census("menu again"); Say("window " .. MainMenu.GetCurrentWindow() .. Names()); StartGame() end
+  if t == 200 then Census("level again"); Say("again" .. Names()); D.Win() end
+  if t == 205 then StartNextLevel() end
+  if t == 220 then Say("next" .. Names() .. " state " .. GameState); D.exit() end
 end
 )";
 
@@ -154,6 +159,12 @@ TEST(MenuRun, RestartAndReturnToTheMenuLeaveExactlyTheCogsOfTheFirstTime) {
   EXPECT_EQ(Count(level, "HandBase Cursor"), 1);
   EXPECT_EQ(Count(level, "CameraBase Camera"), 1);
   EXPECT_GE(Count(level, "DoodadBase "), 30);
+  // What the restart has to take away.
+  const auto& playing = o.census["playing"];
+  EXPECT_GT(Count(playing, "Zorblin "), 0);
+  EXPECT_EQ(Count(playing, "TrapBase "), 1);
+  EXPECT_EQ(Count(playing, "ExplosionBase "), 1) << "the bomb's explosion";
+  EXPECT_TRUE(Said(o, "bought true"));
   EXPECT_EQ(o.census["restarted"], level) << "the restart left a cog of the old level or lost one";
   EXPECT_EQ(o.census["menu again"], menu) << "the level left a cog behind on the way to the menu";
   EXPECT_EQ(o.census["level again"], level);
