@@ -124,14 +124,17 @@ TEST(ScreensRun, TheStartWindowTheLevelsHudAndTheGameOverWindowShowAsDrawn) {
   EXPECT_GT(Share(m, Box{310, 250, 490, 440}, Light), 0.005) << "the buttons' labels";
   EXPECT_LT(Share(m, Box{0, 0, kW, kH}, Ground), 0.05) << "no scene behind the menu";
 
-  // The level: ground fills the view's lower middle; the HUD's trap bar (blue frame) runs along
-  // the bottom left, the tower's bar and the counters' light text along the top.
+  // The level: ground fills the view's lower middle; the HUD's trap bar (dark, its empty slots
+  // after the three buttons) runs along the bottom left with nothing below it, the tower's
+  // upright gauge stands at the top left under its label, the counters' light text along the
+  // top.
   const plat::Image& l = level.Face();
   EXPECT_GT(Share(l, Box{200, 300, 600, 500}, Ground), 0.8) << "the terrain";
-  EXPECT_GT(Share(l, Box{12, 522, 610, 576}, Blue), 0.3) << "the trap bar";
+  EXPECT_GT(Share(l, Box{160, 556, 600, 578}, Dark), 0.8) << "the trap bar";
+  EXPECT_LT(Share(l, Box{12, 588, 612, 600}, Light), 0.001) << "nothing hangs below the trap bar";
   EXPECT_GT(Share(l, Box{10, 10, 60, 28}, Light), 0.005) << "the label Tower";
   EXPECT_GT(Share(l, Box{345, 10, 405, 28}, Light), 0.005) << "the label Credits";
-  EXPECT_GT(Share(l, Box{145, 18, 335, 38}, Green), 0.8) << "the tower's bar, full";
+  EXPECT_GT(Share(l, Box{26, 45, 46, 195}, Green), 0.8) << "the tower's gauge, full";
 
   // The game-over window: its blue frame and dark panel over the middle, the title and the
   // statistics in light lettering; the level still shows at the screen's edges.
