@@ -1,8 +1,11 @@
-// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower are queued
-// for destruction in the same turn as the next level makes its own, and from that turn on the
-// HUD shows the new tower, the camera and the level are the new ones, and the tower is found by
-// its name.
+// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower go and the
+// next level makes its own; from the first turn of the new HUD on it shows the new tower, the
+// well-known names belong to the new level's cogs and the new ground is the current one.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
 
 #include "../player/PlayerWorld.h"
 #include "DREV/call/ArgumentBuffer.h"
@@ -10,7 +13,9 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/core/DataController.h"
+#include "game/tiles/TileMap.h"
 #include "game/traps/BaseTower.h"
+#include "graphics/terrain/HeightMap.h"
 #include "gui/widgets/ImageBox.h"
 
 namespace gametest {
@@ -41,29 +46,41 @@ TEST_F(NextLevelHudTest, TheTowerBarReadsTheNewLevelsTowerFromTheFirstTurn) {
   Tower()->CurrentHP = Tower()->MaxHP / 2;
   StepTurns(1);
   EXPECT_FLOAT_EQ(TowerBar(), 0.5f);
-  DREV::Cog* oldTower = Named("Tower");
-  DREV::Cog* oldHud = Named("HUD");
-  DREV::Cog* oldCamera = Named("Camera");
-  DREV::Cog* oldLevel = Named("Level");
+  const char* kNames[] = {"Tower", "HUD", "Camera", "Level", "Cursor"};
+  std::map<std::string, uint32_t> oldIDs;
+  for (const char* name : kNames) {
+    ASSERT_NE(Named(name), nullptr) << name;
+    oldIDs[name] = Named(name)->GetID();
+  }
   Data()->SetGameState(DREV::kVictory);
   StepTurns(2);
   DREV::ArgumentCursor args = DREV::ArgumentBuffer::Acquire();
   ASSERT_TRUE(DREV::ScriptSystem::Instance().CallFunction("StartNextLevel", args));
-  // In the turn of the change the old cogs are still there, queued.
-  for (const char* name : {"Tower", "HUD", "Camera", "Level", "Cursor"}) EXPECT_NE(Named(name), nullptr) << name;
-  EXPECT_NE(Named("Tower"), oldTower);
-  EXPECT_NE(Named("HUD"), oldHud);
-  for (int turn = 0; turn < 3; ++turn) {
+  // The old level goes first; the turn the new HUD is there, and every turn after, it shows the
+  // new level's whole tower, and the well-known names belong to the new level's cogs.
+  auto newHud = [&] { return Named("HUD") && Named("HUD")->GetID() != oldIDs["HUD"]; };
+  int waited = 0;
+  while (!newHud() && waited < 20) {
     StepTurns(1);
-    EXPECT_EQ(GameState(), DREV::kInLevel) << "turn " << turn;
-    for (const char* name : {"Tower", "HUD", "Camera", "Level", "Cursor"})
-      EXPECT_NE(Named(name), nullptr) << name << " turn " << turn;
-    ASSERT_NE(Tower(), nullptr) << "turn " << turn;
-    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP) << "turn " << turn;
-    EXPECT_FLOAT_EQ(TowerBar(), 1.0f) << "turn " << turn;
+    ++waited;
   }
-  EXPECT_NE(Named("Camera"), oldCamera);
-  EXPECT_NE(Named("Level"), oldLevel);
+  ASSERT_TRUE(newHud()) << "no new HUD after " << waited << " turns";
+  for (int turn = 0; turn < 3; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    StepTurns(1);
+    EXPECT_EQ(GameState(), DREV::kInLevel);
+    for (const char* name : kNames) {
+      ASSERT_NE(Named(name), nullptr) << name;
+      EXPECT_NE(Named(name)->GetID(), oldIDs[name]) << name;
+    }
+    ASSERT_NE(Tower(), nullptr);
+    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP);
+    EXPECT_FLOAT_EQ(TowerBar(), 1.0f);
+    // The ground of the new level is the current one (the hand, the minimap and the camera's
+    // bounds read it).
+    EXPECT_NE(DREV::HeightMap::Active, nullptr);
+    EXPECT_NE(DREV::TileMap::Current(), nullptr);
+  }
   EXPECT_EQ(Data()->GetKillTarget(), 25);  // level 2's
 }
 
