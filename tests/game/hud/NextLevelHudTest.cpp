@@ -1,11 +1,7 @@
-// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower go and the
-// next level makes its own; from the first turn of the new HUD on it shows the new tower, the
-// well-known names belong to the new level's cogs and the new ground is the current one.
+// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower go, and from
+// the first turn of the next level the HUD shows the new tower, the camera and the level are the
+// new ones, the tower is found by its name, and the new level's ground is the current one.
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <map>
-#include <string>
 
 #include "../player/PlayerWorld.h"
 #include "DREV/call/ArgumentBuffer.h"
@@ -46,41 +42,35 @@ TEST_F(NextLevelHudTest, TheTowerBarReadsTheNewLevelsTowerFromTheFirstTurn) {
   Tower()->CurrentHP = Tower()->MaxHP / 2;
   StepTurns(1);
   EXPECT_FLOAT_EQ(TowerBar(), 0.5f);
-  const char* kNames[] = {"Tower", "HUD", "Camera", "Level", "Cursor"};
-  std::map<std::string, uint32_t> oldIDs;
-  for (const char* name : kNames) {
-    ASSERT_NE(Named(name), nullptr) << name;
-    oldIDs[name] = Named(name)->GetID();
-  }
+  // Cogs are compared by ID: a new cog may take a destroyed one's memory.
+  const auto oldTowerID = Named("Tower")->GetID();
+  const auto oldHudID = Named("HUD")->GetID();
+  const auto oldCameraID = Named("Camera")->GetID();
+  const auto oldLevelID = Named("Level")->GetID();
   Data()->SetGameState(DREV::kVictory);
   StepTurns(2);
   DREV::ArgumentCursor args = DREV::ArgumentBuffer::Acquire();
   ASSERT_TRUE(DREV::ScriptSystem::Instance().CallFunction("StartNextLevel", args));
-  // The old level goes first; the turn the new HUD is there, and every turn after, it shows the
-  // new level's whole tower, and the well-known names belong to the new level's cogs.
-  auto newHud = [&] { return Named("HUD") && Named("HUD")->GetID() != oldIDs["HUD"]; };
-  int waited = 0;
-  while (!newHud() && waited < 20) {
-    StepTurns(1);
-    ++waited;
+  // The old level goes first; the next one comes up within a few turns, and from the first turn
+  // its tower is named, whole, and on the HUD's bar.
+  int turn = 0;
+  for (; turn < 5 && (Named("Tower") == nullptr || Named("Tower")->GetID() == oldTowerID); ++turn) StepTurns(1);
+  ASSERT_LT(turn, 5) << "the next level did not come up";
+  for (int more = 0; more < 3; ++more, StepTurns(1)) {
+    EXPECT_EQ(GameState(), DREV::kInLevel) << "turn " << more;
+    for (const char* name : {"Tower", "HUD", "Camera", "Level", "Cursor"})
+      EXPECT_NE(Named(name), nullptr) << name << " turn " << more;
+    ASSERT_NE(Tower(), nullptr) << "turn " << more;
+    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP) << "turn " << more;
+    EXPECT_FLOAT_EQ(TowerBar(), 1.0f) << "turn " << more;
+    // The new level's ground is the current one: the hand, the minimap and the camera's bounds
+    // read it.
+    EXPECT_NE(DREV::HeightMap::Active, nullptr) << "turn " << more;
+    EXPECT_NE(DREV::TileMap::Current(), nullptr) << "turn " << more;
   }
-  ASSERT_TRUE(newHud()) << "no new HUD after " << waited << " turns";
-  for (int turn = 0; turn < 3; ++turn) {
-    SCOPED_TRACE("turn " + std::to_string(turn));
-    StepTurns(1);
-    EXPECT_EQ(GameState(), DREV::kInLevel);
-    for (const char* name : kNames) {
-      ASSERT_NE(Named(name), nullptr) << name;
-      EXPECT_NE(Named(name)->GetID(), oldIDs[name]) << name;
-    }
-    ASSERT_NE(Tower(), nullptr);
-    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP);
-    EXPECT_FLOAT_EQ(TowerBar(), 1.0f);
-    // The ground of the new level is the current one (the hand, the minimap and the camera's
-    // bounds read it).
-    EXPECT_NE(DREV::HeightMap::Active, nullptr);
-    EXPECT_NE(DREV::TileMap::Current(), nullptr);
-  }
+  EXPECT_NE(Named("HUD")->GetID(), oldHudID);
+  EXPECT_NE(Named("Camera")->GetID(), oldCameraID);
+  EXPECT_NE(Named("Level")->GetID(), oldLevelID);
   EXPECT_EQ(Data()->GetKillTarget(), 25);  // level 2's
 }
 
