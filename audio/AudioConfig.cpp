@@ -28,7 +28,8 @@ bool AudioConfig::Load(const std::string& fileName) {
     Log("Audio settings file " + fileName + " is missing: the default settings are used", LOG_ERROR);
     return false;
   }
-  XMLLoader loader(fileName);
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
   bool opened = loader.IsValid();
   if (loader.StartElement("serializable", nullptr, false, kAudioConfigRecordSize, this)) {
     Serialize(loader);

@@ -22,7 +22,8 @@ void GraphicsSettings::Serialize(Stream& s) {
 }
 
 bool GraphicsSettings::Load(const std::string& fileName) {
-  XMLLoader loader(fileName);
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
   if (!loader.IsValid()) return false;
   Serialize(loader);
   loader.Close();

@@ -142,7 +142,8 @@ void GuiSystem::Init(plat::GfxDevice& device) {
   if (!FileExists(configFile)) {
     Log("GUI settings file missing: " + configFile + "; using the defaults", LOG_ERROR);
   } else {
-    XMLLoader loader(configFile);
+    // A file of another version keeps what it holds by name; the loader reports the rest.
+    XMLLoader loader(configFile, XMLLoader::Match::BY_NAME);
     if (loader.StartElement("serializable", nullptr, false, kGuiConfigRecordSize, &config)) {
       config.Serialize(loader);
       loader.EndElement("serializable", false);

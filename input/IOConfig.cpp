@@ -15,7 +15,8 @@ void IOConfig::Serialize(Stream& s) {
 }
 
 bool IOConfig::Load(const std::string& fileName) {
-  XMLLoader loader(fileName);
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
   bool opened = loader.IsValid();
   if (loader.StartElement("serializable", nullptr, false, kIOConfigRecordSize, this)) {
     Serialize(loader);

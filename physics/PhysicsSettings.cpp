@@ -30,21 +30,21 @@ bool PhysicsSettings::Load(const std::string& fileName) {
     return false;
   }
   PhysicsSettings read;
-  XMLLoader loader(fileName);
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
   if (loader.StartElement("serializable", nullptr, false, kPhysicsSettingsRecordSize, &read)) {
     read.Serialize(loader);
     loader.EndElement("serializable", false);
   }
-  bool valid = loader.IsValid();
   loader.Close();
+  const bool valid = loader.IsValid();
   if (!valid) {
-    // Once a tag is out of place the values after it may come from the wrong elements.
     Log("Physics settings file malformed: " + fileName + "; using the defaults", LOG_ERROR);
     *this = defaults;
     return false;
   }
   // Each setting has its range; one outside is clamped, or the default is kept.
-  bool ok = true;
+  bool ok = loader.Matched();
   auto check = [&](float& value, float fallback, const std::string& key, ValueRange range) {
     if (CheckValue(value, fallback, range, fileName, key) != RangeCheck::INSIDE) ok = false;
   };

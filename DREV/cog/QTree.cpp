@@ -16,7 +16,6 @@ namespace {
 
 QTree* gInstance = nullptr;
 
-constexpr int32_t kUnreadDepth = std::numeric_limits<int32_t>::min();
 
 size_t NodeCountFor(int32_t depth) { return ((size_t(1) << (2 * (depth + 1))) - 1) / 3; }
 
@@ -42,9 +41,10 @@ QTree::~QTree() {
 QTree* QTree::Instance() { return gInstance; }
 
 bool QTree::Init(const std::string& file) {
-  // A field the loader does not reach keeps its mark.
-  QTreeConfig read{std::numeric_limits<float>::quiet_NaN(), kUnreadDepth};
-  XMLLoader loader(file);
+  // Read by name: a field the file lacks, or holds in another type, keeps its default and the
+  // loader reports it.
+  QTreeConfig read{kDefaultWorldCubeSize, kDefaultQuadTreeDepth};
+  XMLLoader loader(file, XMLLoader::Match::BY_NAME);
   bool opened = loader.IsValid();
   if (opened && loader.StartElement("serializable", nullptr, false, kQTreeConfigRecordSize, &read)) {
     SerializeLeaf(loader, "WorldCubeSize", read.WorldCubeSize);
@@ -53,10 +53,9 @@ bool QTree::Init(const std::string& file) {
   }
   loader.Close();
   mConfig = read;
-  bool ok = true;
-  if (!opened || std::isnan(read.WorldCubeSize) || read.QuadTreeDepth == kUnreadDepth) {
-    // The loader has reported it. In a record with a field missing the other may have been
-    // read from the wrong element, so none of it is used.
+  bool ok = loader.Matched();
+  if (!opened) {
+    // The loader has reported it.
     Console::Instance().Log("Quad tree configuration incomplete in " + file + ": using WorldCubeSize " +
                                 ToString(kDefaultWorldCubeSize) + " and QuadTreeDepth " +
                                 std::to_string(kDefaultQuadTreeDepth),

@@ -11,14 +11,14 @@ EngineConfig& EngineConfig::Instance() {
 }
 
 bool EngineConfig::Load(const std::string& fileName) {
-  XMLLoader loader(fileName);
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
   if (loader.StartElement("EngineConfig", nullptr, false, 1, this)) {
     Serialize(loader);
     loader.EndElement("EngineConfig", false);
   }
-  bool ok = loader.IsValid();
   loader.Close();
-  return ok;
+  return loader.IsValid() && loader.Matched();
 }
 
 void EngineConfig::Serialize(Stream& s) {

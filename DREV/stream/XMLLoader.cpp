@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DREV/base/Assert.h"
+#include "DREV/base/Log.h"
 
 namespace DREV {
 
@@ -63,9 +64,12 @@ void Report(const char* expression, int line, const std::string& message) {
 
 }  // namespace
 
-XMLLoader::XMLLoader(const std::string& fileName) { Open(fileName); }
+XMLLoader::XMLLoader(const std::string& fileName, Match match) : mMatch(match) { Open(fileName); }
+
+XMLLoader::~XMLLoader() { ReportMismatches(); }
 
 void XMLLoader::Open(const std::string& fileName) {
+  ReportMismatches();
   mFileName = fileName;
   mAtEnd = mEmptyValue = mEndConsumed = mFailed = false;
   mValid = mReader.Open(fileName);
@@ -73,15 +77,163 @@ void XMLLoader::Open(const std::string& fileName) {
     Report("isvalid", __LINE__, "Error Opening XML File, Filename: " + fileName);
     return;
   }
-  SkipRoot();
+  if (mMatch == Match::BY_NAME) {
+    ReadTree();
+  } else {
+    SkipRoot();
+  }
 }
 
-void XMLLoader::OpenText(std::string text, const std::string& name) {
+void XMLLoader::OpenText(std::string text, const std::string& name, Match match) {
+  ReportMismatches();
+  mMatch = match;
   mFileName = name;
   mAtEnd = mEmptyValue = mEndConsumed = mFailed = false;
   mReader.OpenText(std::move(text));
   mValid = true;
-  SkipRoot();
+  if (mMatch == Match::BY_NAME) {
+    ReadTree();
+  } else {
+    SkipRoot();
+  }
+}
+
+void XMLLoader::ReadTree() {
+  mNodes.clear();
+  mFrames.clear();
+  mMismatches.clear();
+  mNoRecord = mLeafOpen = mReported = false;
+  mDataSize = mReader.BytesLeft();
+  mNodes.emplace_back();  // the document
+  // Built without recursion, nodes by index, so that no nesting depth can exhaust the stack.
+  std::vector<uint32_t> open{0};
+  while (mReader.ReadNext()) {
+    if (mReader.Kind() == XMLReader::TOKEN_TEXT) continue;
+    const std::string& tag = mReader.ElementName();
+    if (mReader.Kind() == XMLReader::TOKEN_END_TAG) {
+      // Closes the innermost open element of that name; a stray end tag is passed over.
+      for (size_t i = open.size(); i-- > 1;) {
+        if (mNodes[open[i]].tag == tag) {
+          open.resize(i);
+          break;
+        }
+      }
+      continue;
+    }
+    if (!tag.empty() && tag[0] == '?') continue;  // the declaration
+    Node n;
+    n.tag = tag;
+    mReader.Attributes(n.attributes);
+    for (const auto& [key, value] : n.attributes) {
+      if (key == "name") n.name = value;
+    }
+    const bool opens = !mReader.IsEmpty();
+    n.noValue = mReader.IsEmpty() && !mReader.IsEmptyPair();
+    if (opens) mReader.ReadValue(n.value);
+    const auto index = static_cast<uint32_t>(mNodes.size());
+    mNodes[open.back()].children.push_back(index);
+    mNodes.push_back(std::move(n));
+    if (opens) open.push_back(index);
+  }
+  mReader.Close();
+  // The root element (whatever its name) holds the record.
+  const std::vector<uint32_t>& top = mNodes[0].children;
+  mFrames.push_back(Frame{top.empty() ? 0u : top[0], 0, std::string()});
+}
+
+const std::string* XMLLoader::NodeAttribute(const char* key) const {
+  if (mFrames.size() <= 1) return nullptr;
+  for (const auto& [k, v] : mNodes[mFrames.back().node].attributes) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+bool XMLLoader::StartByName(const char* typeTag, const char* fieldName, bool leaf) {
+  mLeafOpen = false;
+  if (!mValid || mFrames.empty()) return false;
+  const bool record = mFrames.size() == 1;
+  Frame& frame = mFrames.back();
+  const Node& parent = mNodes[frame.node];
+  int64_t found = -1;
+  std::string path;
+  if (fieldName) {
+    path = frame.path.empty() ? std::string(fieldName) : frame.path + "." + fieldName;
+    for (uint32_t c : parent.children) {
+      if (!mNodes[c].used && mNodes[c].name == fieldName) {
+        found = c;
+        break;
+      }
+    }
+  } else {
+    // Entries of a list, and the record itself, have no name: they go by order.
+    while (frame.cursor < parent.children.size() && mNodes[parent.children[frame.cursor]].used) ++frame.cursor;
+    path = frame.path + "[" + std::to_string(frame.cursor) + "]";
+    if (frame.cursor < parent.children.size()) found = parent.children[frame.cursor++];
+  }
+  if (found < 0) {
+    if (record) {
+      mNoRecord = true;
+    } else {
+      mMismatches.push_back(path + " is missing");
+    }
+    return false;
+  }
+  Node& n = mNodes[size_t(found)];
+  n.used = true;
+  if (typeTag && n.tag != typeTag) {
+    if (record) {
+      mNoRecord = true;
+    } else {
+      mMismatches.push_back(path + " is of type " + n.tag + ", not " + typeTag);
+    }
+    return false;
+  }
+  if (leaf && n.noValue) return false;
+  mFrames.push_back(Frame{uint32_t(found), 0, record ? std::string() : path});
+  if (leaf) {
+    mValue = n.value;
+    mLeafOpen = true;
+  }
+  return true;
+}
+
+void XMLLoader::EndByName() {
+  mLeafOpen = false;
+  if (mFrames.size() <= 1) return;
+  NoteUnused(mFrames.back());
+  mFrames.pop_back();
+}
+
+void XMLLoader::NoteUnused(const Frame& frame) {
+  for (uint32_t c : mNodes[frame.node].children) {
+    const Node& n = mNodes[c];
+    if (n.used) continue;
+    const std::string name = n.name.empty() ? "<" + n.tag + ">" : n.name;
+    mMismatches.push_back((frame.path.empty() ? name : frame.path + "." + name) + " is not known here");
+  }
+}
+
+void XMLLoader::NoteBadValue(const char* type) {
+  mMismatches.push_back(mFrames.back().path + " holds \"" + mValue + "\", not a value of type " + type);
+}
+
+void XMLLoader::ReportMismatches() {
+  if (mMatch != Match::BY_NAME || mReported || mFrames.empty()) return;
+  mReported = true;
+  // What the record's element holds beyond it, and anything beside the record in the file.
+  while (mFrames.size() > 1) EndByName();
+  if (!mNoRecord) NoteUnused(mFrames[0]);
+  if (mNoRecord) {
+    Log("Settings file " + mFileName + " holds no settings record: every setting keeps its value; the file is left as it is",
+        LOG_ERROR);
+    return;
+  }
+  if (mMismatches.empty()) return;
+  std::string text = "Settings file " + mFileName + " is from another version: ";
+  for (size_t i = 0; i < mMismatches.size(); ++i) text += (i ? "; " : "") + mMismatches[i];
+  text += ". Those settings keep their values, the rest are read; the file is left as it is";
+  Log(text, LOG_ERROR);
 }
 
 void XMLLoader::SkipRoot() {
@@ -90,7 +242,10 @@ void XMLLoader::SkipRoot() {
   if (mReader.Kind() == XMLReader::TOKEN_START_TAG && mReader.ElementName() == "?xml") { mReader.ReadNext(); }
 }
 
-void XMLLoader::Close() { mReader.Close(); }
+void XMLLoader::Close() {
+  ReportMismatches();
+  mReader.Close();
+}
 
 bool XMLLoader::NextTag() {
   while (mReader.ReadNext()) {
@@ -108,9 +263,9 @@ void XMLLoader::ReportMismatch(const char* which, const char* expected) {
 }
 
 bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool leaf, int code, void* address) {
-  (void)fieldName;
   (void)code;
   (void)address;
+  if (mMatch == Match::BY_NAME) return StartByName(typeTag, fieldName, leaf);
   mEmptyValue = mEndConsumed = false;
   if (!mValid || mAtEnd) return false;
   if (!NextTag()) {
@@ -137,6 +292,10 @@ bool XMLLoader::StartElement(const char* typeTag, const char* fieldName, bool le
 
 void XMLLoader::EndElement(const char* typeTag, bool leaf) {
   (void)leaf;
+  if (mMatch == Match::BY_NAME) {
+    EndByName();
+    return;
+  }
   mEmptyValue = false;
   if (mEndConsumed) {
     mEndConsumed = false;
@@ -155,6 +314,7 @@ void XMLLoader::EndElement(const char* typeTag, bool leaf) {
 }
 
 bool XMLLoader::TakeValue() {
+  if (mMatch == Match::BY_NAME) return mLeafOpen;
   if (!mValid || mAtEnd) return false;
   if (mEmptyValue) {
     mValue.clear();
@@ -177,38 +337,52 @@ void XMLLoader::ValueChar(char& value) {
 }
 
 void XMLLoader::ValueBool(bool& value) {
-  if (TakeValue()) ParseBool(mValue, value);
+  if (TakeValue() && !ParseBool(mValue, value) && mMatch == Match::BY_NAME) NoteBadValue("bool");
 }
 
-void XMLLoader::ValueUInt(uint32_t& value) {
-  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
+template <class T>
+void XMLLoader::ValueNumber(T& value, const char* type) {
+  if (!TakeValue() || ParseNumber(mValue, value)) return;
+  // By name the field's entry in the file's report says it; no second report.
+  if (mMatch == Match::BY_NAME) {
+    NoteBadValue(type);
+  } else {
+    mUnreadValue = true;
+  }
 }
 
-void XMLLoader::ValueDouble(double& value) {
-  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
-}
+void XMLLoader::ValueUInt(uint32_t& value) { ValueNumber(value, "uint"); }
+void XMLLoader::ValueDouble(double& value) { ValueNumber(value, "real"); }
+void XMLLoader::ValueInt(int32_t& value) { ValueNumber(value, "int"); }
+void XMLLoader::ValueFloat(float& value) { ValueNumber(value, "real"); }
 
-void XMLLoader::ValueInt(int32_t& value) {
-  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
-}
-
-void XMLLoader::ValueFloat(float& value) {
-  if (TakeValue() && !ParseNumber(mValue, value)) mUnreadValue = true;
+const std::string* XMLLoader::FindAttribute(const char* key) const {
+  if (!key) return nullptr;
+  return mMatch == Match::BY_NAME ? NodeAttribute(key) : mReader.FindAttribute(key);
 }
 
 void XMLLoader::AttributeString(const char* key, std::string& value) {
-  if (!key) return;
-  if (const std::string* v = mReader.FindAttribute(key)) value = *v;
+  if (const std::string* v = FindAttribute(key)) value = *v;
 }
 
 void XMLLoader::AttributeUInt(const char* key, uint32_t& value) {
-  if (!key) return;
-  if (const std::string* v = mReader.FindAttribute(key)) ParseNumber(*v, value);
+  const std::string* v = FindAttribute(key);
+  if (mMatch == Match::BY_NAME && mFrames.size() > 1 && key && std::strcmp(key, "size") == 0) {
+    // A list holds the entries it holds, whatever its count says.
+    const auto held = static_cast<uint32_t>(mNodes[mFrames.back().node].children.size());
+    uint32_t said = 0;
+    if (!v || !ParseNumber(*v, said) || said != held) {
+      mMismatches.push_back(mFrames.back().path + " says " + (v ? *v : std::string("no")) + " entries and holds " +
+                            std::to_string(held));
+    }
+    value = held;
+    return;
+  }
+  if (v) ParseNumber(*v, value);
 }
 
 void XMLLoader::AttributeBool(const char* key, bool& value) {
-  if (!key) return;
-  if (const std::string* v = mReader.FindAttribute(key)) ParseBool(*v, value);
+  if (const std::string* v = FindAttribute(key)) ParseBool(*v, value);
 }
 
 }  // namespace DREV

@@ -252,6 +252,21 @@ const std::string* XMLReader::FindAttribute(const std::string& name) const {
   return nullptr;
 }
 
+void XMLReader::Attributes(std::vector<std::pair<std::string, std::string>>& out) const {
+  out.clear();
+  const char* data = mData.data();
+  if (!mAttributesParsed) {
+    mAttributesParsed = true;
+    ParseAttributes(data + mAttributesBegin, data + mAttributesEnd);
+  }
+  for (size_t i = 0; i < mAttributeCount; ++i) {
+    const Attribute& a = mAttributes[i];
+    std::string value;
+    AppendXMLDecoded(value, data + a.value, data + a.value + a.valueLength);
+    out.emplace_back(std::string(data + a.key, a.keyLength), std::move(value));
+  }
+}
+
 void XMLReader::ReadValue(std::string& out) {
   out.clear();
   const char* data = mData.data();

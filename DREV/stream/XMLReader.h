@@ -35,6 +35,9 @@ class XMLReader {
   std::string GetAttribute(const std::string& name) const;
   // The same, or null when the tag has no such attribute.
   const std::string* FindAttribute(const std::string& name) const;
+  // Every attribute of the current start tag, decoded, in order; a later duplicate replaces the
+  // earlier one in place.
+  void Attributes(std::vector<std::pair<std::string, std::string>>& out) const;
 
   // The value text right after the start tag just read, up to the next tag, every byte kept
   // and entities decoded.

@@ -18,6 +18,7 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/cog/QTree.h"
 #include "DREV/console/Console.h"
+#include "common/SettingsFiles.h"
 #include "common/TempDir.h"
 
 using namespace DREV;
@@ -707,41 +708,81 @@ TEST(QTreeConfig, BadDepthOrSizeIsReportedAndTheDefaultTakesItsPlace) {
   }
 }
 
-TEST(QTreeConfig, MissingFileOrElementIsReportedAndTheDefaultsAreUsed) {
+TEST(QTreeConfig, AMissingFileIsReportedAndTheDefaultsAreUsed) {
+  drevtest::TempDir dir;
+  const std::string file = dir.File("none.xml");
+  QTree tree;
+  bool ok;
+  std::vector<std::string> reports;
+  {
+    Reports r;
+    ok = tree.Init(file);
+    reports = r.list;
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("Error Opening XML File, Filename: " + file), std::string::npos) << reports[0];
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(
+      Logged("Quad tree configuration incomplete in " + file + ": using WorldCubeSize 1024 and QuadTreeDepth 5"));
+  ExpectWorkingTree(tree, 1024, 5);
+}
+
+TEST(QTreeConfig, AFileOfAnotherVersionKeepsWhatItHoldsByNameAndIsReportedOnce) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n\t<serializable>\n";
   const std::string tail = "\t</serializable>\n</Stream>";
+  const std::string size = "\t\t<real name=\"WorldCubeSize\">2048</real>\n";
+  const std::string depth = "\t\t<int name=\"QuadTreeDepth\">4</int>\n";
   struct Case {
     const char* name;
-    std::string text;  // none: no file
-    const char* report;
+    std::string text;
+    float sizeAfter;
+    int32_t depthAfter;
+    const char* report;  // what the file's one entry lists, or a whole entry with @
   };
+  const std::string kNoRecord =
+      "Settings file @ holds no settings record: every setting keeps its value; the file is left as it is";
   const Case cases[] = {
-      {"none", "", "Error Opening XML File, Filename: "},
-      {"no size", head + "\t\t<int name=\"QuadTreeDepth\">4</int>\n" + tail, "XML File is not correct: "},
-      {"no depth", head + "\t\t<real name=\"WorldCubeSize\">2048</real>\n" + tail, "XML File is not correct: "},
-      {"empty record", head + tail, "XML File is not correct: "},
-      {"no record", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n</Stream>",
-       "XML File is not correct: "},
+      {"other order", head + depth + size + tail, 2048, 4, nullptr},
+      {"no size", head + depth + tail, 1024, 4, "WorldCubeSize is missing"},
+      {"no depth", head + size + tail, 2048, 5, "QuadTreeDepth is missing"},
+      {"extra", head + size + "\t\t<bool name=\"Loose\">true</bool>\n" + depth + tail, 2048, 4,
+       "Loose is not known here"},
+      {"renamed", head + size + "\t\t<int name=\"TreeDepth\">4</int>\n" + tail, 2048, 5,
+       "QuadTreeDepth is missing; TreeDepth is not known here"},
+      {"other type", head + "\t\t<int name=\"WorldCubeSize\">512</int>\n" + depth + tail, 1024, 4,
+       "WorldCubeSize is of type int, not real"},
+      {"empty record", head + tail, 1024, 5, "WorldCubeSize is missing; QuadTreeDepth is missing"},
+      {"no record", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n</Stream>", 1024, 5,
+       kNoRecord.c_str()},
+      {"empty file", "", 1024, 5, kNoRecord.c_str()},
+      {"not XML", "WorldCubeSize 2048", 1024, 5, kNoRecord.c_str()},
   };
   drevtest::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.File(std::string(c.name) + ".xml");
-    if (!c.text.empty()) std::ofstream(file, std::ios::binary) << c.text;
+    std::ofstream(file, std::ios::binary) << c.text;
     QTree tree;
+    drevtest::LogCapture::Instance().Clear();
     bool ok;
-    std::vector<std::string> reports;
     {
       Reports r;
       ok = tree.Init(file);
-      reports = r.list;
+      EXPECT_EQ(r.list, std::vector<std::string>{});
     }
-    ASSERT_FALSE(reports.empty());
-    EXPECT_NE(reports[0].find(c.report), std::string::npos) << reports[0];
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(
-        Logged("Quad tree configuration incomplete in " + file + ": using WorldCubeSize 1024 and QuadTreeDepth 5"));
-    // What was read of a broken record may come from the wrong element: none of it is used.
-    ExpectWorkingTree(tree, 1024, 5);
+    EXPECT_EQ(ok, c.report == nullptr);
+    std::vector<std::string> want;
+    if (c.report) {
+      std::string entry = c.report;
+      if (entry.find('@') != std::string::npos) {
+        entry.replace(entry.find('@'), 1, file);
+      } else {
+        entry = "Settings file " + file + " is from another version: " + entry +
+                ". Those settings keep their values, the rest are read; the file is left as it is";
+      }
+      want.push_back(entry);
+    }
+    EXPECT_EQ(drevtest::LogCapture::Instance().Errors(), want);
+    ExpectWorkingTree(tree, c.sizeAfter, c.depthAfter);
   }
 }

@@ -3,6 +3,7 @@
 #include "../StreamTestSupport.h"
 #include "DREV/engine/EngineConfig.h"
 #include "DREV/stream/XMLWriter.h"
+#include "common/SettingsFiles.h"
 
 using namespace streamtest;
 
@@ -92,7 +93,7 @@ TEST(EngineConfig, ShippedConfigLoadsAndIsExactlyWhatTheWriterWrites) {
   EXPECT_EQ(ReadBytes(path), ReadBytes(kShippedConfig));
 }
 
-TEST(EngineConfig, SwappedFieldsOfOneTypeAreTakenByPosition) {
+TEST(EngineConfig, SwappedFieldsAreTakenByName) {
   std::string fields = AllFields(640, 480);
   size_t x = fields.find("name=\"WindowX\""), y = fields.find("name=\"WindowY\"");
   fields.replace(y, 14, "name=\"WindowX\"");
@@ -101,9 +102,9 @@ TEST(EngineConfig, SwappedFieldsOfOneTypeAreTakenByPosition) {
   WriteBytes(path, ConfigText(fields));
   AssertRecorder rec;
   DREV::EngineConfig c;
-  c.Load(path);
-  EXPECT_EQ(c.WindowX, 640);
-  EXPECT_EQ(c.WindowY, 480);
+  EXPECT_TRUE(c.Load(path));
+  EXPECT_EQ(c.WindowX, 480);
+  EXPECT_EQ(c.WindowY, 640);
   EXPECT_TRUE(rec.reports.empty());
 }
 
@@ -118,19 +119,25 @@ TEST(EngineConfig, MissingOrMalformedFilesAreReportedAndKeepValues) {
     EXPECT_EQ(rec.Messages(), std::vector<std::string>{"Error Opening XML File, Filename: " + path});
   }
   {
-    // A field of the wrong type: its value is read from the found element, the tags are reported
-    // and the load answers false.
+    // A field of another type keeps its value, the file's one entry names it and the load answers
+    // false; the fields after it are still read.
     std::string fields = AllFields(800, 600);
     fields.replace(fields.find("<int name=\"ConsoleFlags\">3</int>"), 32, "<bool name=\"ConsoleFlags\">3</bool>");
     std::string path = TempFile("bad.xml");
     WriteBytes(path, ConfigText(fields));
     AssertRecorder rec;
+    drevtest::LogCapture::Instance().Clear();
     DREV::EngineConfig c;
+    c.ConsoleFlags = 9;
     EXPECT_FALSE(c.Load(path));
-    EXPECT_EQ(rec.Messages(), (std::vector<std::string>{
-                                  "XML File is not correct: StartFileTag!=ExpectedTag bool != int\nIn file " + path,
-                                  "XML File is not correct: EndFileTag!=ExpectedTag bool != int\nIn file " + path}));
+    EXPECT_TRUE(rec.reports.empty());
+    EXPECT_EQ(drevtest::LogCapture::Instance().Errors(),
+              std::vector<std::string>{"Settings file " + path +
+                                       " is from another version: ConsoleFlags is of type bool, not int. Those "
+                                       "settings keep their values, the rest are read; the file is left as it is"});
+    EXPECT_EQ(c.ConsoleFlags, 9);
     EXPECT_EQ(c.WindowX, 800);
+    EXPECT_EQ(c.LogFile, "Log.xml");
   }
   {
     // An element written empty keeps its default.

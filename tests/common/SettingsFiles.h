@@ -1,0 +1,121 @@
+#pragma once
+// Shared fixtures of the settings readers' tests: the log's error entries captured while a test
+// runs, and a settings file (one "serializable" record, one field a line) as an older or newer
+// version would have it: a field missing, added, renamed, of another type, moved.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DREV/base/Log.h"
+#include "DREV/console/Console.h"
+
+namespace drevtest {
+
+// Every log entry from the first use on, handed on to the console as well.
+class LogCapture : public DREV::LogSink {
+ public:
+  static LogCapture& Instance() {
+    static LogCapture capture;
+    static bool installed = (DREV::SetLogSink(&capture), true);
+    (void)installed;
+    return capture;
+  }
+  void Write(std::string text, int type) override {
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mEntries.push_back({text, type});
+    }
+    DREV::Console::Instance().Log(std::move(text), type);
+  }
+  void Close() override { DREV::Console::Instance().CloseLog(); }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mLock);
+    mEntries.clear();
+  }
+  // The error entries since Clear that hold part.
+  std::vector<std::string> Errors(const std::string& part = "") {
+    std::lock_guard<std::mutex> lock(mLock);
+    std::vector<std::string> out;
+    for (const Entry& e : mEntries) {
+      if (e.type == DREV::LOG_ERROR && e.text.find(part) != std::string::npos) out.push_back(e.text);
+    }
+    return out;
+  }
+
+ private:
+  struct Entry {
+    std::string text;
+    int type;
+  };
+  std::mutex mLock;
+  std::vector<Entry> mEntries;
+};
+
+// The line of the file holding the field's start tag, or npos.
+inline size_t FieldLine(const std::string& text, const std::string& field, size_t* end) {
+  const size_t at = text.find("name=\"" + field + "\"");
+  if (at == std::string::npos) return at;
+  const size_t begin = text.rfind('\n', at) + 1;
+  const size_t close = text.find("</", at);
+  *end = text.find('\n', close);
+  return begin;
+}
+
+// The file without the field's line (a leaf field).
+inline std::string WithoutField(std::string text, const std::string& field) {
+  size_t end;
+  const size_t begin = FieldLine(text, field, &end);
+  if (begin != std::string::npos) text.erase(begin, end + 1 - begin);
+  return text;
+}
+
+// The file with one field more, of a name no version knows, first in the record.
+inline std::string WithExtraField(std::string text) {
+  const size_t at = text.find("<serializable>");
+  const size_t inner = at == std::string::npos ? text.find("<EngineConfig>") : at;
+  const size_t line = text.find('\n', inner);
+  text.insert(line + 1, "\t\t<int name=\"FromANewerVersion\">7</int>\n\t\t<list name=\"NewList\" size=\"1\" "
+                        "type=\"uint\">\n\t\t\t<uint>3</uint>\n\t\t</list>\n");
+  return text;
+}
+
+inline std::string WithFieldRenamed(std::string text, const std::string& field, const std::string& name) {
+  const std::string from = "name=\"" + field + "\"";
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), "name=\"" + name + "\"");
+  return text;
+}
+
+// The field's line as another type's leaf holding value.
+inline std::string WithFieldRetyped(std::string text, const std::string& field, const std::string& tag,
+                                    const std::string& value) {
+  size_t end;
+  const size_t begin = FieldLine(text, field, &end);
+  if (begin == std::string::npos) return text;
+  text.replace(begin, end - begin, "\t\t<" + tag + " name=\"" + field + "\">" + value + "</" + tag + ">");
+  return text;
+}
+
+// The field's value text replaced (a leaf field).
+inline std::string WithFieldValue(std::string text, const std::string& field, const std::string& value) {
+  const size_t at = text.find("name=\"" + field + "\"");
+  if (at == std::string::npos) return text;
+  const size_t b = text.find('>', at) + 1;
+  text.replace(b, text.find('<', b) - b, value);
+  return text;
+}
+
+// The field's line moved to the end of the record.
+inline std::string WithFieldMovedLast(std::string text, const std::string& field) {
+  size_t end;
+  const size_t begin = FieldLine(text, field, &end);
+  if (begin == std::string::npos) return text;
+  const std::string line = text.substr(begin, end + 1 - begin);
+  text.erase(begin, end + 1 - begin);
+  size_t close = text.find("</serializable>");
+  if (close == std::string::npos) close = text.find("</EngineConfig>");
+  text.insert(text.rfind('\n', close) + 1, line);
+  return text;
+}
+
+}  // namespace drevtest
