@@ -74,6 +74,22 @@ void GuiConfig::Serialize(Stream& s) {
   }
 }
 
+bool GuiConfig::Load(const std::string& fileName) {
+  // The loader's own open failure is an assertion report, which ends a run without a display.
+  if (!FileExists(fileName)) {
+    Log("GUI settings file missing: " + fileName + "; using the defaults", LOG_ERROR);
+    return false;
+  }
+  // A file of another version keeps what it holds by name; the loader reports the rest.
+  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
+  if (loader.StartElement("serializable", nullptr, false, kGuiConfigRecordSize, this)) {
+    Serialize(loader);
+    loader.EndElement("serializable", false);
+  }
+  loader.Close();
+  return loader.IsValid() && loader.Matched();
+}
+
 GuiSystem::GuiSystem() {
   gInstance = this;
   RegisterCommandsOnce();
@@ -137,19 +153,7 @@ void GuiSystem::Init(plat::GfxDevice& device) {
     mListening = true;
   }
   GuiConfig config;
-  const std::string configFile = EngineConfig::Instance().ConfigFilePath(kConfigFile);
-  // The loader's own open failure is an assertion report, which ends a run without a display.
-  if (!FileExists(configFile)) {
-    Log("GUI settings file missing: " + configFile + "; using the defaults", LOG_ERROR);
-  } else {
-    // A file of another version keeps what it holds by name; the loader reports the rest.
-    XMLLoader loader(configFile, XMLLoader::Match::BY_NAME);
-    if (loader.StartElement("serializable", nullptr, false, kGuiConfigRecordSize, &config)) {
-      config.Serialize(loader);
-      loader.EndElement("serializable", false);
-    }
-    loader.Close();
-  }
+  config.Load(EngineConfig::Instance().ConfigFilePath(kConfigFile));
   mActiveFlag = config.Active;
   mShowMouse = config.ShowMouse;
   mMouseIcon = int(config.MouseIcon);

@@ -57,6 +57,9 @@ struct GuiConfig {
   std::vector<std::string> Backgrounds;
   std::vector<FontInfo> BitmapFonts;
   void Serialize(Stream& s);
+  // Reads the file by field name: a missing file or a field of another version is reported and
+  // the fields concerned keep their values. False when anything was not as expected.
+  bool Load(const std::string& fileName);
 };
 
 class GuiSystem : public GuiDrawing, public GraphicsGui, public KeyListener {

@@ -16,7 +16,6 @@ namespace {
 
 QTree* gInstance = nullptr;
 
-
 size_t NodeCountFor(int32_t depth) { return ((size_t(1) << (2 * (depth + 1))) - 1) / 3; }
 
 // A cell coordinate from a world coordinate; anything not representable lands outside.

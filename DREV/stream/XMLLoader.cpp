@@ -225,7 +225,8 @@ void XMLLoader::ReportMismatches() {
   while (mFrames.size() > 1) EndByName();
   if (!mNoRecord) NoteUnused(mFrames[0]);
   if (mNoRecord) {
-    Log("Settings file " + mFileName + " holds no settings record: every setting keeps its value; the file is left as it is",
+    Log("Settings file " + mFileName +
+            " holds no settings record: every setting keeps its value; the file is left as it is",
         LOG_ERROR);
     return;
   }

@@ -110,8 +110,8 @@ class XMLLoader : public Stream {
   std::vector<Node> mNodes;
   std::vector<Frame> mFrames;
   std::vector<std::string> mMismatches;
-  bool mNoRecord = false;   // the file held no record at all
-  bool mLeafOpen = false;   // a BY_NAME leaf is open; its text is in mValue
+  bool mNoRecord = false;  // the file held no record at all
+  bool mLeafOpen = false;  // a BY_NAME leaf is open; its text is in mValue
   bool mReported = false;
   size_t mDataSize = 0;
 

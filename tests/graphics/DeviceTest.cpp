@@ -67,7 +67,9 @@ TEST_F(GraphicsTest, KeysMissingFromTheFileGiveAWindowWithVSync) {
   EXPECT_TRUE(attempts[0].vsync);
   EXPECT_EQ(attempts[0].backBufferWidth, 800u);
   EXPECT_EQ(attempts[0].backBufferHeight, 600u);
-  EXPECT_FALSE(reports.empty());  // the short file is reported
+  // The short file is reported once, and goes on.
+  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(Logged("Graphics.xml is from another version: VSync is missing; ResolutionWidth is missing;"));
 }
 
 TEST_F(GraphicsTest, RefusedDeviceFallsBackToAWindow) {

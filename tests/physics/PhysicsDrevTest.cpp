@@ -6,6 +6,7 @@
 
 #include "DREV/stream/XMLWriter.h"
 #include "PhysicsTestSupport.h"
+#include "common/SettingsFiles.h"
 #include "physics/RegionComp.h"
 
 using namespace DREV;
@@ -81,6 +82,72 @@ TEST(PhysicsSettingsTest, KeysAreReadByNameInFileOrder) {
   EXPECT_EQ(log.CountContaining("Physics setting"), 0);
 }
 
+TEST(PhysicsSettingsTest, AFileOfAnotherVersionKeepsWhatItHoldsByName) {
+  using namespace drevtest;
+  const std::string file = ReadText(ShippedSettings());
+  const std::string k = "is from another version: ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string report;  // part of the file's one entry; "" for none
+    void (*expect)(PhysicsSettings&);
+  } rows[] = {
+      {"moved", WithFieldMovedLast(file, "Process"), "", [](PhysicsSettings&) {}},
+      {"missing", WithoutField(file, "CollisionEp"), k + "CollisionEp is missing.",
+       [](PhysicsSettings& s) { s.CollisionEp = PhysicsSettings{}.CollisionEp; }},
+      {"extra", WithExtraField(file), k + "FromANewerVersion is not known here; NewList is not known here.",
+       [](PhysicsSettings&) {}},
+      {"renamed", WithFieldRenamed(file, "MinTorqueValue", "MinTorque"),
+       k + "MinTorqueValue is missing; MinTorque is not known here.",
+       [](PhysicsSettings& s) { s.MinTorqueValue = PhysicsSettings{}.MinTorqueValue; }},
+      {"other type", WithFieldRetyped(file, "UseQuadTree", "int", "0"), k + "UseQuadTree is of type int, not bool.",
+       [](PhysicsSettings& s) { s.UseQuadTree = PhysicsSettings{}.UseQuadTree; }},
+      {"gravity part renamed", WithFieldRenamed(file, "y", "Y"),
+       k + "Gravity.y is missing; Gravity.Y is not known here.",
+       [](PhysicsSettings& s) { s.Gravity.y = PhysicsSettings{}.Gravity.y; }},
+      {"empty", "", "holds no settings record", [](PhysicsSettings& s) { s = PhysicsSettings{}; }},
+      {"not XML", "Process: false\n", "holds no settings record", [](PhysicsSettings& s) { s = PhysicsSettings{}; }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    drevtest::TempDir dir;
+    // Every value but the one at stake differs from the defaults, so a value read shows.
+    std::string text = r.text;
+    for (const char* f : {"CollisionEp", "MinSpeedSquared", "PhysicsCompDampeningForce", "MinTorqueValue"}) {
+      text = WithFieldValue(text, f, "0.5");
+    }
+    text = WithFieldValue(WithFieldValue(text, "Process", "false"), "UseQuadTree", "false");
+    text = WithFieldValue(text, "y", "-5");
+    WriteText(dir.File("p.xml"), text);
+    PhysicsSettings s;
+    LogCapture::Instance().Clear();
+    AssertSpy asserts;
+    EXPECT_EQ(s.Load(dir.File("p.xml")), r.report.empty());
+    EXPECT_TRUE(asserts.reports.empty());
+    const std::vector<std::string> errors = LogCapture::Instance().Errors();
+    if (r.report.empty()) {
+      EXPECT_TRUE(errors.empty()) << errors[0];
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("Settings file " + dir.File("p.xml") + " "), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find(r.report), std::string::npos) << errors[0];
+    }
+    PhysicsSettings want;
+    want.Process = want.UseQuadTree = false;
+    want.CollisionEp = want.MinSpeedSquared = want.PhysicsCompDampeningForce = want.MinTorqueValue = 0.5f;
+    want.Gravity.y = -5;
+    r.expect(want);
+    EXPECT_EQ(s.Process, want.Process);
+    EXPECT_EQ(s.UseQuadTree, want.UseQuadTree);
+    EXPECT_EQ(s.CollisionEp, want.CollisionEp);
+    EXPECT_EQ(s.MinSpeedSquared, want.MinSpeedSquared);
+    EXPECT_EQ(s.PhysicsCompDampeningForce, want.PhysicsCompDampeningForce);
+    EXPECT_EQ(s.MinTorqueValue, want.MinTorqueValue);
+    EXPECT_EQ(s.Gravity, want.Gravity);
+    EXPECT_EQ(ReadText(dir.File("p.xml")), text);
+  }
+}
+
 TEST(PhysicsSettingsTest, BadFilesAreReportedAndTheDefaultsUsed) {
   const struct {
     const char* what;
@@ -90,9 +157,9 @@ TEST(PhysicsSettingsTest, BadFilesAreReportedAndTheDefaultsUsed) {
     bool allDefaults;
   } rows[] = {
       {"missing", "", "Physics settings file missing", false, true},
-      {"a key out of place", SettingsText(Leaf("bool", "Process", "false") + Leaf("bool", "UseQuadTree", "false")),
-       "Physics settings file malformed", true, true},
-      {"not XML at all", "Process=false", "Physics settings file malformed", true, true},
+      {"keys missing", SettingsText(Leaf("bool", "Process", "false") + Leaf("bool", "UseQuadTree", "false")),
+       "is from another version: CollisionEp is missing; Gravity is missing; MinSpeedSquared is missing", false, false},
+      {"not XML at all", "Process=false", "holds no settings record", false, true},
       {"gravity not a number", SettingsText(Keys("false", "nan", "4")),
        "Gravity.y nan is outside -10000 .. 10000; refused, keeping -70", false, false},
       {"rest threshold infinite", SettingsText(Keys("false", "-10", "inf")),

@@ -172,3 +172,34 @@ TEST(EngineConfig, ConfigFilesLiveInConfigFolderOrTheWorkingFolder) {
     EXPECT_EQ(cfg.ConfigFilePath("Graphics.xml"), c.path);
   }
 }
+
+TEST(EngineConfig, AFileOfAnotherVersionKeepsWhatItHoldsByName) {
+  using namespace drevtest;
+  DREV::EngineConfig want;
+  want.MotD = "Hello";
+  want.UserName = "Tester";
+  want.ConfigFolder = "Cfg";
+  want.StartupScript = "Scripts\\Go.lua";
+  want.ConsoleFlags = 3;
+  want.WindowX = 1024;
+  want.WindowY = 768;
+  want.ShowDebugInfo = want.RunEditor = want.PreExport = want.CacheBinaryArchetypes = want.ExportDocs =
+      want.ProcessCompFolder = true;
+  want.LogFile = "Log.xml";
+  auto cases = VersionCases<DREV::EngineConfig>(ConfigText(AllFields(1024, 768)), "WindowX", "int", "string", "1024",
+                                                [](DREV::EngineConfig& c) { c.WindowX = 0; });
+  CheckSettingsCases<DREV::EngineConfig>(
+      TempFile("config.xml"), want, cases, [](DREV::EngineConfig& c, const std::string& path) { c.Load(path); },
+      [](const DREV::EngineConfig& a, const DREV::EngineConfig& b) {
+        EXPECT_EQ(a.MotD, b.MotD);
+        EXPECT_EQ(a.UserName, b.UserName);
+        EXPECT_EQ(a.ConfigFolder, b.ConfigFolder);
+        EXPECT_EQ(a.StartupScript, b.StartupScript);
+        EXPECT_EQ(a.ConsoleFlags, b.ConsoleFlags);
+        EXPECT_EQ(a.WindowX, b.WindowX);
+        EXPECT_EQ(a.WindowY, b.WindowY);
+        EXPECT_EQ(a.ShowDebugInfo, b.ShowDebugInfo);
+        EXPECT_EQ(a.ProcessCompFolder, b.ProcessCompFolder);
+        EXPECT_EQ(a.LogFile, b.LogFile);
+      });
+}

@@ -169,7 +169,8 @@ TEST(XMLSettings, AFileOfAnotherVersionKeepsWhatMatchesByNameAndReportsTheRestOn
          s.Name = "default";
        },
        "Width is missing; Name is missing"},
-      {"extra", WithExtraField(kFile), [](Settings&) {}, "FromANewerVersion is not known here; NewList is not known here"},
+      {"extra", WithExtraField(kFile), [](Settings&) {},
+       "FromANewerVersion is not known here; NewList is not known here"},
       {"renamed", WithFieldRenamed(kFile, "Level", "Difficulty"), [](Settings& s) { s.Level = -1; },
        "Level is missing; Difficulty is not known here"},
       {"other type", WithFieldRetyped(kFile, "Width", "bool", "true"), [](Settings& s) { s.Width = 800; },
@@ -185,7 +186,8 @@ TEST(XMLSettings, AFileOfAnotherVersionKeepsWhatMatchesByNameAndReportsTheRestOn
        "Pos.z is missing; Pos.w is not known here"},
       {"record in a list", WithFieldRenamed(kFile, "sub", "subFont"), [](Settings& s) { s.Fonts[0].sub = 0; },
        "Fonts[0].sub is missing; Fonts[0].subFont is not known here"},
-      {"list says more", [] {
+      {"list says more",
+       [] {
          std::string t = kFile;
          t.replace(t.find("size=\"2\""), 8, "size=\"9\"");
          return t;
@@ -230,7 +232,7 @@ TEST(XMLSettings, AFileOfAnotherVersionKeepsWhatMatchesByNameAndReportsTheRestOn
     std::vector<std::string> want;
     if (!c.report.empty()) {
       want.push_back(c.report.find('@') != std::string::npos ? Named(c.report, file)
-                                                              : Named(kVersion, file) + c.report + kKept);
+                                                             : Named(kVersion, file) + c.report + kKept);
     }
     EXPECT_EQ(LogCapture::Instance().Errors(), want);
     EXPECT_EQ(streamtest::ReadBytes(file), c.text) << "the file was changed";
@@ -253,7 +255,8 @@ TEST(XMLSettings, OtherFilesAreStillReadByOrderWithTheirReports) {
     loader.Close();
   }
   ASSERT_FALSE(asserts.reports.empty());
-  EXPECT_EQ(asserts.reports[0].message, "XML File is not correct: StartFileTag!=ExpectedTag real != bool\nIn file " + file);
+  EXPECT_EQ(asserts.reports[0].message,
+            "XML File is not correct: StartFileTag!=ExpectedTag real != bool\nIn file " + file);
   EXPECT_EQ(read.Width, 1024u);
   EXPECT_TRUE(LogCapture::Instance().Errors("Settings file").empty());
 }
