@@ -31,8 +31,9 @@ struct AudioConfig : public Serializable {
 
   // The keys in file order.
   void Serialize(Stream& stream) override;
-  // Reads the one record of the file; a missing file is reported and the fields keep their
-  // values. False when the file could not be read.
+  // Reads the one record of the file by field name; a missing file, or a field the file lacks
+  // or holds in another type, is reported and the fields concerned keep their values. False
+  // when the file could not be read.
   bool Load(const std::string& fileName);
 };
 

@@ -25,7 +25,8 @@ struct GraphicsSettings {
 
   // The leaves in file order inside one "serializable" record.
   void Serialize(Stream& stream);
-  // Reads the file; false (and the stream's report) when it cannot be opened.
+  // Reads the file by field name (a field of another version keeps its value and is reported);
+  // false (and the stream's report) when it cannot be opened.
   bool Load(const std::string& fileName);
   // The presentation parameters these settings ask for.
   plat::PresentParams ToPresentParams() const;

@@ -21,8 +21,9 @@ struct IOConfig : public Serializable {
 
   // The keys in file order.
   void Serialize(Stream& stream) override;
-  // Reads the one record of the file; false when the file could not be opened (the loader has
-  // reported it) and the fields keep their values.
+  // Reads the one record of the file by field name (a field of another version keeps its value
+  // and is reported); false when the file could not be opened (the loader has reported it) and
+  // the fields keep their values.
   bool Load(const std::string& fileName);
 };
 

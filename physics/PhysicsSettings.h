@@ -23,8 +23,9 @@ struct PhysicsSettings : public Serializable {
 
   // The keys in file order (which is not the member order).
   void Serialize(Stream& stream) override;
-  // Reads the one record of the file. A missing or malformed file, or a value that is not a
-  // finite number, is logged and the defaults take its place; false then.
+  // Reads the one record of the file by field name. A missing file, a field the file lacks or
+  // holds in another type, or a value that is not a finite number, is logged and the default
+  // takes its place; false then.
   bool Load(const std::string& fileName);
 };
 

@@ -46,7 +46,8 @@ class QTree {
   static QTree* Instance();
 
   // Reads the configuration file ("Config/QTree.xml" by default), then SetDepth and BuildTree.
-  // A missing file or field, or a refused value, is reported and the default is used instead:
+  // A missing file or field (fields are read by name), or a refused value, is reported and the
+  // default is used instead:
   // the tree is built either way, and the answer is whether the file's values were used.
   bool Init(const std::string& file = "Config/QTree.xml");
   bool SetDepth(int32_t depth);

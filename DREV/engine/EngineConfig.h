@@ -12,8 +12,9 @@ class EngineConfig : public Serializable {
   // The one configuration the engine starts from.
   static EngineConfig& Instance();
 
-  // Reads the file (relative to the working folder) into this object; fields the file does
-  // not give keep their values. False when the file did not open.
+  // Reads the file (relative to the working folder) into this object by field name; fields the
+  // file does not give, or gives in another type, keep their values and are reported in one
+  // entry. False when the file did not open or did not match.
   bool Load(const std::string& fileName);
   // The fields in file order, inside the "EngineConfig" element.
   void Serialize(Stream& stream) override;

@@ -70,6 +70,8 @@ XMLLoader::~XMLLoader() { ReportMismatches(); }
 
 void XMLLoader::Open(const std::string& fileName) {
   ReportMismatches();
+  mNodes.clear();
+  mFrames.clear();
   mFileName = fileName;
   mAtEnd = mEmptyValue = mEndConsumed = mFailed = false;
   mValid = mReader.Open(fileName);
@@ -206,11 +208,15 @@ void XMLLoader::EndByName() {
 }
 
 void XMLLoader::NoteUnused(const Frame& frame) {
-  for (uint32_t c : mNodes[frame.node].children) {
+  const std::vector<uint32_t>& children = mNodes[frame.node].children;
+  for (uint32_t c : children) {
     const Node& n = mNodes[c];
     if (n.used) continue;
     const std::string name = n.name.empty() ? "<" + n.tag + ">" : n.name;
-    mMismatches.push_back((frame.path.empty() ? name : frame.path + "." + name) + " is not known here");
+    bool twice = false;
+    for (uint32_t o : children) twice = twice || (mNodes[o].used && !n.name.empty() && mNodes[o].name == n.name);
+    mMismatches.push_back((frame.path.empty() ? name : frame.path + "." + name) +
+                          (twice ? " is given twice (the first is read)" : " is not known here"));
   }
 }
 

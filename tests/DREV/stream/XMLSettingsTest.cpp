@@ -181,6 +181,13 @@ TEST(XMLSettings, AFileOfAnotherVersionKeepsWhatMatchesByNameAndReportsTheRestOn
        "Width holds \"-5\", not a value of type uint"},
       {"bool that is none", WithFieldValue(kFile, "VSync", "yes"), [](Settings& s) { s.VSync = true; },
        "VSync holds \"yes\", not a value of type bool"},
+      {"given twice",
+       [] {
+         std::string t = kFile;
+         t.insert(t.find("\t\t<bool"), "\t\t<uint name=\"Width\">640</uint>\n");
+         return t;
+       }(),
+       [](Settings&) {}, "Width is given twice (the first is read)"},
       {"vector part missing", WithoutField(kFile, "y"), [](Settings& s) { s.Pos.y = 2; }, "Pos.y is missing"},
       {"vector part extra", WithFieldRenamed(kFile, "z", "w"), [](Settings& s) { s.Pos.z = 3; },
        "Pos.z is missing; Pos.w is not known here"},
