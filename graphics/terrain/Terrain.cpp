@@ -99,6 +99,8 @@ void Terrain::OnAttach() {
     InfoTexture.Load();
     // Painting done by an earlier terrain on the shared texture is dropped.
     InfoTexture.Reload();
+    mInfoTexels.clear();
+    mInfoDirty = false;
     map->SetTerrain(this);
     if (mContext != g) {
       Unregister();
@@ -298,6 +300,7 @@ void Terrain::Render(plat::GfxDevice& device, const Camera* camera, float frameT
   mTrianglesDrawn = 0;
   if (mDeformer) mDeformer->Update(frameTime);
   if (!mAttached) return;
+  FlushInfoLayer();
   RenderContext* g = RenderContext::Current();
   ShaderMethod* method = g ? g->GetShaderControl().GetMethod("Terra") : nullptr;
   ChooseLevels(camera);
@@ -437,20 +440,44 @@ void Terrain::PaintTexels(uint8_t* bits, int pitch, int w, int h, float cx, floa
 
 void Terrain::PaintInfoLayer(const Vector3& pos, float innerRadius, float outerRadius, int kind) {
   if (!mAttached || mColumns < 2) return;
-  int pitch = 0;
-  void* bits = nullptr;
-  if (!InfoTexture.LockRect(nullptr, &pitch, &bits)) return;
   const int w = int(InfoTexture.GetWidth()), h = int(InfoTexture.GetHeight());
+  if (mInfoTexels.empty() || mInfoWidth != unsigned(w) || mInfoHeight != unsigned(h)) {
+    // The texels once, from the texture as it is (with what was sent to it).
+    int pitch = 0;
+    void* bits = nullptr;
+    if (!InfoTexture.LockRect(nullptr, &pitch, &bits, plat::LOCK_READONLY)) return;
+    const auto* from = static_cast<const uint8_t*>(bits);
+    mInfoTexels.assign(from, from + size_t(pitch) * size_t(h));
+    mInfoPitch = pitch;
+    mInfoWidth = unsigned(w);
+    mInfoHeight = unsigned(h);
+    InfoTexture.UnlockRect();
+  }
   // The same mapping as the draw: the map's far z edge is the texture's first row, and both axes
   // span (W - 1) tiles, as the vertices' texture coordinates do.
   const float size = float(mColumns - 1) * TileScale;
   const float cx = pos.x / size * float(w - 1), cz = (1.0f - pos.z / size) * float(h - 1);
   const float ro = outerRadius / size * float(w), ri = innerRadius / size * float(w);
-  PaintTexels(static_cast<uint8_t*>(bits), pitch, w, h, cx, cz, ri, ro, kind);
+  PaintTexels(mInfoTexels.data(), mInfoPitch, w, h, cx, cz, ri, ro, kind);
+  mInfoDirty = true;
+}
+
+void Terrain::FlushInfoLayer() {
+  if (!mInfoDirty) return;
+  mInfoDirty = false;
+  if (InfoTexture.GetWidth() != mInfoWidth || InfoTexture.GetHeight() != mInfoHeight) return;
+  int pitch = 0;
+  void* bits = nullptr;
+  if (!InfoTexture.LockRect(nullptr, &pitch, &bits, plat::LOCK_DISCARD)) return;
+  const size_t row = size_t(std::min(pitch, mInfoPitch));
+  for (unsigned y = 0; y < mInfoHeight; ++y)
+    std::memcpy(static_cast<uint8_t*>(bits) + size_t(y) * size_t(pitch), &mInfoTexels[size_t(y) * size_t(mInfoPitch)],
+                row);
   InfoTexture.UnlockRect();
 }
 
 bool Terrain::SaveInfoMap(const std::string& fileName) {
+  FlushInfoLayer();
   int pitch = 0;
   void* bits = nullptr;
   if (!InfoTexture.LockRect(nullptr, &pitch, &bits)) return false;

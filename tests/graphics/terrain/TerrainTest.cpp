@@ -159,12 +159,17 @@ TEST_F(TerrainTest, PaintingLandsWhereTheDrawSamplesTheVertex) {
   terrain->PaintInfoLayer({16, 0, 48}, 0, 1.5f, 1);
   int pitch = 0;
   void* bits = nullptr;
+  // Painting reaches the texture at the next draw; a second paint before it is kept too.
+  terrain->PaintInfoLayer({48, 0, 16}, 0, 1.5f, 0);
+  terrain->FlushInfoLayer();
   ASSERT_TRUE(terrain->InfoTexture.LockRect(nullptr, &pitch, &bits));
   auto texel = [&](int x, int y) { return static_cast<uint8_t*>(bits) + size_t(y) * size_t(pitch) + size_t(x) * 4; };
   EXPECT_EQ(texel(15, 15)[1], 255) << "grass under the brush";
   EXPECT_EQ(texel(15, 15)[2], 0);
-  EXPECT_EQ(texel(47, 47)[1], 0) << "the mirrored place is untouched";
-  EXPECT_EQ(texel(47, 47)[2], 255);
+  EXPECT_EQ(texel(31, 31)[1], 0) << "the middle is untouched";
+  EXPECT_EQ(texel(31, 31)[2], 255);
+  EXPECT_EQ(texel(47, 47)[0], 255) << "the second paint (kind 0) at the mirrored place";
+  EXPECT_EQ(texel(47, 47)[2], 0);
   terrain->InfoTexture.UnlockRect();
   ASSERT_TRUE(terrain->SaveInfoMap(dir.File("saved.bmp")));
   plat::DecodedImage back;
