@@ -411,31 +411,36 @@ void Terrain::RefreshAllPatches() {
   if (mDeformer && mDeformer->GetHeightMap()) mDeformer->Rebind();
 }
 
-void Terrain::PaintTexels(uint8_t* bits, int pitch, int w, int h, float cx, float cz, float ri, float ro, int kind) {
-  if (!bits || w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cz) || !std::isfinite(ro)) return;
+bool Terrain::PaintTexels(uint8_t* bits, int pitch, int w, int h, float cx, float cz, float ri, float ro, int kind) {
+  if (!bits || w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cz) || !std::isfinite(ro)) return false;
   auto clampTo = [](float v, int hi) { return int(std::clamp(v, 0.0f, float(hi))); };
   const int x0 = clampTo(std::trunc(cx - ro), w), x1 = clampTo(std::trunc(cx + ro), w);
   const int y0 = clampTo(std::trunc(cz - ro), h), y1 = clampTo(std::trunc(cz + ro), h);
+  bool changed = false;
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = bits + size_t(y) * size_t(pitch);
     for (int x = x0; x < x1; ++x) {
       uint8_t* t = row + size_t(x) * 4;
+      uint8_t want[3];
       if (kind == -1) {
         const float dx = float(x) - cx, dz = float(y) - cz;
         const float q = dx * dx + dz * dz;
         if (q >= ro * ro) continue;
         float L = 0.0f;
         if (q > ri * ri) L = ro > ri ? std::min((std::sqrt(q) - ri) / (ro - ri), 1.0f) : 1.0f;
-        if (L < float(t[1]) / 255.0f) {
-          t[0] = 0;
-          t[1] = uint8_t(L * 255.0f);
-          t[2] = uint8_t((1.0f - L) * 255.0f);
-        }
+        if (!(L < float(t[1]) / 255.0f)) continue;
+        want[0] = 0;
+        want[1] = uint8_t(L * 255.0f);
+        want[2] = uint8_t((1.0f - L) * 255.0f);
       } else {
-        for (int k = 0; k < 3; ++k) t[k] = (k == kind) ? 255 : 0;
+        for (int k = 0; k < 3; ++k) want[k] = (k == kind) ? 255 : 0;
       }
+      if (std::memcmp(t, want, 3) == 0) continue;
+      std::memcpy(t, want, 3);
+      changed = true;
     }
   }
+  return changed;
 }
 
 void Terrain::PaintInfoLayer(const Vector3& pos, float innerRadius, float outerRadius, int kind) {
@@ -458,8 +463,7 @@ void Terrain::PaintInfoLayer(const Vector3& pos, float innerRadius, float outerR
   const float size = float(mColumns - 1) * TileScale;
   const float cx = pos.x / size * float(w - 1), cz = (1.0f - pos.z / size) * float(h - 1);
   const float ro = outerRadius / size * float(w), ri = innerRadius / size * float(w);
-  PaintTexels(mInfoTexels.data(), mInfoPitch, w, h, cx, cz, ri, ro, kind);
-  mInfoDirty = true;
+  if (PaintTexels(mInfoTexels.data(), mInfoPitch, w, h, cx, cz, ri, ro, kind)) mInfoDirty = true;
 }
 
 void Terrain::FlushInfoLayer() {

@@ -95,8 +95,9 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   bool GeoMip = true;
 
   // The painting itself on 4-byte texels (blue, green, red, alpha), with the centre and radii in
-  // texels; public so that tools and tests paint without a device.
-  static void PaintTexels(uint8_t* bits, int pitch, int width, int height, float cx, float cz, float ri, float ro,
+  // texels; public so that tools and tests paint without a device. True when a texel changed (the
+  // same paint again changes none: a crater repaints its scorch every turn it grows).
+  static bool PaintTexels(uint8_t* bits, int pitch, int width, int height, float cx, float cz, float ri, float ro,
                           int kind);
 
   bool IsAttached() const { return mAttached; }

@@ -137,10 +137,14 @@ TEST(TerrainPaint, KindsFillOrScorch) {
 
 TEST(TerrainPaint, ScorchTwiceChangesNothingAndEdgesClamp) {
   std::vector<uint8_t> tex(16 * 16 * 4, 200);
-  DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1);
+  EXPECT_TRUE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1));
   const std::vector<uint8_t> once = tex;
-  DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1);
+  EXPECT_FALSE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1)) << "nothing to send again";
   EXPECT_EQ(tex, once);
+  // A fill tells the same: changed the first time only.
+  EXPECT_TRUE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 3, 3, 0, 2, 1));
+  EXPECT_FALSE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 3, 3, 0, 2, 1));
+  tex = once;
   const uint8_t* ring = &tex[(8 * 16 + 12) * 4];  // 4 out: L = 0.5
   EXPECT_EQ(ring[1], 127);
   EXPECT_EQ(ring[2], 127);
