@@ -1,6 +1,6 @@
 // The HUD across "Next level": the finished level's HUD, hand, camera, level and tower go, and from
 // the first turn of the next level the HUD shows the new tower, the camera and the level are the
-// new ones, and the tower is found by its name.
+// new ones, the tower is found by its name, and the new level's ground is the current one.
 #include <gtest/gtest.h>
 
 #include "../player/PlayerWorld.h"
@@ -9,7 +9,9 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/core/DataController.h"
+#include "game/tiles/TileMap.h"
 #include "game/traps/BaseTower.h"
+#include "graphics/terrain/HeightMap.h"
 #include "gui/widgets/ImageBox.h"
 
 namespace gametest {
@@ -61,6 +63,10 @@ TEST_F(NextLevelHudTest, TheTowerBarReadsTheNewLevelsTowerFromTheFirstTurn) {
     ASSERT_NE(Tower(), nullptr) << "turn " << more;
     EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP) << "turn " << more;
     EXPECT_FLOAT_EQ(TowerBar(), 1.0f) << "turn " << more;
+    // The new level's ground is the current one: the hand, the minimap and the camera's bounds
+    // read it.
+    EXPECT_NE(DREV::HeightMap::Active, nullptr) << "turn " << more;
+    EXPECT_NE(DREV::TileMap::Current(), nullptr) << "turn " << more;
   }
   EXPECT_NE(Named("HUD")->GetID(), oldHudID);
   EXPECT_NE(Named("Camera")->GetID(), oldCameraID);
