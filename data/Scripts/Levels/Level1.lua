@@ -11,9 +11,9 @@ Waves.Start({
   kills = 12,
   traps = {"Pit", "Axe", "Hammer"},
   waves = {
-    {at = 5, kind = "Basic", count = 3, edge = "north"},
-    {at = 30, kind = "Basic", count = 4, edge = "east"},
-    {at = 60, kind = "Basic", count = 5, edge = "west"},
+    {at = 25, kind = "Basic", count = 3, edge = "north"},
+    {at = 75, kind = "Basic", count = 4, edge = "east"},
+    {at = 125, kind = "Basic", count = 5, edge = "west"},
   },
   survive = 60,
   next = "Scripts/Levels/Level2.lua",

@@ -7,7 +7,7 @@ camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 250,
-  kills = 40,
+  kills = 36,
   traps = {"Pit", "Axe", "Hammer", "Fan", "Spring", "Flame", "LightBulb", "PoisonMist"},
   waves = {
     {at = 5, kind = "Basic", count = 5, edge = "north"},
