@@ -116,7 +116,7 @@ TEST_P(LevelWon, ByTrapsAcrossTheLanesBoughtWithItsOwnCredits) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWon,
                          ::testing::Values(LevelCase{2, kGuardedKit, 200, 22, 240},
-                                           LevelCase{3, kGuardedKit, 250, 36, 300},
+                                           LevelCase{3, kGuardedKit, 250, 40, 300},
                                            LevelCase{4, kGuardedKit, 300, 48, 300},
                                            LevelCase{5, kGuardedKit, 400, 66, 300}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
