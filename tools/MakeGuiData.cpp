@@ -4,7 +4,7 @@
 // the slider bar and pointer (Slider.png: bar in rows 0-31, pointer cell 8 of 32-pixel cells),
 // the progress bar sheet (Progress.png, 64 wide, empty rows 0-32, full rows 32-63), the combo box
 // sheet (Combo.png: bar, list, highlight, arrow in cell 9 of 64-pixel cells), the tool bar frame
-// (ToolBar.png), the minimap sweep (Sweep.png) and icons (MapIcons.png: 0 Zorblin, 1 trap,
+// (ToolBar.png, slate), the minimap sweep (Sweep.png) and icons (MapIcons.png: 0 Zorblin, 1 trap,
 // 2 wall, 3 tower), a sheet of button icons (Icons.png, 32-pixel cells), the cursor sheet
 // (Cursor.png, 64-pixel cells, each centred on its hot spot) and the menu background
 // (MenuBack.png); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
@@ -61,6 +61,18 @@ Painter Frame(int size, int border) {
   };
 }
 
+// The HUD's trap bar: a thin slate border in the buttons' colour with a light rim round a
+// translucent dark inside, so the trap icons stand out rather than the frame.
+Painter BarFrame(int size, int border) {
+  return [size, border](int x, int y) -> Rgba {
+    const int d = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+    if (d < 2) return {170, 185, 210, 255};
+    if (d < border) return {70, 90, 130, 255};
+    const float t = float(y) / float(size);
+    return {Mix(24, 14, t), Mix(28, 18, t), Mix(40, 28, t), 190};
+  };
+}
+
 // A rounded bar, lighter toward the top.
 Rgba Bar(int x, int y, int w, int h, int r, int g, int b) {
   const float cx = std::clamp(float(x), float(h) / 2, float(w) - float(h) / 2);
@@ -87,7 +99,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   ok &= Write(g + "/Frame256.png", 256, 256, Frame(256, 64));
   ok &= Write(g + "/Frame128.png", 128, 128, Frame(128, 32));
-  ok &= Write(g + "/ToolBar.png", 128, 128, Frame(128, 24));
+  ok &= Write(g + "/ToolBar.png", 128, 128, BarFrame(128, 8));
   ok &= Write(g + "/Button.png", 256, 128, [](int x, int y) -> Rgba {
     if (y < 64) return Bar(x, y, 256, 64, 70, 90, 130);
     const Rgba c = Bar(x, y - 64, 256, 64, 250, 150, 30);

@@ -257,6 +257,33 @@ void CogManager::QueueDestroy(Cog* cog) {
   if (!cog || AccessCog(cog->GetID()) != cog) return;
   if (!mQueuedIDs.insert(cog->GetID()).second) return;
   mDestroyQueue.push_back(cog->GetID());
+  // A cog on its way out that holds its name hands it to one of the same name that stays, so
+  // the replacement made in the same turn (a new level's tower, camera, HUD) is found by it.
+  if (!cog->GetName().empty()) {
+    auto it = mNamedCogs.find(cog->GetName());
+    if (it != mNamedCogs.end() && it->second == cog) {
+      if (Cog* next = NameSuccessor(cog, false)) {
+        it->second = next;
+        if (mHooks) mHooks->SetGlobalCog(next->GetName(), next->GetID());
+      }
+    }
+  }
+}
+
+Cog* CogManager::NameSuccessor(const Cog* leaving, bool queuedToo) const {
+  // The earliest made of the others that have entered the name, those staying first.
+  Cog* best = nullptr;
+  bool bestStays = false;
+  for (const auto& [id, cog] : mCogs) {
+    if (cog == leaving || !cog->IsInitialised() || cog->GetName() != leaving->GetName()) continue;
+    const bool stays = mQueuedIDs.count(id) == 0;
+    if (!stays && !queuedToo) continue;
+    if (!best || (stays && !bestStays) || (stays == bestStays && id < best->GetID())) {
+      best = cog;
+      bestStays = stays;
+    }
+  }
+  return best;
 }
 
 void CogManager::DestroyCog(uint32_t id) {
@@ -408,7 +435,12 @@ std::vector<Cog*> CogManager::GetGroupCogs(const std::string& group) {
 bool CogManager::RegisterName(Cog* cog) {
   const std::string& name = cog->GetName();
   if (mHooks) mHooks->SetGlobalCog(name, cog->GetID());
-  return mNamedCogs.emplace(name, cog).second || mNamedCogs[name] == cog;
+  auto [it, entered] = mNamedCogs.emplace(name, cog);
+  if (entered || it->second == cog) return true;
+  // A holder queued for destruction gives the name to the cog made to replace it.
+  if (mQueuedIDs.count(it->second->GetID()) == 0) return false;
+  it->second = cog;
+  return true;
 }
 
 void CogManager::UnregisterName(Cog* cog) {
@@ -418,6 +450,14 @@ void CogManager::UnregisterName(Cog* cog) {
     // A later cog of the same name leaves: the name stays with its first holder.
     if (mHooks) mHooks->SetGlobalCog(name, it->second->GetID());
     return;
+  }
+  // The holder leaves: the name passes to another cog of that name, if one is left.
+  if (it != mNamedCogs.end()) {
+    if (Cog* next = NameSuccessor(cog, true)) {
+      it->second = next;
+      if (mHooks) mHooks->SetGlobalCog(name, next->GetID());
+      return;
+    }
   }
   if (mHooks) mHooks->ClearGlobal(name);
   if (it != mNamedCogs.end()) mNamedCogs.erase(it);

@@ -99,7 +99,8 @@ class CogManager {
   void AddToUpdateList(Cog* cog);
   // Constant time: the cog's place is emptied, and the list closes up later, order kept.
   void RemoveFromUpdateList(Cog* cog);
-  // First holder keeps a name; returns whether this cog now holds it.
+  // First holder keeps a name unless it is queued for destruction; returns whether this cog now
+  // holds it. A holder that is queued or deleted passes the name to another cog of that name.
   bool RegisterName(Cog* cog);
   void UnregisterName(Cog* cog);
   void AddCallGroups(CallGroups* groups);
@@ -115,6 +116,9 @@ class CogManager {
   CogManager();
   ~CogManager();
   void DeleteCog(Cog* cog, bool queued);
+  // Who takes the name of a cog that leaves: another constructed cog of that name, one that is
+  // not queued for destruction first (queued ones only when queuedToo), then the earliest made.
+  Cog* NameSuccessor(const Cog* leaving, bool queuedToo) const;
   void LoadFileNested(const std::string& file, std::vector<std::string>& openLists);
   // Drops the cached images of the file archetypes of a composition that was replaced.
   void DropCachedImages(const std::string& composition);

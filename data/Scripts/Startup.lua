@@ -5,7 +5,7 @@ D.Mes("Base Zorblins: engine started")
 -- its name, so the other windows are closed here); its panel slides in.
 GameScreens = true
 MainMenu = D.Create("Data/MainMenu.xml")
-for _, window in ipairs({"InGameWindow", "GameOverWindow", "ViewerWindow"}) do
+for _, window in ipairs({"InGameWindow", "GameOverWindow", "ViewerWindow", "SettingsWindow"}) do
 	MainMenu.Message(window, "Hide", "")
 end
 MainMenu.AnimateMenu()

@@ -123,6 +123,7 @@ void GameCamera::Update() {
     in.PrevMouseY = p.y;
     in.ScreenWidth = io->GetScreenWidth();
     in.ScreenHeight = io->GetScreenHeight();
+    in.PointerInWindow = PointerInWindow(m.x, m.y, in.ScreenWidth, in.ScreenHeight, io->IsFullScreen());
     in.Wheel = io->GetMouseWheel();
   }
   CameraTimes t;
@@ -143,12 +144,20 @@ float GameCamera::ReadRotation(const CameraInput& in) const {
   return a;
 }
 
+bool GameCamera::PointerInWindow(int x, int y, int width, int height, bool captured) {
+  if (captured) return true;
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 void GameCamera::ReadMove(const CameraInput& in, float& s, float& f) const {
   s = f = 0;
-  if (in.MouseY < 1) f += edgeScrollScale;
-  if (in.MouseY > in.ScreenHeight - 1) f -= edgeScrollScale;
-  if (in.MouseX > in.ScreenWidth - 1) s -= edgeScrollScale;
-  if (in.MouseX < 1) s += edgeScrollScale;
+  // A pointer in the window reaches width - 1 at most: that column is the right edge.
+  if (in.PointerInWindow) {
+    if (in.MouseY < 1) f += edgeScrollScale;
+    if (in.MouseY >= in.ScreenHeight - 1) f -= edgeScrollScale;
+    if (in.MouseX >= in.ScreenWidth - 1) s -= edgeScrollScale;
+    if (in.MouseX < 1) s += edgeScrollScale;
+  }
   f += float(in.W) + float(in.Up) - float(in.S) - float(in.Down);
   s += float(in.A) + float(in.Left) - float(in.D) - float(in.Right);
 }

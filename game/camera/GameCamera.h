@@ -27,6 +27,8 @@ struct CameraInput {
   bool RightButton = false;
   int MouseX = 400, MouseY = 300, PrevMouseX = 400, PrevMouseY = 300;
   int ScreenWidth = 800, ScreenHeight = 600;
+  // Whether the pointer is over the window: outside it the edges do not scroll.
+  bool PointerInWindow = true;
   int Wheel = 0;
 };
 
@@ -53,8 +55,12 @@ class GameCamera : public Component {
 
   // Input readings.
   float ReadRotation(const CameraInput& in) const;
-  // Strafe s and forward f from the keys and the screen edges.
+  // Strafe s and forward f from the keys and, while the pointer is over the window, from its
+  // outermost pixels.
   void ReadMove(const CameraInput& in, float& s, float& f) const;
+  // A windowed pointer reports where it is even outside the window; a captured (full-screen)
+  // one is held to 0..width and 0..height, so it is always inside.
+  static bool PointerInWindow(int x, int y, int width, int height, bool captured);
   static int ReadZoom(const CameraInput& in);
 
   // Cog functions.

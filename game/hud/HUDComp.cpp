@@ -1,5 +1,6 @@
 #include "game/hud/HUDComp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DREV/base/GameClock.h"
@@ -99,10 +100,34 @@ void HUDComp::Step(const HudInput& in) {
   }
   if (!IsDownState(in.middle) && !IsDownState(in.shift)) hide = true;
   if ((in.middle == KEY_TRIGGERED || in.shift == KEY_TRIGGERED) && bar) {
-    bar->scrPosition = {2.0f * float(in.mouseX) / float(in.screenWidth) - 1.0f,
-                        -(1.5f * float(in.mouseY) / float(in.screenHeight) - 0.75f), 0};
+    bar->scrPosition = KeepOnScreen(*bar, {2.0f * float(in.mouseX) / float(in.screenWidth) - 1.0f,
+                                           -(1.5f * float(in.mouseY) / float(in.screenHeight) - 0.75f), 0});
     bar->Show();
   }
+}
+
+Vector3 HUDComp::KeepOnScreen(ToolBase& bar, Vector3 at) {
+  const float n = float(bar.ChildCount());
+  const float perRow = float(std::max(1, bar.NumWidgetX));
+  float w = bar.scrSize.x, h = bar.scrSize.y;
+  float left = 0, top = 0;  // of the drawn area, from the bar's position
+  if (dynamic_cast<ToolBox*>(&bar)) {
+    // Each row of a box lies one box height below the last; without its background a box is
+    // only as wide as its buttons.
+    h *= std::max(1.0f, std::ceil(n / perRow));
+    if (!bar.RenderBackground && n > 0) w = std::min(n, perRow) * bar.CellSize().x;
+  } else if (dynamic_cast<ToolBar*>(&bar)) {
+    // Buttons past the last slot run on to the right.
+    w = std::max(w, n * bar.CellSize().x);
+  } else {
+    // Centred kinds.
+    left = -w / 2;
+    top = h / 2;
+  }
+  // The right and bottom limits first, so a bar larger than the screen keeps its top left.
+  at.x = std::max(std::min(at.x, 1.0f - w - left), -1.0f - left);
+  at.y = std::min(std::max(at.y, -0.75f + h - top), 0.75f - top);
+  return at;
 }
 
 float HUDComp::ViewAngle(const Vector3& view) {

@@ -15,6 +15,7 @@
 
 namespace DREV {
 
+class ToolBase;
 class WidgetComp;
 
 // The buttons of one turn as the tool bar under the mouse reads them.
@@ -56,6 +57,9 @@ class HUDComp : public Component {
   // The minimap's view angle for a camera view direction.
   static float ViewAngle(const Vector3& view);
 
+  // Where a tool bar shown at the mouse goes so that all of it stays on the 4:3 GUI screen
+  // (x -1..1, y 0.75..-0.75): a bar near the right or bottom edge is pulled back in.
+  static Vector3 KeepOnScreen(ToolBase& bar, Vector3 at);
   // The program-wide hide flag of the bar under the mouse.
   static bool& ToolBarHideFlag();
 

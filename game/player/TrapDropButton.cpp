@@ -63,12 +63,19 @@ void TrapDropButton::Draw(GuiSystem* gui, Matrix4 m) {
   gui->BindTexture(mIcon);
   gui->DrawSprite(TextureRect, Align);
   gui->SetFont(Font);
+  gui->DrawCenteredText(GuiDrawing::ToGfxRect(KeyLabelRect()), mKeyLabel, true);
+}
+
+Rect TrapDropButton::KeyLabelRect() const {
+  // A fixed pixel offset puts the key beside the next button on a small screen and over the
+  // icon's middle on a large one: a share of the button keeps it in its lower right corner.
   Rect r = mScreenRect;
-  r.left += 25;
-  r.right += 25;
-  r.top += 30;
-  r.bottom += 30;
-  gui->DrawCenteredText(GuiDrawing::ToGfxRect(r), mKeyLabel, true);
+  const int dx = (r.right - r.left) * 3 / 10, dy = (r.bottom - r.top) * 3 / 10;
+  r.left += dx;
+  r.right += dx;
+  r.top += dy;
+  r.bottom += dy;
+  return r;
 }
 
 std::string TrapDropButton::GetDescription(const std::string& name) { return name == Name ? mDescription : ""; }

@@ -40,6 +40,9 @@ class TrapDropButton : public Widget {
   const std::string& GetTrapDescription() const { return mDescription; }
   int GetCost() const { return mCost; }
   const TextureHandle& GetIcon() const { return mIcon; }
+  // The pixel rectangle the hot key is centred in: the button's, moved toward its lower right
+  // corner by three tenths of its size.
+  Rect KeyLabelRect() const;
   // The draw colour by the credits: white when affordable, magenta otherwise.
   Color DrawColor(int credits) const;
 

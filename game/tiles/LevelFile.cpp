@@ -1,6 +1,7 @@
 // The level files of a tile map: the level cog as an XML cog file and the placed objects with
 // the tile flags as a binary stream file beside it.
 #include <cmath>
+#include <cstring>
 
 #include "DREV/base/Files.h"
 #include "DREV/base/Log.h"
@@ -15,6 +16,7 @@
 #include "game/tiles/TileComp.h"
 #include "game/tiles/TileMap.h"
 #include "graphics/model/Model.h"
+#include "platform/sys/PathResolver.h"
 
 namespace DREV {
 
@@ -99,12 +101,43 @@ bool SerializeLevelData(Stream& s, LevelData& d) {
 
 namespace {
 
-bool ReadLevel(BinaryLoader& loader, const std::string& name, LevelData& data) {
-  if (!loader.IsValid()) {
+// Walks the list as the reader will: the magic, the version (and the size after a version other
+// than 0), the records (a name and 32 bytes each) and the flag words, each within the bytes present.
+bool LevelImageFits(const std::string& b) {
+  constexpr size_t kRecordBytes = 32;  // position, orientation and scale after the name
+  size_t at = 4;
+  auto u32 = [&](uint32_t& v) {
+    if (b.size() - at < 4) return false;
+    std::memcpy(&v, b.data() + at, 4);
+    at += 4;
+    return true;
+  };
+  uint32_t version = 0, width = 0, depth = 0, count = 0;
+  if (!u32(version)) return false;
+  if (version != 0 && (!u32(width) || !u32(depth))) return false;
+  if (!u32(count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t nul = b.find('\0', at);
+    if (nul == std::string::npos || b.size() - (nul + 1) < kRecordBytes) return false;
+    at = nul + 1 + kRecordBytes;
+  }
+  uint32_t flags = 0;
+  return u32(flags) && (b.size() - at) / 4 >= flags;
+}
+
+// The binary stream answers a bad file with the assertion report, which ends the program: a level
+// list comes from outside, so it is checked first and a damaged one is logged and not used at all.
+bool ReadLevelBytes(const std::string& bytes, const std::string& name, LevelData& data) {
+  data = LevelData();
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), kBinaryMagic, 4) != 0) {
     Log("Level file is not a binary stream: " + name, LOG_ERROR);
-    data = LevelData();
     return false;
   }
+  if (!LevelImageFits(bytes)) {
+    Log("Level file truncated or malformed: " + name + "; nothing of it is used", LOG_ERROR);
+    return false;
+  }
+  BinaryLoader loader(BinaryLoader::Memory{}, bytes);
   const bool valid = SerializeLevelData(loader, data);
   loader.Close();
   if (!valid) Log("Level file truncated or malformed: " + name + "; what was read before the fault is used", LOG_ERROR);
@@ -114,18 +147,17 @@ bool ReadLevel(BinaryLoader& loader, const std::string& name, LevelData& data) {
 }  // namespace
 
 bool ReadLevelImage(const std::string& image, const std::string& name, LevelData& data) {
-  BinaryLoader loader(BinaryLoader::Memory{}, image);
-  return ReadLevel(loader, name, data);
+  return ReadLevelBytes(image, name, data);
 }
 
 bool ReadLevelData(const std::string& path, LevelData& data) {
   data = LevelData();
-  if (!FileExists(path)) {
+  std::string bytes;
+  if (!FileExists(path) || !plat::ReadDataFile(path, &bytes)) {
     Log("Level file missing: " + path, LOG_ERROR);
     return false;
   }
-  BinaryLoader loader(path);
-  return ReadLevel(loader, path, data);
+  return ReadLevelBytes(bytes, path, data);
 }
 
 std::vector<LevelObjectRecord> TileMap::CollectObjects() const {

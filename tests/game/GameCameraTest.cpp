@@ -57,18 +57,35 @@ TEST_F(GameCameraTest, KeysAndScreenEdgesMakeTheMoveInput) {
   struct Case {
     CameraInput in;
     float s = 0, f = 0;
-  } cases[5];
+  } cases[10];
   cases[0].in.W = cases[0].in.Up = true, cases[0].f = 2;
   cases[1].in.S = true, cases[1].f = -1;
   cases[2].in.A = cases[2].in.D = true;
   cases[3].in.MouseX = 0, cases[3].in.MouseY = 0, cases[3].s = 0.5f, cases[3].f = 0.5f;
   cases[4].in.MouseX = 800, cases[4].in.MouseY = 600, cases[4].in.Left = true, cases[4].s = 0.5f, cases[4].f = -0.5f;
+  // A windowed pointer's last column and row are the right and bottom edges.
+  cases[5].in.MouseX = 799, cases[5].in.MouseY = 599, cases[5].s = -0.5f, cases[5].f = -0.5f;
+  cases[6].in.MouseX = 798, cases[6].in.MouseY = 598;
+  // Outside the window the edges push nothing; the keys still do.
+  for (int i = 7; i < 10; ++i) cases[i].in.PointerInWindow = false;
+  cases[7].in.MouseX = 1200, cases[7].in.MouseY = 300;
+  cases[8].in.MouseX = -40, cases[8].in.MouseY = -5, cases[8].in.W = true, cases[8].f = 1;
+  cases[9].in.MouseX = 400, cases[9].in.MouseY = 900;
   for (const Case& c : cases) {
     float s = 9, f = 9;
     cam->ReadMove(c.in, s, f);
     EXPECT_FLOAT_EQ(s, c.s);
     EXPECT_FLOAT_EQ(f, c.f);
   }
+  // Windowed, the pointer is in the window on 0..width - 1 and 0..height - 1 only; held by
+  // the full screen it always is.
+  EXPECT_TRUE(GameCamera::PointerInWindow(0, 0, 800, 600, false));
+  EXPECT_TRUE(GameCamera::PointerInWindow(799, 599, 800, 600, false));
+  EXPECT_FALSE(GameCamera::PointerInWindow(800, 300, 800, 600, false));
+  EXPECT_FALSE(GameCamera::PointerInWindow(400, -1, 800, 600, false));
+  EXPECT_FALSE(GameCamera::PointerInWindow(-1, 300, 800, 600, false));
+  EXPECT_FALSE(GameCamera::PointerInWindow(400, 600, 800, 600, false));
+  EXPECT_TRUE(GameCamera::PointerInWindow(800, 600, 800, 600, true));
   CameraInput rot;
   rot.RightButton = true;
   rot.PrevMouseX = 450;

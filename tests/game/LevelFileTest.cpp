@@ -200,7 +200,9 @@ TEST_F(LevelFileTest, LoadingOverALiveLevelFreesItsTilesFirst) {
   EXPECT_TRUE(TilesOf(rocks[0])->IsPlaced());
 }
 
-TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
+// A damaged list is logged and not used; the binary stream's assertion report, which ends the
+// program, is never reached.
+TEST_F(LevelFileTest, DamagedFilesAreReportedAndNotUsed) {
   const std::string good = Bytes()
                                .Magic()
                                .U32(1)
@@ -226,6 +228,10 @@ TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
       {"missing", "", false, 0, "Level file missing"},
       {"notstream", "hello", false, 0, "not a binary stream"},
       {"cut", good.substr(0, 40), false, 0, "truncated or malformed"},
+      {"cutname", good.substr(0, 22), false, 0, "truncated or malformed"},
+      {"cutrecord", good.substr(0, 94), false, 0, "truncated or malformed"},
+      {"noflags", good.substr(0, 97), false, 0, "truncated or malformed"},
+      {"cutflags", good.substr(0, 102), false, 0, "truncated or malformed"},
       {"count", Bytes().Magic().U32(1).U32(2).U32(2).U32(0xFFFFFFF0u).Magic().s, false, 0, nullptr},
       {"flags", Bytes().Magic().U32(1).U32(2).U32(2).U32(0).U32(1000000).Magic().s, false, 0, nullptr},
   };
@@ -235,10 +241,11 @@ TEST_F(LevelFileTest, DamagedFilesAreReportedAndWhatWasReadIsUsed) {
     const std::string file = dir.File(c.name + ".bin");
     if (c.name != "missing") WriteAll(file, c.bytes);
     LogSpy log;
-    AssertSpy asserts;  // a wrong magic goes to the report as well
+    AssertSpy asserts;
     EXPECT_EQ(MapOf(level)->LoadLevelFile(file), c.ok) << c.name;
     EXPECT_EQ(CogManager::Instance().GetGroupCogs("walls").size(), c.walls) << c.name;
     if (c.message) { EXPECT_GE(log.CountContaining(c.message), 1) << c.name; }
+    EXPECT_TRUE(asserts.reports.empty()) << c.name << ": " << (asserts.reports.empty() ? "" : asserts.reports[0]);
   }
 }
 

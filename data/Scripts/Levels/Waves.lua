@@ -5,6 +5,8 @@
 --   waves             {at = game seconds, kind = archetype, count = n, edge = "north" ...}
 --   survive           seconds after the last wave's drop by which the field must be clear
 --   next              the script of the next level, for the menus after a victory
+-- The menus (Scripts/Init.lua) start levels and mark the running rules with the script they came
+-- from (Waves.level.script).
 -- Winning: the kill target reached, or every wave sent and no Zorblin left. Losing: the tower's
 -- hit points (TowerHP, published by the tower) at 0. With the game's screens the level brings the
 -- hand and the HUD, and its end opens the game-over window with the statistics.
@@ -65,18 +67,6 @@ end
 local function Finish(state, why)
   D.Mes(why)
   D.SetGameState(state)
-end
-
--- The game-over window's "Next level": the finished level's cogs go and the next one starts.
-function StartNextLevel()
-  if not NextLevel then return end
-  local menu = D.GetCogName("MainMenu")
-  if menu.IsValid() then menu.Message("GameOverWindow", "Hide", "") end
-  for _, name in ipairs({"HUD", "Cursor", "Camera", "Level"}) do
-    local cog = D.GetCogName(name)
-    if cog.IsValid() then cog.Destroy() end
-  end
-  D.LogicCreateLevel(NextLevel)
 end
 
 function Waves.Start(level)

@@ -168,6 +168,49 @@ TEST(CogManagerNames, DuplicateNameNeverUnregistersFirstHolder) {
   M().SetHooks(nullptr);
 }
 
+// A level change queues the old tower, camera and HUD and makes their replacements in the same
+// turn: the names must end with the replacements, not with nobody.
+TEST(CogManagerNames, ANameHeldByALeavingCogPassesToTheCogOfThatNameThatStays) {
+  CleanCogs clean;
+  MakeComposer("NB", {});
+  struct Globals : CogHooks {
+    std::map<std::string, uint32_t> g;
+    void SetGlobalCog(const std::string& n, uint32_t id) override { g[n] = id; }
+    void ClearGlobal(const std::string& n) override { g.erase(n); }
+  } hooks;
+  M().SetHooks(&hooks);
+  auto make = [](const char* name) {
+    Cog* c = M().Allocate("NB");
+    c->SetName(name);
+    c->Init();
+    return c;
+  };
+  // Queued first, replaced after.
+  Cog* old = make("Tower");
+  old->Destroy();
+  Cog* fresh = make("Tower");
+  EXPECT_EQ(M().FindCogByName("Tower"), fresh);
+  M().DestroyQueued();
+  EXPECT_EQ(M().FindCogByName("Tower"), fresh);
+  EXPECT_EQ(hooks.g["Tower"], fresh->GetID());
+  // Replaced first, queued after: the name moves when the holder is queued.
+  Cog* next = make("Tower");
+  EXPECT_EQ(M().FindCogByName("Tower"), fresh);
+  fresh->Destroy();
+  EXPECT_EQ(M().FindCogByName("Tower"), next);
+  EXPECT_EQ(hooks.g["Tower"], next->GetID());
+  M().DestroyQueued();
+  EXPECT_EQ(M().FindCogByName("Tower"), next);
+  EXPECT_EQ(hooks.g["Tower"], next->GetID());
+  // Alone and queued, a holder keeps its name until it is deleted.
+  next->Destroy();
+  EXPECT_EQ(M().FindCogByName("Tower"), next);
+  M().DestroyQueued();
+  EXPECT_EQ(M().FindCogByName("Tower"), nullptr);
+  EXPECT_EQ(hooks.g.count("Tower"), 0u);
+  M().SetHooks(nullptr);
+}
+
 TEST(GroupCogs, DestroyGroupQueuesOnlyItsLivingMembers) {
   CleanCogs clean;
   MakeComposer("GLevel", {}, "Level");
