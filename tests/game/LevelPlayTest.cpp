@@ -1,8 +1,8 @@
 // The shipped levels played whole at the game's own pace, without screens: turns of 1/60 s, as the
 // physics steps (at most one step a turn, so longer turns would slow every walk and fall). The
 // scripted player of tests/common/LevelPlayer.lua answers each wave with traps across its lane,
-// bought with the level's credits and what its kills earn; every level is won so. Level 1 left
-// alone is lost, but only after minutes, and its first Zorblins reach the tower after about one.
+// bought with the level's credits and what its kills earn; every level after the first is won so
+// (level 1, won and lost, is played by the whole program in tests/e2e/GameLevelsRunTest.cpp).
 #include <fstream>
 #include <string>
 
@@ -20,10 +20,8 @@ namespace gametest {
 
 namespace {
 
-// Two Pits side by side across the lane where a wave comes down, an Axe behind them: what the
-// first level teaches.
-const char* kBeginnerKit = R"({{trap = "Pit", out = 44, across = {-4, 4}}, {trap = "Axe", out = 28, across = {0}}})";
-// The same, and two Axes beside the tower on each lane for the few that slip through.
+// Two Pits side by side across the lane where a wave comes down, an Axe behind them (what the
+// first level teaches), and two Axes beside the tower on each lane for the few that slip through.
 const char* kGuardedKit =
     R"({{trap = "Pit", out = 44, across = {-4, 4}}, {trap = "Axe", out = 28, across = {0}},
         {trap = "Axe", out = 12, across = {-4, 4}}})";
@@ -37,7 +35,7 @@ bool HeadlessOnly(const std::string& error) { return error.find("Effect text nam
 
 class LevelPlay : public WorldFixture {
  protected:
-  // Starts level n and, when a kit is given, the player with it; false when the level fails.
+  // Starts level n and the player with its kit; false when either fails.
   bool Start(int n, const char* kit) {
     std::string why;
     if (!StartWorld("Scripts/Levels/Level" + std::to_string(n) + ".lua", &why)) {
@@ -45,15 +43,13 @@ class LevelPlay : public WorldFixture {
       return false;
     }
     startCredits = Credits();
-    if (kit) {
-      std::ofstream(mScripts.File("Play.lua")) << "dofile(\"" DREV_SOURCE_DIR "/tests/common/LevelPlayer.lua\")\n"
-                                               << "Player.Start(" << kit << ")\n"
-                                               << "local level = DUpdate\n"
-                                               << "function DUpdate() level(); Player.Turn() end\n";
-      if (!DREV::ScriptSystem::Instance().RunFile(mScripts.File("Play.lua"))) {
-        ADD_FAILURE() << "the player did not start";
-        return false;
-      }
+    std::ofstream(mScripts.File("Play.lua")) << "dofile(\"" DREV_SOURCE_DIR "/tests/common/LevelPlayer.lua\")\n"
+                                             << "Player.Start(" << kit << ")\n"
+                                             << "local level = DUpdate\n"
+                                             << "function DUpdate() level(); Player.Turn() end\n";
+    if (!DREV::ScriptSystem::Instance().RunFile(mScripts.File("Play.lua"))) {
+      ADD_FAILURE() << "the player did not start";
+      return false;
     }
     return true;
   }
@@ -69,7 +65,6 @@ class LevelPlay : public WorldFixture {
     int turn = 0;
     for (; turn < limitSeconds * kTurnsPerSecond; ++turn) {
       StepTurns(1);
-      if (firstHit < 0 && TowerHP() < 1000.0f) firstHit = double(turn) / kTurnsPerSecond;
       if (GameState() != DREV::kInLevel) break;
     }
     return double(turn) / kTurnsPerSecond;
@@ -82,22 +77,20 @@ class LevelPlay : public WorldFixture {
 
   drevtest::TempDir mScripts;
   int startCredits = 0;
-  double firstHit = -1;
 };
 
 struct LevelCase {
   int level;
-  const char* kit;
-  int credits;  // the level's own
-  int kills;    // its kill target
-  double within;
+  int credits;    // the level's own
+  int kills;      // its kill target
+  double within;  // game seconds
 };
 
 class LevelWon : public LevelPlay, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelWon, ByTrapsAcrossTheLanesBoughtWithItsOwnCredits) {
   const LevelCase c = GetParam();
-  ASSERT_TRUE(Start(c.level, c.kit));
+  ASSERT_TRUE(Start(c.level, kGuardedKit));
   EXPECT_EQ(startCredits, c.credits);
   const double seconds = PlayUntilTheEnd(c.within);
   DREV::DataController* data = Data();
@@ -107,7 +100,7 @@ TEST_P(LevelWon, ByTrapsAcrossTheLanesBoughtWithItsOwnCredits) {
   EXPECT_GE(Kills(), c.kills);
   EXPECT_GT(TowerHP(), 500.0f) << "the tower stands, above half";
   // Every credit spent was the level's or earned by a kill; nothing came from elsewhere.
-  EXPECT_GE(data->trapsPlaced, 9);
+  EXPECT_EQ(data->trapsPlaced, 20) << "the kit on all four lanes";
   EXPECT_GT(data->pointsUsed, 0);
   EXPECT_EQ(Credits(), c.credits - data->pointsUsed + data->pointsEarned);
   EXPECT_GE(Credits(), 0);
@@ -115,40 +108,8 @@ TEST_P(LevelWon, ByTrapsAcrossTheLanesBoughtWithItsOwnCredits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWon,
-                         ::testing::Values(LevelCase{2, kGuardedKit, 200, 22, 240},
-                                           LevelCase{3, kGuardedKit, 250, 40, 300},
-                                           LevelCase{4, kGuardedKit, 300, 48, 300},
-                                           LevelCase{5, kGuardedKit, 400, 66, 300}),
+                         ::testing::Values(LevelCase{2, 200, 22, 240}, LevelCase{3, 250, 40, 300},
+                                           LevelCase{4, 300, 48, 300}, LevelCase{5, 400, 66, 300}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
-
-// Level 1 as a beginner plays it: nine traps on the three lanes, the twelve Basics all killed by
-// them, each worth 5 credits.
-TEST_F(LevelPlay, Level1IsWonWithTheLevelsOwnCredits) {
-  ASSERT_TRUE(Start(1, kBeginnerKit));
-  PlayUntilTheEnd(200);
-  DREV::DataController* data = Data();
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(GameState(), DREV::kVictory);
-  EXPECT_EQ(Kills(), 12);
-  EXPECT_EQ(data->trapsPlaced, 9);
-  EXPECT_EQ(data->pointsUsed, 3 * (10 + 10 + 20)) << "two Pits and an Axe on each lane";
-  EXPECT_EQ(data->pointsEarned, 12 * 5);
-  EXPECT_EQ(Credits(), 150 - 120 + 60);
-  EXPECT_EQ(TowerHP(), 1000.0f) << "no Zorblin reached the tower";
-  ExpectNoErrors();
-}
-
-// Left alone, level 1 is lost: the first Zorblins strike after about a minute, and the tower
-// takes minutes more to fall to the twelve Basics.
-TEST_F(LevelPlay, Level1LeftAloneFallsOnlyAfterMinutes) {
-  ASSERT_TRUE(Start(1, nullptr));
-  const double seconds = PlayUntilTheEnd(400);
-  EXPECT_EQ(GameState(), DREV::kDefeat);
-  EXPECT_EQ(Kills(), 0);
-  EXPECT_GE(firstHit, 45.0) << "the first blow";
-  EXPECT_LE(firstHit, 75.0) << "the first blow";
-  EXPECT_GE(seconds, 180.0) << "the tower fell too soon";
-  ExpectNoErrors();
-}
 
 }  // namespace gametest
