@@ -197,6 +197,11 @@ void HUDComp::TrapSelect(std::string trapName) {
 void HUDComp::EnterLevel() {
   if (mWidgets) mWidgets->IsActive = true;
   CreateTrapButtons();
+  // The first frame of a level already shows its tower and figures, not the widgets' defaults.
+  if (mWidgets && player::Data()) {
+    UpdateTowerHealth();
+    UpdateFigures();
+  }
 }
 
 void HUDComp::FillBar(const std::string& name) {

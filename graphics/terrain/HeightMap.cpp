@@ -53,7 +53,9 @@ HeightMap::HeightMap() = default;
 
 HeightMap::~HeightMap() {
   if (mTerrain) mTerrain->ForgetHeightMap(this);
-  Active = nullptr;
+  // Only the map that is the ground lets it go: an old level deleted after the next one attached
+  // its own must not take the new ground with it.
+  if (Active == this) Active = nullptr;
 }
 
 void HeightMap::Serialize(Stream& s) {

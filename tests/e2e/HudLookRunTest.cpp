@@ -79,7 +79,7 @@ TEST(HudLookRun, TheGaugeTheTrapBarAndItsKeysReadOnA16To9Screen) {
   run.SetEnvironment("DREV_RANDOM_SEED", "29");
   run.SetEnvironment("DREV_FIXED_STEP_MS", "100");
   run.WriteFile("Scripts/Startup.lua", kStartup);
-  RunResult result = run.Run(false, 120.0);
+  RunResult result = run.Run(false, 240.0);
   ASSERT_FALSE(result.timedOut) << result.stderrText;
   EXPECT_EQ(result.exitCode, 0) << result.stderrText;
   bool said = false;

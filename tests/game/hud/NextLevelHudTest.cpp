@@ -1,7 +1,6 @@
-// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower are queued
-// for destruction in the same turn as the next level makes its own, and from that turn on the
-// HUD shows the new tower, the camera and the level are the new ones, and the tower is found by
-// its name.
+// The HUD across "Next level": the finished level's HUD, hand, camera, level and tower go, and from
+// the first turn of the next level the HUD shows the new tower, the camera and the level are the
+// new ones, the tower is found by its name, and the new level's ground is the current one.
 #include <gtest/gtest.h>
 
 #include "../player/PlayerWorld.h"
@@ -10,7 +9,9 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/script/ScriptSystem.h"
 #include "game/core/DataController.h"
+#include "game/tiles/TileMap.h"
 #include "game/traps/BaseTower.h"
+#include "graphics/terrain/HeightMap.h"
 #include "gui/widgets/ImageBox.h"
 
 namespace gametest {
@@ -41,29 +42,35 @@ TEST_F(NextLevelHudTest, TheTowerBarReadsTheNewLevelsTowerFromTheFirstTurn) {
   Tower()->CurrentHP = Tower()->MaxHP / 2;
   StepTurns(1);
   EXPECT_FLOAT_EQ(TowerBar(), 0.5f);
-  DREV::Cog* oldTower = Named("Tower");
-  DREV::Cog* oldHud = Named("HUD");
-  DREV::Cog* oldCamera = Named("Camera");
-  DREV::Cog* oldLevel = Named("Level");
+  // Cogs are compared by ID: a new cog may take a destroyed one's memory.
+  const auto oldTowerID = Named("Tower")->GetID();
+  const auto oldHudID = Named("HUD")->GetID();
+  const auto oldCameraID = Named("Camera")->GetID();
+  const auto oldLevelID = Named("Level")->GetID();
   Data()->SetGameState(DREV::kVictory);
   StepTurns(2);
   DREV::ArgumentCursor args = DREV::ArgumentBuffer::Acquire();
   ASSERT_TRUE(DREV::ScriptSystem::Instance().CallFunction("StartNextLevel", args));
-  // In the turn of the change the old cogs are still there, queued.
-  for (const char* name : {"Tower", "HUD", "Camera", "Level", "Cursor"}) EXPECT_NE(Named(name), nullptr) << name;
-  EXPECT_NE(Named("Tower"), oldTower);
-  EXPECT_NE(Named("HUD"), oldHud);
-  for (int turn = 0; turn < 3; ++turn) {
-    StepTurns(1);
-    EXPECT_EQ(GameState(), DREV::kInLevel) << "turn " << turn;
+  // The old level goes first; the next one comes up within a few turns, and from the first turn
+  // its tower is named, whole, and on the HUD's bar.
+  int turn = 0;
+  for (; turn < 5 && (Named("Tower") == nullptr || Named("Tower")->GetID() == oldTowerID); ++turn) StepTurns(1);
+  ASSERT_LT(turn, 5) << "the next level did not come up";
+  for (int more = 0; more < 3; ++more, StepTurns(1)) {
+    EXPECT_EQ(GameState(), DREV::kInLevel) << "turn " << more;
     for (const char* name : {"Tower", "HUD", "Camera", "Level", "Cursor"})
-      EXPECT_NE(Named(name), nullptr) << name << " turn " << turn;
-    ASSERT_NE(Tower(), nullptr) << "turn " << turn;
-    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP) << "turn " << turn;
-    EXPECT_FLOAT_EQ(TowerBar(), 1.0f) << "turn " << turn;
+      EXPECT_NE(Named(name), nullptr) << name << " turn " << more;
+    ASSERT_NE(Tower(), nullptr) << "turn " << more;
+    EXPECT_FLOAT_EQ(Tower()->CurrentHP, Tower()->MaxHP) << "turn " << more;
+    EXPECT_FLOAT_EQ(TowerBar(), 1.0f) << "turn " << more;
+    // The new level's ground is the current one: the hand, the minimap and the camera's bounds
+    // read it.
+    EXPECT_NE(DREV::HeightMap::Active, nullptr) << "turn " << more;
+    EXPECT_NE(DREV::TileMap::Current(), nullptr) << "turn " << more;
   }
-  EXPECT_NE(Named("Camera"), oldCamera);
-  EXPECT_NE(Named("Level"), oldLevel);
+  EXPECT_NE(Named("HUD")->GetID(), oldHudID);
+  EXPECT_NE(Named("Camera")->GetID(), oldCameraID);
+  EXPECT_NE(Named("Level")->GetID(), oldLevelID);
   EXPECT_EQ(Data()->GetKillTarget(), 25);  // level 2's
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ void Build(HeightMap& m, const plat::Image* img, int w, int d, float tileScale =
 void BuildFlat(HeightMap& m, int w, int d, uint8_t h, float tileScale = 1.0f) {
   plat::Image img = Grey(unsigned(w), unsigned(d), [h](unsigned, unsigned) { return h; });
   Build(m, &img, w, d, tileScale);
+}
+
+TEST(HeightMap, DeletingAnOlderMapKeepsTheActiveOne) {
+  auto older = std::make_unique<HeightMap>();
+  auto newer = std::make_unique<HeightMap>();
+  HeightMap::Active = newer.get();
+  older.reset();
+  EXPECT_EQ(HeightMap::Active, newer.get());
+  newer.reset();
+  EXPECT_EQ(HeightMap::Active, nullptr);
 }
 
 TEST(HeightMap, ImageRowsRunFromFarZAndMissingPixelsAreBlack) {

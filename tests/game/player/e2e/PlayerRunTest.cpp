@@ -202,7 +202,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   ASSERT_GT(start, s.cost);
 
   // The second button of the HUD's bar (the axe), then a free tile in the middle of the view.
-  MoveTo(66, 550);
+  MoveTo(68, 567);
   Click();
   MoveTo(400, 300);
   Shot();  // the HUD and the preview
