@@ -108,7 +108,7 @@ TEST_P(LevelWon, ByTrapsAcrossTheLanesBoughtWithItsOwnCredits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelWon,
-                         ::testing::Values(LevelCase{2, 200, 22, 240}, LevelCase{3, 250, 40, 300},
+                         ::testing::Values(LevelCase{2, 200, 25, 240}, LevelCase{3, 250, 40, 300},
                                            LevelCase{4, 300, 48, 300}, LevelCase{5, 400, 66, 300}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 

@@ -8,7 +8,7 @@ camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 200,
-  kills = 22,
+  kills = 25,
   traps = {"Pit", "Axe", "Hammer", "Fan", "Spring"},
   waves = {
     {at = 5, kind = "Basic", count = 4, edge = "north"},
