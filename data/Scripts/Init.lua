@@ -68,9 +68,10 @@ end
 -- The levels. BeginLevel is the one way the menus start a level: the running level's rules
 -- (Waves.level, from Scripts/Levels/Waves.lua) carry the script they came from, which Restart
 -- goes by; "Next level" goes by the NextLevel the rules name. Whatever is left of a level goes
--- first, and the new one starts a turn later: until the end of the turn the old cogs keep their
--- names ("Tower", "HUD", "Camera", "Level"), and a new cog of a taken name would be left without
--- it. Scripts that replace DUpdate call LevelTurn from theirs (Waves.Start keeps the one before).
+-- first, and the new one starts a turn later, once the old cogs are deleted: until then they
+-- answer to their names ("Tower", "Level"), which the check of the new level reads, and the old
+-- height map, deleted after a new one came, would leave the new level without its ground.
+-- Scripts that replace DUpdate call LevelTurn from theirs (Waves.Start keeps the one before).
 
 -- What a level brings: its named cogs and the groups of what stands and moves on it. The marks,
 -- parachutes and bubbles follow their Zorblins out.
