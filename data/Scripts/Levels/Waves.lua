@@ -59,8 +59,11 @@ local function GameOver(state)
   menu.Message("GameOverWindow", "Show", "")
   if state == Victory and NextLevel then
     menu.Message("GameOverNext", "Show", "")
+    menu.SetGuiPosition("GameOverBack", Vector3(-0.27, -0.49, 0))
   else
+    -- Alone, "Main menu" takes the middle.
     menu.Message("GameOverNext", "Hide", "")
+    menu.SetGuiPosition("GameOverBack", Vector3(0, -0.49, 0))
   end
 end
 
