@@ -11,14 +11,27 @@ EngineConfig& EngineConfig::Instance() {
 }
 
 bool EngineConfig::Load(const std::string& fileName) {
-  // A file of another version keeps what it holds by name; the loader reports the rest.
-  XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
+  {
+    // A file of another version keeps what it holds by name; the loader reports the rest.
+    XMLLoader loader(fileName, XMLLoader::Match::BY_NAME);
+    if (!loader.IsValid()) return false;
+    if (!loader.CutShort() && loader.StartElement("EngineConfig", nullptr, false, 1, this)) {
+      Serialize(loader);
+      loader.EndElement("EngineConfig", false);
+      loader.Close();
+      return loader.Matched();
+    }
+    loader.ForgetMismatches();
+  }
+  // Without its record whole the engine has no configuration to start from: read in order as
+  // ever, whose report of the damage ends the start-up.
+  XMLLoader loader(fileName);
   if (loader.StartElement("EngineConfig", nullptr, false, 1, this)) {
     Serialize(loader);
     loader.EndElement("EngineConfig", false);
   }
   loader.Close();
-  return loader.IsValid() && loader.Matched();
+  return false;
 }
 
 void EngineConfig::Serialize(Stream& s) {

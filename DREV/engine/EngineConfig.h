@@ -14,7 +14,8 @@ class EngineConfig : public Serializable {
 
   // Reads the file (relative to the working folder) into this object by field name; fields the
   // file does not give, or gives in another type, keep their values and are reported in one
-  // entry. False when the file did not open or did not match.
+  // entry. A file without the record, or cut short, is read in order and reported as damaged (the
+  // start-up ends). False when the file did not open or did not match.
   bool Load(const std::string& fileName);
   // The fields in file order, inside the "EngineConfig" element.
   void Serialize(Stream& stream) override;

@@ -104,7 +104,7 @@ void XMLLoader::ReadTree() {
   mNodes.clear();
   mFrames.clear();
   mMismatches.clear();
-  mNoRecord = mLeafOpen = mReported = false;
+  mNoRecord = mLeafOpen = mReported = mCutShort = false;
   mDataSize = mReader.BytesLeft();
   mNodes.emplace_back();  // the document
   // Built without recursion, nodes by index, so that no nesting depth can exhaust the stack.
@@ -137,6 +137,7 @@ void XMLLoader::ReadTree() {
     mNodes.push_back(std::move(n));
     if (opens) open.push_back(index);
   }
+  mCutShort = open.size() > 1;
   mReader.Close();
   // The root element (whatever its name) holds the record.
   const std::vector<uint32_t>& top = mNodes[0].children;

@@ -40,6 +40,10 @@ class XMLLoader : public Stream {
   const std::vector<std::string>& Mismatches() const { return mMismatches; }
   // BY_NAME: the file held its record and everything matched (complete after Close).
   bool Matched() const { return !mNoRecord && mMismatches.empty(); }
+  // BY_NAME: the data ended inside an element (the file was cut short).
+  bool CutShort() const { return mCutShort; }
+  // BY_NAME: Close and the destructor log nothing; for a caller that reads the file otherwise.
+  void ForgetMismatches() { mReported = true; }
   // Whether the open succeeded and no tag has been missing or out of place since.
   bool IsValid() const override { return mValid && !mFailed; }
   size_t BytesLeft() const override { return mMatch == Match::BY_NAME ? mDataSize : mReader.BytesLeft(); }
@@ -113,6 +117,7 @@ class XMLLoader : public Stream {
   bool mNoRecord = false;  // the file held no record at all
   bool mLeafOpen = false;  // a BY_NAME leaf is open; its text is in mValue
   bool mReported = false;
+  bool mCutShort = false;
   size_t mDataSize = 0;
 
   XMLReader mReader;

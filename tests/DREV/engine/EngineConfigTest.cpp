@@ -188,6 +188,24 @@ TEST(EngineConfig, AFileOfAnotherVersionKeepsWhatItHoldsByName) {
   want.LogFile = "Log.xml";
   auto cases = VersionCases<DREV::EngineConfig>(ConfigText(AllFields(1024, 768)), "WindowX", "int", "string", "1024",
                                                 [](DREV::EngineConfig& c) { c.WindowX = 0; });
+  // Without its record (empty, not XML, another record) or cut short, config.xml is damage, not
+  // another version: it is read in order and its report ends the start-up.
+  std::erase_if(
+      cases, [](const SettingsCase<DREV::EngineConfig>& c) { return c.what == "empty file" || c.what == "not XML"; });
+  const std::string whole = ConfigText(AllFields(1024, 768));
+  for (const std::string& text : {std::string(), std::string("MotD = Hello\n"), whole.substr(0, whole.size() / 2),
+                                  std::string("<Stream><serializable></serializable></Stream>")}) {
+    SCOPED_TRACE(text);
+    const std::string path = TempFile("damaged.xml");
+    WriteBytes(path, text);
+    AssertRecorder rec;
+    LogCapture::Instance().Clear();
+    DREV::EngineConfig c;
+    EXPECT_FALSE(c.Load(path));
+    ASSERT_FALSE(rec.reports.empty());
+    EXPECT_NE(rec.reports[0].message.find("XML File is not correct: "), std::string::npos) << rec.reports[0].message;
+    EXPECT_EQ(LogCapture::Instance().Errors("Settings file"), std::vector<std::string>{});
+  }
   CheckSettingsCases<DREV::EngineConfig>(
       TempFile("config.xml"), want, cases, [](DREV::EngineConfig& c, const std::string& path) { c.Load(path); },
       [](const DREV::EngineConfig& a, const DREV::EngineConfig& b) {
