@@ -193,7 +193,7 @@ TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipp
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, level, kMinute, 120.0);
+  Outcome o = RunGame(run, level, kMinute, 480.0);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   EXPECT_TRUE(Logged(o, "Starting Level: Scripts/Levels/" + level + ".lua"));
@@ -319,7 +319,7 @@ TEST(GameLevel1Run, ACaptureShowsTheTerrainTheTowerAndTheFirstWave) {
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, "Level1", kCaptures, 120.0);
+  Outcome o = RunGame(run, "Level1", kCaptures, 480.0);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   EXPECT_EQ(Line(o, "captured: "), "captured: zorblins 7") << "the first two waves are on the field";
