@@ -2,19 +2,25 @@
 // on random free tiles and walking at a stand-in tower, each world stepped at a fixed 1/60 s.
 // Prints the time a turn takes with each count, the empty arena's turn (the reference, in the
 // same run) and the ratio of the two counts' Zorblin cost. Goal: at most 11x for 10x the
-// Zorblins (linear). The Zorblins' own work is the same for each; what grows beyond that is the
-// physics' object contacts, since ten times the Zorblins on the one arena stand ten times closer.
-// Options: --turns=N (default 120 timed turns per count).
+// Zorblins (linear). Ten times the Zorblins on the one arena stand ten times closer, and a crowd
+// that close bumps, piles and knocks its own into the air far more often: so the ratio is also
+// printed against 100 Zorblins at the density of the 1 000 (in a strip a tenth of the ground).
+// Options: --turns=N (default 120 timed turns per count), --only=N (one world of N Zorblins, for a
+// profiler: its turn alone).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DREV/base/Assert.h"
 #include "DREV/cog/Cog.h"
@@ -71,6 +77,7 @@ struct World {
   plat::SteppedTimeSource clock;
   std::unique_ptr<plat::ScopedTimeSource> time;
   DREV::CoreEngine* engine = nullptr;
+  std::vector<uint32_t> ids;
 
   bool Start() {
     time = std::make_unique<plat::ScopedTimeSource>(&clock);
@@ -109,15 +116,16 @@ struct World {
     DREV::CogManager::Instance().DestroyAll();
     time.reset();
   }
-  // n Basic Zorblins on random free tiles away from the tower, landed and walking.
-  int Populate(int n) {
+  // n Basic Zorblins on random free tiles away from the tower, landed and walking: over the
+  // whole ground, or in a strip along its west edge a tenth as wide.
+  int Populate(int n, bool strip) {
     DREV::TileMap* map = DREV::TileMap::Current();
     DREV::Ground* ground = DREV::Ground::Current();
     std::mt19937 rng{uint32_t(n)};
-    std::uniform_int_distribution<int> tile(4, 123);
+    std::uniform_int_distribution<int> tile(4, 123), column(4, 15);
     int made = 0;
     for (int tries = 0; made < n && tries < 50 * n; ++tries) {
-      const int x = tile(rng), z = tile(rng);
+      const int x = strip ? column(rng) : tile(rng), z = tile(rng);
       if (std::abs(x - 64) < 12 && std::abs(z - 64) < 12) continue;
       const DREV::Tile* t = map->GetTile(x, z);
       if (!t || !t->passable || t->occupant) continue;
@@ -131,6 +139,7 @@ struct World {
       // Straight onto the ground: the drop is not what is measured.
       zorblin->SetState(DREV::kZorDeciding);
       if (auto* pos = zorblin->GetPositional()) pos->SetPosition(p.x, ground->GetHeight(p.x, p.z) + 1.5f, p.z);
+      ids.push_back(cog->GetID());
       ++made;
     }
     return made;
@@ -142,17 +151,27 @@ struct World {
   }
 };
 
+struct Count {
+  int made = 0;
+  int airborne = 0;  // in the air at the end: knocked up by the crowd, piling, falling
+};
+
 // The turn time of the arena with n walking Zorblins (0: the empty arena).
-double Measure(int n, int turns, int* walking) {
+double Measure(int n, int turns, Count* count, bool strip = false) {
   World world;
   if (!world.Start()) {
     std::fprintf(stderr, "the arena did not start\n");
     std::exit(1);
   }
-  const int made = n ? world.Populate(n) : 0;
+  const int made = n ? world.Populate(n, strip) : 0;
   world.TurnMs(60);  // settle onto the ground and start walking
   const double ms = world.TurnMs(turns);
-  if (walking) *walking = made;
+  if (count) {
+    count->made = made;
+    for (uint32_t id : world.ids)
+      if (DREV::BaseZorblin* z = DREV::ZorblinOf(DREV::CogManager::Instance().AccessCog(id)))
+        count->airborne += z->State == DREV::kZorAirborne ? 1 : 0;
+  }
   if (DREV::DataController* dc = DREV::LogicDrev::Instance()->GetDataController()) {
     if (dc->GetLiveZorblins() < made * 9 / 10)
       std::fprintf(stderr, "warning: only %d of %d alive\n", dc->GetLiveZorblins(), made);
@@ -164,9 +183,10 @@ double Measure(int n, int turns, int* walking) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int turns = 120;
+  int turns = 120, only = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(10, std::atoi(argv[i] + 8));
+    if (std::strncmp(argv[i], "--only=", 7) == 0) only = std::max(0, std::atoi(argv[i] + 7));
   }
   char pattern[] = "/tmp/drev-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
@@ -174,24 +194,55 @@ int main(int argc, char** argv) {
   // Sound plays into nothing.
   setenv("ALSOFT_DRIVERS", "null", 1);
   std::filesystem::current_path(DREV_DATA_DIR);
-  for (const char* file : {"Graphics.xml", "Methods.xml"}) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::string("Config/") + file, gFolder + "/" + file, ec);
+  std::error_code ec;
+  std::filesystem::copy_file("Config/Methods.xml", gFolder + "/Methods.xml", ec);
+  // The recording device rasterises nothing but fills its whole back buffer at every clear: a
+  // small one keeps that (and what it pushes out of the caches) out of the turn.
+  {
+    std::ifstream in("Config/Graphics.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto [field, value] : {std::pair{"ResolutionWidth\">", "64"}, std::pair{"ResolutionHeight\">", "48"}}) {
+      const size_t at = text.find(field);
+      if (at == std::string::npos) continue;
+      const size_t from = at + std::strlen(field), to = text.find('<', from);
+      text.replace(from, to - from, value);
+    }
+    std::ofstream(gFolder + "/Graphics.xml") << text;
   }
   std::ofstream(gFolder + "/Startup.lua") << "-- the benchmark starts its level itself\n";
   DREV::SetAssertHandler([](const std::string&, const std::string&, const std::string&) { return false; });
 
+  if (only >= 0) {
+    Count c;
+    const double ms = Measure(only, turns, &c);
+    std::printf("%d walking Zorblins: %.3f ms a turn\n", c.made, ms);
+    std::filesystem::remove_all(pattern);
+    return 0;
+  }
   const double empty = Measure(0, turns, nullptr);
-  int n100 = 0, n1000 = 0;
-  const double t100 = Measure(100, turns, &n100);
-  const double t1000 = Measure(1000, turns, &n1000);
+  Count c100, c1000, cStrip;
+  const double t100 = Measure(100, turns, &c100);
+  const double t1000 = Measure(1000, turns, &c1000);
+  const double tStrip = Measure(100, turns, &cStrip, true);
   std::printf("Reference: the empty arena %.3f ms a turn\n", empty);
-  std::printf("%d walking Zorblins: %.3f ms a turn (%.3f ms over the empty arena)\n", n100, t100, t100 - empty);
-  std::printf("%d walking Zorblins: %.3f ms a turn (%.3f ms over the empty arena)\n", n1000, t1000, t1000 - empty);
-  const double z100 = t100 - empty, z1000 = t1000 - empty;
+  auto line = [&](const char* where, const Count& c, double t) {
+    std::printf("%d walking Zorblins %s: %.3f ms a turn (%.3f ms over the empty arena; %d in the air at the end)\n",
+                c.made, where, t, t - empty, c.airborne);
+  };
+  line("over the ground", c100, t100);
+  line("over the ground", c1000, t1000);
+  line("in a tenth of it (the density of the 1000)", cStrip, tStrip);
+  const double z100 = t100 - empty, z1000 = t1000 - empty, zStrip = tStrip - empty;
+  const double n = double(c1000.made) / double(std::max(c100.made, 1));
   if (z100 > 0) {
-    std::printf("Zorblin cost, 1000 against 100: %.1fx for %.1fx the Zorblins (goal: at most 11x)\n", z1000 / z100,
-                double(n1000) / double(std::max(n100, 1)));
+    std::printf(
+        "Zorblin cost, 1000 against 100 on the same ground (ten times as close): %.1fx for %.1fx the "
+        "Zorblins (goal: at most 11x)\n",
+        z1000 / z100, n);
+  }
+  if (zStrip > 0) {
+    std::printf("Zorblin cost, 1000 against 100 standing as close: %.1fx for %.1fx the Zorblins (goal: at most 11x)\n",
+                z1000 / zStrip, double(c1000.made) / double(std::max(cStrip.made, 1)));
   }
   std::printf("Whole turn, 1000 against 100: %.1fx\n", t1000 / t100);
   std::filesystem::remove_all(pattern);

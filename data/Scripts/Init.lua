@@ -143,8 +143,27 @@ function LevelTurn()
 	error("Level not started: " .. script .. "; back to the start window", 0)
 end
 
+-- The HUD's tool tip: the description of the widget under the pointer (a trap button gives its
+-- name, cost and description) above the trap bar.
+ToolTipShown = nil
+
+function ToolTipUpdate()
+	local hud = D.GetCogName("HUD")
+	if not hud.IsValid() then
+		ToolTipShown = nil
+		return
+	end
+	local text = ""
+	if GuiObjectOver and GuiObjectOver ~= "" then text = hud.GetDescription(GuiObjectOver) or "" end
+	if text ~= ToolTipShown then
+		hud.Message("TrapToolTip", "SetText", text)
+		ToolTipShown = text
+	end
+end
+
 function DUpdate()
 	PopupUpdate()
+	ToolTipUpdate()
 	LevelTurn()
 end
 

@@ -50,12 +50,12 @@ void TextureHandle::Bind(plat::GfxDevice& device, int stage) const { device.SetT
 unsigned TextureHandle::GetWidth() const { return texture ? texture->GetWidth() : 1; }
 unsigned TextureHandle::GetHeight() const { return texture ? texture->GetHeight() : 1; }
 
-bool TextureHandle::LockRect(const plat::GfxRect* rect, int* pitch, void** bits) {
+bool TextureHandle::LockRect(const plat::GfxRect* rect, int* pitch, void** bits, uint32_t lockFlags) {
   if (locked) return false;
   plat::Texture* t = GetD3DTexture();
   if (!t) return false;
   int rowPitch = 0;
-  void* p = t->LockRect(0, rect, plat::LOCK_NONE, &rowPitch);
+  void* p = t->LockRect(0, rect, lockFlags, &rowPitch);
   if (!p) return false;
   locked = t;
   if (pitch) *pitch = rowPitch;

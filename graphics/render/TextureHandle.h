@@ -32,8 +32,9 @@ class TextureHandle {
   unsigned GetWidth() const;
   unsigned GetHeight() const;
   // Level 0 of the current device texture; false without one. The unlock reaches the texture
-  // that was locked even when an animation has moved on to another frame since.
-  bool LockRect(const plat::GfxRect* rect, int* pitch, void** bits);
+  // that was locked even when an animation has moved on to another frame since. Flags as the
+  // device takes them (LOCK_READONLY: nothing is sent back; LOCK_DISCARD: nothing read first).
+  bool LockRect(const plat::GfxRect* rect, int* pitch, void** bits, uint32_t lockFlags = plat::LOCK_NONE);
   void UnlockRect();
   // The name as one "texture" leaf.
   void Serialize(Stream& stream, const char* fieldName);

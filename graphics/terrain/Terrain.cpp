@@ -99,6 +99,8 @@ void Terrain::OnAttach() {
     InfoTexture.Load();
     // Painting done by an earlier terrain on the shared texture is dropped.
     InfoTexture.Reload();
+    mInfoTexels.clear();
+    mInfoDirty = false;
     map->SetTerrain(this);
     if (mContext != g) {
       Unregister();
@@ -298,6 +300,7 @@ void Terrain::Render(plat::GfxDevice& device, const Camera* camera, float frameT
   mTrianglesDrawn = 0;
   if (mDeformer) mDeformer->Update(frameTime);
   if (!mAttached) return;
+  FlushInfoLayer();
   RenderContext* g = RenderContext::Current();
   ShaderMethod* method = g ? g->GetShaderControl().GetMethod("Terra") : nullptr;
   ChooseLevels(camera);
@@ -408,49 +411,77 @@ void Terrain::RefreshAllPatches() {
   if (mDeformer && mDeformer->GetHeightMap()) mDeformer->Rebind();
 }
 
-void Terrain::PaintTexels(uint8_t* bits, int pitch, int w, int h, float cx, float cz, float ri, float ro, int kind) {
-  if (!bits || w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cz) || !std::isfinite(ro)) return;
+bool Terrain::PaintTexels(uint8_t* bits, int pitch, int w, int h, float cx, float cz, float ri, float ro, int kind) {
+  if (!bits || w <= 0 || h <= 0 || !std::isfinite(cx) || !std::isfinite(cz) || !std::isfinite(ro)) return false;
   auto clampTo = [](float v, int hi) { return int(std::clamp(v, 0.0f, float(hi))); };
   const int x0 = clampTo(std::trunc(cx - ro), w), x1 = clampTo(std::trunc(cx + ro), w);
   const int y0 = clampTo(std::trunc(cz - ro), h), y1 = clampTo(std::trunc(cz + ro), h);
+  bool changed = false;
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = bits + size_t(y) * size_t(pitch);
     for (int x = x0; x < x1; ++x) {
       uint8_t* t = row + size_t(x) * 4;
+      uint8_t want[3];
       if (kind == -1) {
         const float dx = float(x) - cx, dz = float(y) - cz;
         const float q = dx * dx + dz * dz;
         if (q >= ro * ro) continue;
         float L = 0.0f;
         if (q > ri * ri) L = ro > ri ? std::min((std::sqrt(q) - ri) / (ro - ri), 1.0f) : 1.0f;
-        if (L < float(t[1]) / 255.0f) {
-          t[0] = 0;
-          t[1] = uint8_t(L * 255.0f);
-          t[2] = uint8_t((1.0f - L) * 255.0f);
-        }
+        if (!(L < float(t[1]) / 255.0f)) continue;
+        want[0] = 0;
+        want[1] = uint8_t(L * 255.0f);
+        want[2] = uint8_t((1.0f - L) * 255.0f);
       } else {
-        for (int k = 0; k < 3; ++k) t[k] = (k == kind) ? 255 : 0;
+        for (int k = 0; k < 3; ++k) want[k] = (k == kind) ? 255 : 0;
       }
+      if (std::memcmp(t, want, 3) == 0) continue;
+      std::memcpy(t, want, 3);
+      changed = true;
     }
   }
+  return changed;
 }
 
 void Terrain::PaintInfoLayer(const Vector3& pos, float innerRadius, float outerRadius, int kind) {
   if (!mAttached || mColumns < 2) return;
-  int pitch = 0;
-  void* bits = nullptr;
-  if (!InfoTexture.LockRect(nullptr, &pitch, &bits)) return;
   const int w = int(InfoTexture.GetWidth()), h = int(InfoTexture.GetHeight());
+  if (mInfoTexels.empty() || mInfoWidth != unsigned(w) || mInfoHeight != unsigned(h)) {
+    // The texels once, from the texture as it is (with what was sent to it).
+    int pitch = 0;
+    void* bits = nullptr;
+    if (!InfoTexture.LockRect(nullptr, &pitch, &bits, plat::LOCK_READONLY)) return;
+    const auto* from = static_cast<const uint8_t*>(bits);
+    mInfoTexels.assign(from, from + size_t(pitch) * size_t(h));
+    mInfoPitch = pitch;
+    mInfoWidth = unsigned(w);
+    mInfoHeight = unsigned(h);
+    InfoTexture.UnlockRect();
+  }
   // The same mapping as the draw: the map's far z edge is the texture's first row, and both axes
   // span (W - 1) tiles, as the vertices' texture coordinates do.
   const float size = float(mColumns - 1) * TileScale;
   const float cx = pos.x / size * float(w - 1), cz = (1.0f - pos.z / size) * float(h - 1);
   const float ro = outerRadius / size * float(w), ri = innerRadius / size * float(w);
-  PaintTexels(static_cast<uint8_t*>(bits), pitch, w, h, cx, cz, ri, ro, kind);
+  if (PaintTexels(mInfoTexels.data(), mInfoPitch, w, h, cx, cz, ri, ro, kind)) mInfoDirty = true;
+}
+
+void Terrain::FlushInfoLayer() {
+  if (!mInfoDirty) return;
+  mInfoDirty = false;
+  if (InfoTexture.GetWidth() != mInfoWidth || InfoTexture.GetHeight() != mInfoHeight) return;
+  int pitch = 0;
+  void* bits = nullptr;
+  if (!InfoTexture.LockRect(nullptr, &pitch, &bits, plat::LOCK_DISCARD)) return;
+  const size_t row = size_t(std::min(pitch, mInfoPitch));
+  for (unsigned y = 0; y < mInfoHeight; ++y)
+    std::memcpy(static_cast<uint8_t*>(bits) + size_t(y) * size_t(pitch), &mInfoTexels[size_t(y) * size_t(mInfoPitch)],
+                row);
   InfoTexture.UnlockRect();
 }
 
 bool Terrain::SaveInfoMap(const std::string& fileName) {
+  FlushInfoLayer();
   int pitch = 0;
   void* bits = nullptr;
   if (!InfoTexture.LockRect(nullptr, &pitch, &bits)) return false;

@@ -79,7 +79,10 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   void RefreshPatchesNear(const Vector3& position, float radius);
   void RefreshAllPatches();
   // Paints the information map: kind 0, 1, 2 fills a square with that layer; -1 scorches a ring.
+  // The texture gets the painting at the next draw (or save, or flush), all of a frame at once.
   void PaintInfoLayer(const Vector3& position, float innerRadius, float outerRadius, int kind);
+  // Sends what was painted since the last time to the texture now.
+  void FlushInfoLayer();
   // Saves the information map as a BMP; false without one.
   bool SaveInfoMap(const std::string& fileName);
   void OnLost();
@@ -92,8 +95,9 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   bool GeoMip = true;
 
   // The painting itself on 4-byte texels (blue, green, red, alpha), with the centre and radii in
-  // texels; public so that tools and tests paint without a device.
-  static void PaintTexels(uint8_t* bits, int pitch, int width, int height, float cx, float cz, float ri, float ro,
+  // texels; public so that tools and tests paint without a device. True when a texel changed (the
+  // same paint again changes none: a crater repaints its scorch every turn it grows).
+  static bool PaintTexels(uint8_t* bits, int pitch, int width, int height, float cx, float cz, float ri, float ro,
                           int kind);
 
   bool IsAttached() const { return mAttached; }
@@ -159,6 +163,13 @@ class Terrain : public Component, public DeviceObject, public SceneTerrain {
   std::unique_ptr<plat::IndexBuffer> mIndexBuffer;
   unsigned mTrianglesDrawn = 0;
   bool mForceFullDetail = false;
+  // The information map as painted, its rows as the texture locks them: painting goes here and
+  // reaches the texture once before the next draw, since a lock of the texture waits for every
+  // draw before it to read it back and sends it whole with its smaller levels at the unlock.
+  std::vector<uint8_t> mInfoTexels;
+  int mInfoPitch = 0;
+  unsigned mInfoWidth = 0, mInfoHeight = 0;
+  bool mInfoDirty = false;
 };
 
 class TerrainFactory : public TypedComponentFactory<Terrain> {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DrawCapture.h"
 #include "GLProgram.h"
 #include "GLResources.h"
 #include "ImageFile.h"
@@ -383,6 +384,7 @@ static GLuint ReadFbo(GLDevice::Impl& m, Surface* s) {
 
 bool GLDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
   Impl& m = *mImpl;
+  if (GetCapture()) GetCapture()->OnClear(*this, flags, color, z, stencil);
   Surface* rt = GetRenderTarget(0);
   if (!rt) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, DrawFbo(m, rt));

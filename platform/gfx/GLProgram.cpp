@@ -146,6 +146,11 @@ void GLProgram::SetUniform(int location, UniformType type, const void* data, int
   mDirty = true;
 }
 
+void GLProgram::GetValues(std::vector<UniformValue>& out) const {
+  out.clear();
+  for (const auto& [loc, p] : mValues) out.push_back(UniformValue{loc, p.type, p.count, p.bytes});
+}
+
 void GLProgram::Flush() {
   glUseProgram(mId);
   if (!mDirty) return;

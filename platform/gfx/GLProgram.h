@@ -26,6 +26,7 @@ class GLProgram : public ShaderProgram {
   ~GLProgram() override;
   int Location(const std::string& name) const override;
   void SetUniform(int location, UniformType type, const void* data, int count) override;
+  void GetValues(std::vector<UniformValue>& out) const override;
   // Makes the program current and sends the values set since the last flush.
   void Flush();
   GLuint Id() const { return mId; }

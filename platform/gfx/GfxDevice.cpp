@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "DrawCapture.h"
 #include "ImageFile.h"
 
 namespace plat {
@@ -396,6 +397,8 @@ bool GfxDevice::DrawPrimitive(PrimitiveType type, unsigned startVertex, unsigned
   if (!layout || !mStream || mStreamStride == 0 || count == 0 || mStream->IsLocked()) return false;
   uint64_t end = mStreamOffset + (uint64_t(startVertex) + count - 1) * mStreamStride + layout->Stride();
   if (end > mStream->Length()) return false;
+  if (mCapture)
+    mCapture->OnDraw(*this, type, primitiveCount, nullptr, 0, startVertex, count, nullptr, GfxFormat::Index16, 0, 0, 0);
   return DrawBackend(type, count, startVertex, 0, 0, 0);
 }
 
@@ -412,6 +415,9 @@ bool GfxDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigne
   if (first < 0 || numVertices == 0) return false;
   uint64_t end = mStreamOffset + (uint64_t(first) + numVertices - 1) * mStreamStride + layout->Stride();
   if (end > mStream->Length()) return false;
+  if (mCapture)
+    mCapture->OnDraw(*this, type, primitiveCount, nullptr, 0, first, numVertices, nullptr, GfxFormat::Index16,
+                     startIndex, count, minIndex);
   return DrawBackend(type, count, 0, baseVertex, count, startIndex);
 }
 
@@ -421,6 +427,8 @@ bool GfxDevice::DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, con
   if (!layout || !vertices || stride < layout->Stride() || count == 0) return false;
   mStream = nullptr;
   mStreamOffset = mStreamStride = 0;
+  if (mCapture)
+    mCapture->OnDraw(*this, type, primitiveCount, vertices, stride, 0, count, nullptr, GfxFormat::Index16, 0, 0, 0);
   return DrawUPBackend(type, count, vertices, stride, 0, nullptr, GfxFormat::Index16);
 }
 
@@ -439,6 +447,9 @@ bool GfxDevice::DrawIndexedPrimitiveUP(PrimitiveType type, unsigned minIndex, un
   }
   mStream = nullptr;
   mStreamOffset = mStreamStride = 0;
+  if (mCapture)
+    mCapture->OnDraw(*this, type, primitiveCount, vertices, stride, minIndex, numVertices, indices, indexFormat, 0,
+                     count, minIndex);
   return DrawUPBackend(type, minIndex + numVertices, vertices, stride, count, indices, indexFormat);
 }
 

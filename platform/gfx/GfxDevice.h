@@ -21,6 +21,7 @@
 namespace plat {
 
 struct Image;
+class DrawCapture;
 
 class GfxDevice {
  public:
@@ -146,6 +147,11 @@ class GfxDevice {
   // Drops a dying resource from every binding (called by the resource itself).
   void ForgetResource(const GfxResource* resource);
 
+  // --- frame capture ---
+  // From now on every clear and draw is also copied into the capture (null: none).
+  void SetCapture(DrawCapture* capture) { mCapture = capture; }
+  DrawCapture* GetCapture() const { return mCapture; }
+
   // --- debug markers ---
   virtual void BeginEvent(const std::string& name);
   virtual void EndEvent();
@@ -199,6 +205,7 @@ class GfxDevice {
   const GfxResource* mRenderTargetOwner = nullptr;  // compared only, never followed
   std::unique_ptr<Surface> mBackBuffer;
   std::unique_ptr<StateBlock> mRecording;
+  DrawCapture* mCapture = nullptr;
 
   friend class StateBlock;
 };

@@ -141,6 +141,17 @@ class CubeTexture : public BaseTexture {
 // Value kinds of shader uniforms.
 enum class UniformType { Float, Float2, Float3, Float4, Float4x4, Int, Bool, Sampler };
 
+// One uniform value of a program, as the program holds it.
+struct UniformValue {
+  int location = -1;
+  UniformType type = UniformType::Float;
+  int count = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const UniformValue& o) const {
+    return location == o.location && type == o.type && count == o.count && bytes == o.bytes;
+  }
+};
+
 // A linked vertex + fragment program made by the device from GLSL.
 class ShaderProgram : public GfxResource {
  public:
@@ -149,6 +160,8 @@ class ShaderProgram : public GfxResource {
   virtual int Location(const std::string& name) const = 0;
   // Sets count values of a kind at a location (ignored at -1). The program must be current.
   virtual void SetUniform(int location, UniformType type, const void* data, int count) = 0;
+  // Every value set so far, by location (a frame capture copies them).
+  virtual void GetValues(std::vector<UniformValue>& out) const { out.clear(); }
 };
 
 }  // namespace plat

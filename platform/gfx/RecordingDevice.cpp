@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DrawCapture.h"
 #include "ImageFile.h"
 
 namespace plat {
@@ -170,6 +171,7 @@ std::vector<uint8_t>* RecordingDevice::Pixels(Surface* s) {
 }
 
 bool RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+  if (GetCapture()) GetCapture()->OnClear(*this, flags, color, z, stencil);
   char buf[96];
   std::snprintf(buf, sizeof buf, "Clear %u %08x %g %u", flags, color, z, stencil);
   Log(buf);

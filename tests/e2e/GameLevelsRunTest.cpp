@@ -1,10 +1,15 @@
 // Whole-game runs of the shipped levels: the real program on a fixed seed and a fixed step, played
 // by start-up scripts. Every level loads through its script, sends its first waves and runs a
 // minute of game time without an error entry, and saves itself as it was shipped; level 1 is won
-// by traps dropped across the waves' lanes and lost by doing nothing; a capture of level 1 shows the
-// terrain, the tower and the Zorblins of the first wave.
+// by the scripted player of tests/common/LevelPlayer.lua, which buys its traps with the level's
+// own credits and drops them across the waves' lanes, and lost by doing nothing, after minutes;
+// a capture of level 1 shows the terrain, the tower and the Zorblins of the first wave.
+//
+// The plays run at the game's own pace, 1/60 s a turn: the physics takes at most one such step a
+// turn, so the 100 ms turns of the other runs walk and drop every Zorblin at a sixth of its speed.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,43 +50,39 @@ function DUpdate()
 end
 )";
 
-// Until the level ends (or 400 s of game time): each change of state, and the counts at the end.
-// The counters are published from the first turn on.
+// Until the level ends (or 400 s of game time): each change of state, the game time of the first
+// blow on the tower, and the counts at the end. The counters are published from the first turn
+// on; the player, when there is one, plays every turn after the level's rules.
 const char* kToTheEnd = R"(
 local last = nil
+local hit = false
 function DUpdate()
   levelUpdate()
+  if Player then Player.Turn() end
   turns = turns + 1
   if turns == 1 then Say("credits " .. Points) end
   if GameState ~= last then
     last = GameState
     Say("state " .. GameState)
   end
-  if GameState ~= InLevel or turns >= 4000 then
+  if not hit and TowerHP ~= nil and TowerHP < 1000 then
+    hit = true
+    Say(string.format("first blow at %.0f s", GameTime))
+  end
+  if GameState ~= InLevel or GameTime >= 400 then
+    Say(string.format("end at %.0f s", GameTime))
     Say("end: kills " .. Kills .. " zorblins " .. NumZorblins .. " tower " .. tostring(TowerHP) .. " credits " .. Points)
+    if Player then Say("player: traps " .. Player.placed .. " spent " .. Player.spent) end
     D.exit()
   end
 end
 )";
 
-// Rows of Pits with Hammers behind them across the north, east and west lanes of level 1,
-// dropped as the player drops them (checked and charged) after the developer's "Money".
-const char* kTraps = R"(
-D.Money()
-local rows = {
-  {trap = "Pit", x0 = 228, z0 = 330, dx = 8, dz = 0}, {trap = "Hammer", x0 = 228, z0 = 310, dx = 8, dz = 0},
-  {trap = "Pit", x0 = 330, z0 = 228, dx = 0, dz = 8}, {trap = "Hammer", x0 = 310, z0 = 228, dx = 0, dz = 8},
-  {trap = "Pit", x0 = 182, z0 = 228, dx = 0, dz = 8}, {trap = "Hammer", x0 = 202, z0 = 228, dx = 0, dz = 8},
-}
-local placed = 0
-for _, r in ipairs(rows) do
-  for i = 0, 7 do
-    if D.AttemptTrapDrop(r.trap, Vector3(r.x0 + i * r.dx, 0, r.z0 + i * r.dz), Vector3(1, 0, 0)) then
-      placed = placed + 1
-    end
-  end
-end
-Say("traps " .. placed)
+// The scripted player with what level 1 teaches: two Pits side by side across each lane where a
+// wave comes down, an Axe behind them.
+const char* kBeginner = R"(
+dofile("Scripts/LevelPlayer.lua")
+Player.Start({{trap = "Pit", out = 44, across = {-4, 4}}, {trap = "Axe", out = 28, across = {0}}})
 )";
 
 // The start's view of the tower; then the camera over the north lane, one capture before the
@@ -96,11 +97,11 @@ function DUpdate()
   if turns == 20 then D.ScreenCap() end
   if turns == 21 then camera.SetPosition(Vector3(256, 70, 300)) end
   if turns == 40 then D.ScreenCap() end
-  if turns == 600 then
+  if turns == 900 then
     Say("captured: zorblins " .. NumZorblins)
     D.ScreenCap()
   end
-  if turns == 601 then D.exit() end
+  if turns == 901 then D.exit() end
 end
 )";
 
@@ -111,10 +112,15 @@ struct Outcome {
   std::vector<std::string> errors;
 };
 
-Outcome RunGame(ProgramRun& run, const std::string& level, const std::string& body, double timeout) {
+// The game's own pace: one physics step a turn.
+const char* kGamePace = "16.666666666666668";
+
+Outcome RunGame(ProgramRun& run, const std::string& level, const std::string& body, double timeout,
+                const char* stepMs = "100") {
   run.WriteConfig(320, 240, "game run");
   run.SetEnvironment("DREV_RANDOM_SEED", "29");
-  run.SetEnvironment("DREV_FIXED_STEP_MS", "100");
+  run.SetEnvironment("DREV_FIXED_STEP_MS", stepMs);
+  run.WriteFile("Scripts/LevelPlayer.lua", drevtest::ReadFile(DREV_SOURCE_DIR "/tests/common/LevelPlayer.lua"));
   std::string startup = kPrologue;
   startup.replace(startup.find("LEVEL"), 5, level);
   run.WriteFile("Scripts/Startup.lua", startup + body);
@@ -192,8 +198,9 @@ TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipp
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   EXPECT_TRUE(Logged(o, "Starting Level: Scripts/Levels/" + level + ".lua"));
   EXPECT_TRUE(Logged(o, "Done Loading"));
-  EXPECT_TRUE(Logged(o, "Wave 1: ")) << "the first wave comes at 5 s";
-  EXPECT_TRUE(Logged(o, "Wave 2: ")) << "the second comes within the minute";
+  EXPECT_TRUE(Logged(o, "Wave 1: ")) << "the first wave comes within the minute";
+  // Level 1 leaves the beginner time: its second wave comes later.
+  if (GetParam() > 1) { EXPECT_TRUE(Logged(o, "Wave 2: ")) << "the second comes within the minute"; }
   const std::string minute = Line(o, "minute: ");
   EXPECT_EQ(minute.rfind("minute: state 0 zorblins ", 0), 0u) << "still playing after a minute: " << minute;
   EXPECT_EQ(minute.find("zorblins 0 "), std::string::npos) << minute;
@@ -230,31 +237,36 @@ TEST_P(GameLevelsRun, LoadsSendsItsWavesRunsAMinuteWithoutAnErrorAndSavesAsShipp
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, GameLevelsRun, ::testing::Values(1, 2, 3, 4, 5));
 
-TEST(GameLevel1Run, TrapsAcrossTheLanesWinTheLevel) {
+// Level 1 as a beginner plays it, with its own 150 credits: nine traps on the three lanes, each
+// laid when its wave comes down, kill all twelve Basics (5 credits each) before one reaches the
+// tower.
+TEST(GameLevel1Run, TrapsAcrossTheLanesBoughtWithItsOwnCreditsWinTheLevel) {
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, "Level1", std::string(kTraps) + kToTheEnd, 240.0);
+  Outcome o = RunGame(run, "Level1", std::string(kBeginner) + kToTheEnd, 900.0, kGamePace);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
-  EXPECT_EQ(Line(o, "traps "), "traps 48");
+  EXPECT_EQ(Line(o, "credits "), "credits 150") << "the level's own credits, nothing more";
   // The level starts in play and ends won, with nothing between.
   std::vector<std::string> states;
   for (const std::string& s : o.said)
     if (s.rfind("state ", 0) == 0) states.push_back(s);
   EXPECT_EQ(states, (std::vector<std::string>{"state 0", "state 2"}));
   EXPECT_TRUE(Logged(o, "Kill target reached"));
-  const std::string end = Line(o, "end: ");
-  EXPECT_EQ(end.rfind("end: kills 12 zorblins 0 tower ", 0), 0u) << end;
-  EXPECT_EQ(Line(o, "credits "), "credits 9160") << "24 Pits at 10 and 24 Hammers at 25 from 10000";
+  EXPECT_EQ(Line(o, "player: "), "player: traps 9 spent 120") << "two Pits at 10 and an Axe at 20 a lane";
+  EXPECT_EQ(Line(o, "end: "), "end: kills 12 zorblins 0 tower 1000 credits 90") << "150 - 120 + 12 x 5";
+  EXPECT_EQ(Line(o, "first blow"), "") << "no Zorblin reached the tower";
   for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
 }
 
-TEST(GameLevel1Run, DoingNothingLosesTheTower) {
+// Left alone, level 1 is lost, but it gives time to learn: the first blow after about a minute,
+// the fall minutes later.
+TEST(GameLevel1Run, DoingNothingLosesTheTowerAfterMinutes) {
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, "Level1", kToTheEnd, 240.0);
+  Outcome o = RunGame(run, "Level1", kToTheEnd, 900.0, kGamePace);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   std::vector<std::string> states;
@@ -266,6 +278,11 @@ TEST(GameLevel1Run, DoingNothingLosesTheTower) {
   EXPECT_EQ(Line(o, "credits "), "credits 150");
   EXPECT_EQ(end.rfind("end: kills 0 ", 0), 0u) << end;
   EXPECT_NE(end.find("tower 0"), std::string::npos) << end;
+  const double firstBlow = std::atof(Line(o, "first blow at ").substr(14).c_str());
+  const double fall = std::atof(Line(o, "end at ").substr(7).c_str());
+  EXPECT_GE(firstBlow, 45.0);
+  EXPECT_LE(firstBlow, 75.0);
+  EXPECT_GE(fall, 180.0) << "the tower fell within three minutes";
   for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
 }
 

@@ -49,20 +49,20 @@ function DUpdate()
 end
 )";
 
-// Start; with the first wave down on its parachutes, a Pit bought and a bomb's explosion, the
-// in-game menu and Restart; a few seconds of play with the first wave down again, back to the start
-// window, start again; won, the game-over window's next level. 100 ms a turn.
+// Start; with the first wave (sent 25 s into level 1) on its parachutes, a Pit bought and a bomb's
+// explosion, the in-game menu and Restart; play until the first wave comes down again, back to the
+// start window, start again; won, the game-over window's next level. 100 ms a turn.
 const char* kCycle = R"(
 function Step(t)
   if t == 5 then Census("menu"); StartGame() end
   if t == 20 then Census("level") end
-  if t == 75 then
+  if t == 285 then
     Say("bought " .. tostring(D.AttemptTrapDrop("Pit", Vector3(256, 0, 300), Vector3(1, 0, 0))))
     D.DropBomb(Vector3(256, 0, 340))
   end
-  if t == 78 then Census("playing"); OpenInGame() end
-  if t == 80 then Say("menu open paused " .. tostring(D.IsPaused())); RestartLevel() end
-  if t == 95 then
+  if t == 288 then Census("playing"); OpenInGame() end
+  if t == 290 then Say("menu open paused " .. tostring(D.IsPaused())); RestartLevel() end
+  if t == 305 then
     Census("restarted")
     Say("restarted paused " .. tostring(D.IsPaused()) .. Names())
     -- Esc's request opens the menu only when the restart hid it.
@@ -70,11 +70,11 @@ function Step(t)
     Say("request paused " .. tostring(D.IsPaused()))
     ResumeGame()
   end
-  if t == 180 then Say("played zorblins " .. NumZorblins .. " state " .. GameState); QuitToMenu() end
-  if t == 185 then Census("menu again"); Say("window " .. MainMenu.GetCurrentWindow() .. Names()); StartGame() end
-  if t == 200 then Census("level again"); Say("again" .. Names()); D.Win() end
-  if t == 205 then StartNextLevel() end
-  if t == 220 then Say("next" .. Names() .. " state " .. GameState); D.exit() end
+  if t == 570 then Say("played zorblins " .. NumZorblins .. " state " .. GameState); QuitToMenu() end
+  if t == 575 then Census("menu again"); Say("window " .. MainMenu.GetCurrentWindow() .. Names()); StartGame() end
+  if t == 590 then Census("level again"); Say("again" .. Names()); D.Win() end
+  if t == 595 then StartNextLevel() end
+  if t == 610 then Say("next" .. Names() .. " state " .. GameState); D.exit() end
 end
 )";
 

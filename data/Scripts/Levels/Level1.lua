@@ -1,5 +1,7 @@
 -- Level 1, the lesson: a few Basic Zorblins from the north, then the east and west; three cheap
--- traps to stop them. Win by killing twelve, or by outlasting the three waves.
+-- traps to stop them. Win by killing twelve, or by outlasting the three waves. The first wave
+-- strikes the tower about a minute in, the next ones fifty seconds apart, so there is time to buy
+-- and drop the first traps; left alone, the tower still stands for minutes.
 D.Create("Data/Maps/Level1.xml")
 -- The shared camera file looks south, away from the tower: face it north over the tower.
 local camera = D.Create("Data/Camera.xml")
@@ -11,9 +13,9 @@ Waves.Start({
   kills = 12,
   traps = {"Pit", "Axe", "Hammer"},
   waves = {
-    {at = 5, kind = "Basic", count = 3, edge = "north"},
-    {at = 30, kind = "Basic", count = 4, edge = "east"},
-    {at = 60, kind = "Basic", count = 5, edge = "west"},
+    {at = 25, kind = "Basic", count = 3, edge = "north"},
+    {at = 75, kind = "Basic", count = 4, edge = "east"},
+    {at = 125, kind = "Basic", count = 5, edge = "west"},
   },
   survive = 60,
   next = "Scripts/Levels/Level2.lua",

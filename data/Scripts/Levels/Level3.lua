@@ -11,6 +11,7 @@ Waves.Start({
   traps = {"Pit", "Axe", "Hammer", "Fan", "Spring", "Flame", "LightBulb", "PoisonMist"},
   waves = {
     {at = 5, kind = "Basic", count = 5, edge = "north"},
+    {at = 10, kind = "Basic", count = 4, edge = "south"},
     {at = 25, kind = "Kamikaze", count = 3, edge = "south"},
     {at = 40, kind = "Psychic", count = 2, edge = "east"},
     {at = 60, kind = "Bomber", count = 3, edge = "west"},

@@ -8,7 +8,7 @@ camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 300,
-  kills = 50,
+  kills = 48,
   traps = {"Pit", "Axe", "Hammer", "Fan", "Spring", "Flame", "LightBulb", "PoisonMist", "BugZapper", "LaserTurret",
            "Missile", "StatusEffect", "wall"},
   waves = {

@@ -7,7 +7,8 @@ camera.SetDirection(Vector3(0, -0.65, 0.76))
 dofile("Scripts/Levels/Waves.lua")
 Waves.Start({
   credits = 400,
-  kills = 80,
+  -- The Random Zorblins wander and need not all be caught: the target leaves them out.
+  kills = 66,
   traps = {"Pit", "Axe", "Hammer", "Fan", "Spring", "Flame", "LightBulb", "PoisonMist", "BugZapper", "LaserTurret",
            "Missile", "StatusEffect", "Vortex", "satellite", "bomb", "wall"},
   waves = {

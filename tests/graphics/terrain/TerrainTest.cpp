@@ -137,10 +137,14 @@ TEST(TerrainPaint, KindsFillOrScorch) {
 
 TEST(TerrainPaint, ScorchTwiceChangesNothingAndEdgesClamp) {
   std::vector<uint8_t> tex(16 * 16 * 4, 200);
-  DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1);
+  EXPECT_TRUE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1));
   const std::vector<uint8_t> once = tex;
-  DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1);
+  EXPECT_FALSE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 8, 8, 2, 6, -1)) << "nothing to send again";
   EXPECT_EQ(tex, once);
+  // A fill tells the same: changed the first time only.
+  EXPECT_TRUE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 3, 3, 0, 2, 1));
+  EXPECT_FALSE(DREV::Terrain::PaintTexels(tex.data(), 64, 16, 16, 3, 3, 0, 2, 1));
+  tex = once;
   const uint8_t* ring = &tex[(8 * 16 + 12) * 4];  // 4 out: L = 0.5
   EXPECT_EQ(ring[1], 127);
   EXPECT_EQ(ring[2], 127);
@@ -159,12 +163,17 @@ TEST_F(TerrainTest, PaintingLandsWhereTheDrawSamplesTheVertex) {
   terrain->PaintInfoLayer({16, 0, 48}, 0, 1.5f, 1);
   int pitch = 0;
   void* bits = nullptr;
+  // Painting reaches the texture at the next draw; a second paint before it is kept too.
+  terrain->PaintInfoLayer({48, 0, 16}, 0, 1.5f, 0);
+  terrain->FlushInfoLayer();
   ASSERT_TRUE(terrain->InfoTexture.LockRect(nullptr, &pitch, &bits));
   auto texel = [&](int x, int y) { return static_cast<uint8_t*>(bits) + size_t(y) * size_t(pitch) + size_t(x) * 4; };
   EXPECT_EQ(texel(15, 15)[1], 255) << "grass under the brush";
   EXPECT_EQ(texel(15, 15)[2], 0);
-  EXPECT_EQ(texel(47, 47)[1], 0) << "the mirrored place is untouched";
-  EXPECT_EQ(texel(47, 47)[2], 255);
+  EXPECT_EQ(texel(31, 31)[1], 0) << "the middle is untouched";
+  EXPECT_EQ(texel(31, 31)[2], 255);
+  EXPECT_EQ(texel(47, 47)[0], 255) << "the second paint (kind 0) at the mirrored place";
+  EXPECT_EQ(texel(47, 47)[2], 0);
   terrain->InfoTexture.UnlockRect();
   ASSERT_TRUE(terrain->SaveInfoMap(dir.File("saved.bmp")));
   plat::DecodedImage back;
