@@ -3,6 +3,7 @@
 // command reaches the line and runs on Return, and no typed letter reaches the game (the sun's
 // day-mode key "I" tints the scene, "W" moves the camera). It drives the display's keyboard and
 // pointer, so it runs alone.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -115,8 +116,11 @@ class ConsoleRun : public ::testing::Test {
     if (program.Pid() > 0 && !program.Ended()) program.Kill();
   }
   // Waits for the text in the log after the offset; answers the offset after it, npos at the deadline.
-  size_t WaitFor(const std::string& text, size_t from = 0) {
-    while (std::chrono::steady_clock::now() < deadline) {
+  // A limit in seconds waits no longer than that.
+  size_t WaitFor(const std::string& text, size_t from = 0, int limit = 0) {
+    const auto until =
+        limit > 0 ? std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(limit)) : deadline;
+    while (std::chrono::steady_clock::now() < until) {
       const std::string t = drevtest::ReadFile(log.string());
       const size_t at = t.find(text, from);
       if (at != std::string::npos) return at + text.size();
@@ -165,8 +169,9 @@ TEST_F(ConsoleRun, TypedKeysReachTheConsoleLineAndNotTheGame) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const plat::DecodedImage typed = Shot();
   Do("key Return");
-  at = WaitFor("]Win", at);
-  EXPECT_NE(at, std::string::npos) << "the typed command did not run";
+  // Each key is a turn or two even in the sanitizer build.
+  const size_t ran = WaitFor("]Win", at, 60);
+  EXPECT_NE(ran, std::string::npos) << "the typed command did not run";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Do("key grave");
   std::this_thread::sleep_for(std::chrono::seconds(1));
