@@ -50,12 +50,13 @@ bool Write(const std::string& path, int w, int h, const Painter& paint) {
 
 uint8_t Mix(int a, int b, float t) { return uint8_t(std::clamp(float(a) + (float(b) - float(a)) * t, 0.0f, 255.0f)); }
 
-// A frame: a blue border of width `border` with a light rim, a translucent dark inside.
+// A frame: a slate-blue border of width `border` (the buttons' family) with a light rim, a
+// translucent dark inside.
 Painter Frame(int size, int border) {
   return [size, border](int x, int y) -> Rgba {
     const int d = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
-    if (d < 3) return {200, 220, 255, 255};
-    if (d < border) return {40, 80, 220, 255};
+    if (d < 3) return {175, 190, 220, 255};
+    if (d < border) return {58, 80, 128, 255};
     const float t = float(y) / float(size);
     return {Mix(20, 10, t), Mix(24, 14, t), Mix(48, 30, t), 200};
   };

@@ -71,7 +71,8 @@ double Share(const plat::Image& a, const Box& r, Test test) {
 }
 
 bool Ground(int r, int g, int b) { return std::max(r, g) > b + 8 && r + g + b > 60; }
-bool Blue(int r, int g, int b) { return b > 150 && b > r + 60 && b > g + 40; }
+// The frames' slate blue, and the trap bar's slate.
+bool Blue(int r, int g, int b) { return b > 100 && b > r + 40 && b > g + 25; }
 bool Green(int r, int g, int b) { return g > r + 60 && g > b + 60; }
 bool Light(int r, int g, int b) { return r > 190 && g > 190 && b > 190; }
 bool Dark(int r, int g, int b) { return r + g + b < 200; }

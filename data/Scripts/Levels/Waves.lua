@@ -12,8 +12,8 @@
 -- hand and the HUD, and its end opens the game-over window with the statistics.
 Waves = Waves or {}
 
--- Where each side's drops come down, 130 units out from the tower (a walk of about a minute and
--- a half for a Basic), and the way the drops spread along it.
+-- Where each side's drops come down, 130 units out from the tower (about 15 s under the parachute
+-- and a walk of about 15 s for a Basic), and the way the drops spread along it.
 local edges = {
   north = {x = 256, z = 386, dx = 1, dz = 0},
   south = {x = 256, z = 126, dx = 1, dz = 0},
