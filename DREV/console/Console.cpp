@@ -436,7 +436,9 @@ void Console::OnKey(int code) {
       Execute(line);
       mCursor = 0;
     }
-    mInputActive = !mInputActive;
+    // While the console shows, its line stays open for the next command: keys typed after a
+    // command must not fall through to the game.
+    mInputActive = mVisible ? true : !mInputActive;
     return;
   }
   switch (code) {
@@ -464,7 +466,12 @@ void Console::OnKey(int code) {
         Log("No engine to restart", LOG_ERROR);
       }
       return;
-    case kKeyBackQuote: mVisible = !mVisible; return;
+    case kKeyBackQuote:
+      // Opening the console opens its line and closing it gives the keys back to the game, so
+      // what is typed right after the key never reaches the game's own keys.
+      mVisible = !mVisible;
+      mInputActive = mVisible;
+      return;
     default: break;
   }
   if (!mInputActive) return;
@@ -499,6 +506,8 @@ void Console::OnKey(int code) {
   mInputLine.insert(size_t(mCursor), 1, char(code));
   ++mCursor;
 }
+
+bool Console::TakesKey(int code) const { return code == kKeyBackQuote || mInputActive; }
 
 int Console::Scroll() const {
   std::lock_guard<std::mutex> lock(mLock);

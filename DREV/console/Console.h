@@ -129,6 +129,8 @@ class Console : public KeyListener {
 
   // Keys from the main window.
   void OnKey(int code) override;
+  // The back-quote always, and every key while the line is open: no other listener gets them.
+  bool TakesKey(int code) const override;
   std::string GetInputLine() const { return mInputLine; }
   int Cursor() const { return mCursor; }
   bool InputActive() const { return mInputActive; }

@@ -123,10 +123,15 @@ void MainWindow::DispatchKey(int code) {
   // A listener may remove itself (or others) while it handles the key: the rest still get it,
   // but one that left the list is not called any more (it may be gone).
   std::vector<KeyListener*> listeners = mKeyListeners;
-  // A key a listener takes for itself (text typed into a focused box) reaches no other.
-  const bool taken = std::any_of(listeners.begin(), listeners.end(), [&](KeyListener* l) { return l->TakesKey(code); });
-  for (KeyListener* l : listeners) {
-    if (taken && !l->TakesKey(code)) continue;
+  // A key a listener takes for itself (text typed into a focused box, the open console line)
+  // reaches no other. Who takes it is settled before anyone handles it: the console's Enter
+  // closes its line, and the box after it must not then take that same Enter.
+  std::vector<char> takes(listeners.size());
+  for (size_t i = 0; i < listeners.size(); ++i) takes[i] = listeners[i]->TakesKey(code);
+  const bool taken = std::find(takes.begin(), takes.end(), char(1)) != takes.end();
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    KeyListener* l = listeners[i];
+    if (taken && !takes[i]) continue;
     if (std::find(mKeyListeners.begin(), mKeyListeners.end(), l) != mKeyListeners.end()) { l->OnKey(code); }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DREV/call/ArgumentBuffer.h"
+#include "DREV/console/Console.h"
 #include "DREV/engine/MainWindow.h"
 #include "DREV/stream/Serialization.h"
 #include "gui/GuiSystem.h"
@@ -142,10 +143,13 @@ bool TextBox::IsEditKey(int code) {
   return c >= 0x20 && c <= 0x7E;
 }
 
-bool TextBox::TakesKey(int code) const { return HasFocus() && !ReadOnly && IsEditKey(code); }
+// The open console line has the keyboard before any box.
+bool TextBox::TakesKey(int code) const {
+  return HasFocus() && !ReadOnly && IsEditKey(code) && !Console::Instance().InputActive();
+}
 
 void TextBox::OnKey(int code) {
-  if (!HasFocus() || ReadOnly) return;
+  if (!HasFocus() || ReadOnly || Console::Instance().InputActive()) return;
   ClampCursor();
   const int length = int(Text.size());
   switch (code) {

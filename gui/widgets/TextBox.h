@@ -27,7 +27,8 @@ class TextBox : public Widget, public KeyListener {
   void SetGuiText(const std::string& name, const std::string& text, int effect) override;
   // Key codes of the main window; only the focused, writable box takes them.
   void OnKey(int code) override;
-  // The focused, writable box takes the keys it edits with: the console never sees them.
+  // The focused, writable box takes the keys it edits with, the console then seeing none of
+  // them but its back-quote; while the console line is open the box takes and edits nothing.
   bool TakesKey(int code) const override;
   void OnChar(const std::string&) {}
 

@@ -147,13 +147,38 @@ TEST_F(TextBoxTest, KeysAFocusedBoxTakesNeverReachTheConsole) {
   send("\nls");
   EXPECT_TRUE(console.InputActive());
   EXPECT_EQ(console.GetInputLine(), "ls");
-  // A box focused while the line is open takes the typing.
+  // While the line is open it has every key, even with a box focused.
   PressOn(b, 2);
+  ASSERT_TRUE(b->HasFocus());
   send("x");
-  EXPECT_EQ(b->Text, "x");
-  EXPECT_EQ(console.GetInputLine(), "ls");
+  EXPECT_EQ(b->Text, "");
+  EXPECT_EQ(console.GetInputLine(), "lsx");
+  window->DispatchKey(8);
+  window->DispatchKey(8);
+  window->DispatchKey(8);
+  window->DispatchKey(13);
+  EXPECT_FALSE(console.InputActive());
+  EXPECT_TRUE(b->HasFocus()) << "the Return was the console's";
+  // The back-quote reaches the console past a focused box and opens the line; closed again,
+  // the box types once more.
+  window->DispatchKey(96);
+  EXPECT_TRUE(console.Visible());
+  EXPECT_TRUE(console.InputActive());
+  send("y");
+  EXPECT_EQ(console.GetInputLine(), "y");
+  EXPECT_EQ(b->Text, "");
+  window->DispatchKey(96);
+  EXPECT_FALSE(console.Visible());
+  EXPECT_FALSE(console.InputActive());
+  send("z");
+  EXPECT_EQ(b->Text, "z");
+  EXPECT_EQ(console.GetInputLine(), "y");
+  window->DispatchKey(8);
   Click(5, 5);
   window->DispatchKey(8);
+  EXPECT_EQ(console.GetInputLine(), "y");
+  // The line is left empty for the tests after this one.
+  window->DispatchKey(13);
   window->DispatchKey(8);
   window->DispatchKey(13);
   EXPECT_FALSE(console.InputActive());

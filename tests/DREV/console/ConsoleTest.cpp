@@ -275,7 +275,7 @@ TEST_F(ConsoleTest, InputLineKeys) {
       {"backspace at 0", {'a', 4, 8}, "a", 0},
       {"control codes are not text", {'a', 9, 27, 0, 'b'}, "ab", 2},
       {"high characters", {-23, 'x'}, "\xE9x", 2},
-      {"global keys are not text", {'a', 96, 96, 6, 7, 'b'}, "ab", 2},
+      {"global keys are not text", {'a', 96, 6, 7, 'b'}, "ab", 2},
   };
   for (const Case& c : cases) {
     Console fresh;
@@ -378,6 +378,39 @@ TEST_F(ConsoleTest, BackQuoteTogglesTheConsole) {
   EXPECT_TRUE(console.Visible());
   console.OnKey(96);
   EXPECT_FALSE(console.Visible());
+}
+
+// The line opens and closes with the console, and stays open for the next command while the
+// console shows; hidden, Enter alone opens and closes it.
+TEST_F(ConsoleTest, TheLineOpensWithTheConsoleAndStaysOpenWhileItShows) {
+  struct Step {
+    std::string keys;  // '`' back-quote, '\n' Enter
+    bool visible, typing;
+    const char* line;
+  };
+  const Step steps[] = {
+      {"`", true, true, ""},           {"mes \"one", true, true, "mes \"one"},
+      {"\n", true, true, ""},          {"\n", true, true, ""},
+      {"mes \"two\n", true, true, ""}, {"ab`", false, false, "ab"},
+      {"cd", false, false, "ab"},      {"`", true, true, "ab"},
+      {"`\n", false, true, "ab"},      {"\n", false, false, ""},
+      {"\n", false, true, ""},
+  };
+  for (const Step& s : steps) {
+    for (char c : s.keys) console.OnKey(c == '`' ? 96 : c == '\n' ? 13 : c);
+    EXPECT_EQ(console.Visible(), s.visible) << s.keys;
+    EXPECT_EQ(console.InputActive(), s.typing) << s.keys;
+    EXPECT_EQ(console.GetInputLine(), s.line) << s.keys;
+  }
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"]mes \"one", "one", "]mes \"two", "two", "Invalid Command: ab"}));
+  // The back-quote is always the console's; every other key only while the line is open.
+  EXPECT_TRUE(console.TakesKey(96));
+  EXPECT_TRUE(console.TakesKey('W'));
+  console.OnKey(13);
+  EXPECT_FALSE(console.InputActive());
+  EXPECT_TRUE(console.TakesKey(96));
+  EXPECT_FALSE(console.TakesKey('W'));
+  EXPECT_FALSE(console.TakesKey(13));
 }
 
 TEST_F(ConsoleTest, LinesOfAnyLengthAndContentAreSafe) {
