@@ -244,7 +244,7 @@ TEST(GameLevel1Run, TrapsAcrossTheLanesBoughtWithItsOwnCreditsWinTheLevel) {
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, "Level1", std::string(kBeginner) + kToTheEnd, 900.0, kGamePace);
+  Outcome o = RunGame(run, "Level1", std::string(kBeginner) + kToTheEnd, 1400.0, kGamePace);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   EXPECT_EQ(Line(o, "credits "), "credits 150") << "the level's own credits, nothing more";
@@ -266,7 +266,7 @@ TEST(GameLevel1Run, DoingNothingLosesTheTowerAfterMinutes) {
   ProgramRun run;
   std::string why;
   if (!run.Prepare(&why)) GTEST_SKIP() << why;
-  Outcome o = RunGame(run, "Level1", kToTheEnd, 900.0, kGamePace);
+  Outcome o = RunGame(run, "Level1", kToTheEnd, 1400.0, kGamePace);
   ASSERT_FALSE(o.result.timedOut) << o.result.stderrText;
   EXPECT_EQ(o.result.exitCode, 0) << o.result.stderrText;
   std::vector<std::string> states;

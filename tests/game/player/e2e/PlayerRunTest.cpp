@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -154,10 +155,17 @@ class PlayerRun : public ::testing::Test {
     }
     return found;
   }
-  // The state once a few more reports came in.
-  State Settled() {
+  // The state once a few more reports came in; with a condition, the first report after that
+  // which meets it (a loaded machine draws few frames a second), or the last one after 20 s.
+  State Settled(const std::function<bool(const State&)>& until = nullptr) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    return LastState();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    State s = LastState();
+    while (until && !until(s) && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      s = LastState();
+    }
+    return s;
   }
   void Do(const std::string& xdotool) { Shell("xdotool " + xdotool + " 2>/dev/null"); }
   void MoveTo(int x, int y) {
@@ -195,7 +203,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   EXPECT_NE(WaitFor("over: StartButton"), std::string::npos) << "the widget under the mouse";
   Click();
   ASSERT_NE(WaitFor("Starting Level: Scripts/Levels/Arena.lua"), std::string::npos);
-  State s = Settled();
+  State s = Settled([](const State& t) { return t.gameState == 0 && t.hud; });
   EXPECT_EQ(s.gameState, 0);
   EXPECT_TRUE(s.hud);
   const int start = s.points;
@@ -207,7 +215,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   MoveTo(400, 300);
   Shot();  // the HUD and the preview
   Click();
-  s = Settled();
+  s = Settled([start](const State& t) { return t.points != start; });
   EXPECT_EQ(s.points, start - s.cost) << "one axe, paid once";
   Click();  // the same tile again: taken
   s = Settled();
@@ -226,7 +234,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   MoveTo(300, 380);
   Do("mousedown 1 sleep 0.3 mousemove --window " + window + " 340 380 sleep 0.3 mousemove --window " + window +
      " 380 380 sleep 0.4 mouseup 1 sleep 0.3");
-  s = Settled();
+  s = Settled([beforeWalls](const State& t) { return t.points < beforeWalls; });
   EXPECT_LT(s.points, beforeWalls) << "walls were laid";
   EXPECT_EQ((beforeWalls - s.points) % std::max(s.wallCost, 1), 0);
   Click(3);
@@ -266,10 +274,10 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
 
   // Esc: the in-game menu and the game stands; Esc again: back to play.
   Do("keydown Escape sleep 0.2 keyup Escape sleep 0.5");
-  s = Settled();
+  s = Settled([](const State& t) { return t.paused; });
   EXPECT_TRUE(s.paused);
   Do("keydown Escape sleep 0.2 keyup Escape sleep 0.5");
-  s = Settled();
+  s = Settled([](const State& t) { return !t.paused; });
   EXPECT_FALSE(s.paused);
 
   const std::string text = ReadFile(log.string());
