@@ -127,11 +127,11 @@ TEST_F(DemoWindowGLTest, FrameHoveredButtonTextAndCursor) {
   for (int i = 0; i < 12; ++i) drev->Update();  // the highlight fades in over ten updates
   std::vector<uint8_t> px = BackBuffer();
   ASSERT_EQ(px.size(), size_t(kW) * kH * 4);
-  // The frame's blue border: the window spans x 40..760, its border 40 pixels wide.
+  // The frame's slate-blue border: the window spans x 40..760, its border 40 pixels wide.
   const auto border = At(px, 60, 300);
-  EXPECT_NEAR(border[0], 40, 12);
+  EXPECT_NEAR(border[0], 58, 12);
   EXPECT_NEAR(border[1], 80, 12);
-  EXPECT_NEAR(border[2], 220, 12);
+  EXPECT_NEAR(border[2], 128, 12);
   // Outside the window the clear colour shows.
   const auto outside = At(px, 10, 10);
   EXPECT_NEAR(outside[0], 128, 3);
