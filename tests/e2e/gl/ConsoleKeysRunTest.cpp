@@ -7,20 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "common/ProgramProcess.h"
-#include "common/TempDir.h"
+#include "common/DrivenProgram.h"
 #include "platform/gfx/ImageFile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,19 +46,6 @@ function DUpdate()
 end
 )";
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 struct Box {
   unsigned x0, y0, x1, y1;
 };
@@ -96,69 +76,29 @@ double ChangedShare(const plat::Image& a, const plat::Image& b, const Box& r) {
   return total ? double(changed) / double(total) : 0.0;
 }
 
-class ConsoleRun : public ::testing::Test {
+class ConsoleRun : public drevtest::DrivenProgram {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!Shell("command -v xdotool > /dev/null")) GTEST_SKIP() << "xdotool is not installed";
-    std::error_code ec;
-    fs::copy(DREV_DATA_DIR, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    fs::copy_file(dir.File("Scripts/Startup.lua"), dir.File("Scripts/GameStartup.lua"),
-                  fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    std::ofstream(dir.File("Scripts/Startup.lua"), std::ios::binary) << kConsoleDriver;
-    log = fs::path(dir.Path()) / "RunTimeLog.xml";
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(kTimeout));
-    ASSERT_TRUE(program.Start(DREV_PROGRAM, dir.Path()));
-  }
-  void TearDown() override {
-    if (program.Pid() > 0 && !program.Ended()) program.Kill();
-  }
-  // Waits for the text in the log after the offset; answers the offset after it, npos at the deadline.
-  // A limit in seconds waits no longer than that.
-  size_t WaitFor(const std::string& text, size_t from = 0, int limit = 0) {
-    const auto until =
-        limit > 0 ? std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(limit)) : deadline;
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string t = drevtest::ReadFile(log.string());
-      const size_t at = t.find(text, from);
-      if (at != std::string::npos) return at + text.size();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::string::npos;
-  }
-  void Do(const std::string& xdotool) { Shell("xdotool " + xdotool + " 2>/dev/null"); }
+  ConsoleRun() : DrivenProgram(DREV_PROGRAM, kConsoleDriver, kTimeout) {}
+
   // A capture of the frame as it is now: screenshotN.png, N from 0.
   plat::DecodedImage Shot() {
-    std::ofstream(dir.File("shot.txt")) << ++shots << "\n";
-    EXPECT_NE(WaitFor("console run: shot " + std::to_string(shots)), std::string::npos);
+    const int shot = RequestShot();
+    EXPECT_NE(WaitFor("console run: shot " + std::to_string(shot)), std::string::npos);
     plat::DecodedImage image;
-    const std::string bytes = drevtest::ReadFile(dir.File("screenshot" + std::to_string(shots - 1) + ".png"));
+    const std::string bytes = drevtest::ReadFile(dir.File("screenshot" + std::to_string(shot - 1) + ".png"));
     std::string error;
     EXPECT_TRUE(plat::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image, &error))
         << error;
     return image;
   }
-
-  drevtest::TempDir dir;
-  fs::path log;
-  std::chrono::steady_clock::time_point deadline;
-  drevtest::ProgramProcess program;
-  std::string window;
-  int shots = 0;
 };
 
 TEST_F(ConsoleRun, TypedKeysReachTheConsoleLineAndNotTheGame) {
   size_t at = WaitFor("console run: ready");
-  ASSERT_NE(at, std::string::npos) << drevtest::ReadFile(log.string());
-  window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
-                  " --name '^Base Zorblins$' 2>/dev/null | head -1");
-  ASSERT_FALSE(window.empty()) << "no main window";
-  Do("windowmove --sync " + window + " 0 0 windowraise " + window + " windowfocus --sync " + window);
+  ASSERT_NE(at, std::string::npos) << Log();
+  ASSERT_TRUE(TakeMainWindow()) << "no main window";
   // Start, centred at (400, 272), begins level 1.
-  Do("mousemove --window " + window + " 400 272 sleep 0.3 mousemove --window " + window + " 401 272 sleep 0.3");
-  Do("mousedown 1 sleep 0.2 mouseup 1 sleep 0.4");
+  ClickAt(400, 272);
   at = WaitFor("Starting Level: Scripts/Levels/Level1.lua", at);
   ASSERT_NE(at, std::string::npos) << "the level did not start";
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -192,12 +132,9 @@ TEST_F(ConsoleRun, TypedKeysReachTheConsoleLineAndNotTheGame) {
   EXPECT_GT(GroundShare(closed.faces[0], right), 0.9) << "the scene is tinted after the console closed";
   EXPECT_LT(ChangedShare(before.faces[0], closed.faces[0], right), 0.05);
 
-  std::ofstream(dir.File("end.txt")) << "end\n";
-  while (!program.Ended() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(program.Ended()) << "the program did not end";
+  ASSERT_TRUE(EndRun()) << "the program did not end";
   EXPECT_EQ(program.ExitCode(), 0);
-  const std::string text = drevtest::ReadFile(log.string());
+  const std::string text = Log();
   EXPECT_EQ(text.find("Invalid Command"), std::string::npos) << "a typed letter made a command of its own";
   EXPECT_EQ(text.find("<Type>Error</Type>"), std::string::npos) << "an error entry in the log";
 }

@@ -6,8 +6,6 @@
 // and Esc again resumes. The start-up script reports the game's state in the log.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,12 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ProgramProcess.h"
-#include "common/TempDir.h"
+#include "common/DrivenProgram.h"
 
 namespace fs = std::filesystem;
-using drevtest::ReadFile;
-using drevtest::TempDir;
 
 namespace {
 
@@ -82,55 +77,17 @@ function DUpdate()
 end
 )";
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-class PlayerRun : public ::testing::Test {
+class PlayerRun : public drevtest::DrivenProgram {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!Shell("command -v xdotool > /dev/null")) GTEST_SKIP() << "xdotool is not installed";
-    std::error_code ec;
-    fs::copy(DREV_DATA_DIR, dir.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    // The game's own start-up script runs first, under another name.
-    fs::copy_file(dir.File("Scripts/Startup.lua"), dir.File("Scripts/GameStartup.lua"), ec);
-    ASSERT_FALSE(ec) << ec.message();
-    std::ofstream(dir.File("Scripts/Startup.lua"), std::ios::binary) << kStartup;
-    log = fs::path(dir.Path()) / "RunTimeLog.xml";
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(kTimeoutSeconds));
-    ASSERT_TRUE(program.Start(DREV_PROGRAM, dir.Path()));
-  }
-  void TearDown() override {
-    if (program.Pid() > 0 && !program.Ended()) program.Kill();
-  }
-  // Waits until the log holds text after the given offset; answers the offset after it.
-  size_t WaitFor(const std::string& text, size_t from = 0) {
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string t = ReadFile(log.string());
-      const size_t at = t.find(text, from);
-      if (at != std::string::npos) return at + text.size();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::string::npos;
-  }
+  PlayerRun() : DrivenProgram(DREV_PROGRAM, kStartup, kTimeoutSeconds) {}
+
   // The last "state:" report: credits, game state, HUD, pause.
   struct State {
     int gameState = -9, points = -1, cost = -1, wallCost = -1;
     bool hud = false, paused = false;
   };
   State LastState() {
-    const std::string t = ReadFile(log.string());
+    const std::string t = Log();
     static const std::regex re(R"(state: (-?\d+) points (-?\d+) hud (true|false) paused (\d) cost (\d+) walls (\d+))");
     State s;
     for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it) {
@@ -145,7 +102,7 @@ class PlayerRun : public ::testing::Test {
   }
   // The Zorblin's last reported position and height above the ground.
   bool Zorblin(double& x, double& y, double& z, double& above, size_t from = 0) {
-    const std::string all = ReadFile(log.string());
+    const std::string all = Log();
     const std::string t = from < all.size() ? all.substr(from) : std::string();
     static const std::regex re(R"(zorblin: (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) above (-?[\d.]+))");
     bool found = false;
@@ -167,35 +124,19 @@ class PlayerRun : public ::testing::Test {
     }
     return s;
   }
-  void Do(const std::string& xdotool) { Shell("xdotool " + xdotool + " 2>/dev/null"); }
-  void MoveTo(int x, int y) {
-    Do("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-       " sleep 0.25 mousemove --window " + window + " " + std::to_string(x + 1) + " " + std::to_string(y) +
-       " sleep 0.25");
-  }
-  void Click(int button = 1) {
-    Do("mousedown " + std::to_string(button) + " sleep 0.2 mouseup " + std::to_string(button) + " sleep 0.3");
-  }
+  // This run's pointer moves and clicks a little quicker than the others'.
+  void MoveTo(int x, int y) { DrivenProgram::MoveTo(x, y, 0.25); }
+  void Click(int button = 1) { DrivenProgram::Click(button, 0.3); }
   // A capture of the screen as it is now (the script takes one for every number written).
   void Shot() {
-    std::ofstream(dir.File("shot.txt")) << ++shots << "\n";
+    RequestShot();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
-
-  TempDir dir;
-  fs::path log;
-  std::chrono::steady_clock::time_point deadline;
-  drevtest::ProgramProcess program;
-  std::string window;
-  int shots = 0;
 };
 
 TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
-  ASSERT_NE(WaitFor("player run: ready"), std::string::npos) << ReadFile(log.string());
-  window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
-                  " --name '^Base Zorblins$' 2>/dev/null | head -1");
-  ASSERT_FALSE(window.empty()) << "no main window";
-  Do("windowmove --sync " + window + " 0 0 windowraise " + window + " windowfocus --sync " + window);
+  ASSERT_NE(WaitFor("player run: ready"), std::string::npos) << Log();
+  ASSERT_TRUE(TakeMainWindow()) << "no main window";
 
   // The start button, centred at (400, 272) of the 800 x 600 client area, is named for the
   // scripts while the mouse is over it; a click starts the arena with the HUD.
@@ -256,7 +197,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   ASSERT_TRUE(Zorblin(x, y, z, above));
   EXPECT_GT(above, landed + 3.0) << "held Zorblins rise with the hand";
   const double x0 = x;
-  const size_t released = ReadFile(log.string()).size();
+  const size_t released = Log().size();
   Do("mousemove --window " + window + " 360 240 sleep 0.05 mousemove --window " + window +
      " 300 240 sleep 0.05 mousemove --window " + window + " 250 240 sleep 0.05 mousemove --window " + window +
      " 200 240 mouseup 1 sleep 2.5");
@@ -264,7 +205,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   // arena's camera looks at.
   double farthest = x0;
   {
-    const std::string t = ReadFile(log.string()).substr(released);
+    const std::string t = Log().substr(released);
     static const std::regex re(R"(zorblin: (-?[\d.]+) )");
     for (auto it = std::sregex_iterator(t.begin(), t.end(), re); it != std::sregex_iterator(); ++it)
       farthest = std::max(farthest, std::stod((*it)[1]));
@@ -280,7 +221,7 @@ TEST_F(PlayerRun, TheMenuTheTrapsTheHandAndTheInGameMenuWithTheRealMouse) {
   s = Settled([](const State& t) { return !t.paused; });
   EXPECT_FALSE(s.paused);
 
-  const std::string text = ReadFile(log.string());
+  const std::string text = Log();
   for (const char* bad : {"Lua Error", "Screen Capture Failed"})
     EXPECT_EQ(text.find(bad), std::string::npos)
         << text.substr(text.find(bad) == std::string::npos ? 0 : text.find(bad), 200);
