@@ -2,7 +2,6 @@
 // mouse, moved and pressed by xdotool, presses its button, whose command writes to the log; text
 // typed into its text box and Return post the typed text, which ends the run.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DrivenProgram.h"
 #include "common/ProgramProcess.h"
 #include "common/TempDir.h"
 
 namespace fs = std::filesystem;
 using drevtest::ReadFile;
+using drevtest::Shell;
+using drevtest::ShellOutput;
 using drevtest::TempDir;
 
 namespace {
@@ -36,19 +38,6 @@ function DUpdate()
   if frames == 20 then D.Mes("demo run: ready") end
 end
 )";
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // Polls the log until it holds text or the deadline passes.
 bool LogShows(const fs::path& log, const std::string& text, std::chrono::steady_clock::time_point deadline) {
@@ -76,8 +65,8 @@ TEST(DemoRun, MouseAndKeysOfTheRealWindowReachTheDemonstrationWidgets) {
   bool ready = LogShows(log, "demo run: ready", deadline);
   std::string window;
   if (ready)
-    window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
-                    " --name '^Base Zorblins$' 2>/dev/null | head -1");
+    window = ShellOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
+                         " --name '^Base Zorblins$' 2>/dev/null | head -1");
   if (!ready || window.empty()) {
     program.Kill();
     FAIL() << "the demonstration window did not come up\n" << ReadFile(log.string());
@@ -142,8 +131,8 @@ TEST(DemoRun, AButtonThatRestartsTheEngineRestartsAtTheEndOfTheTurn) {
   ASSERT_TRUE(program.Start(DREV_PROGRAM, dir.Path()));
   std::string window;
   if (LogShows(log, "restart run: ready", deadline))
-    window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
-                    " --name '^Base Zorblins$' 2>/dev/null | head -1");
+    window = ShellOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
+                         " --name '^Base Zorblins$' 2>/dev/null | head -1");
   if (window.empty()) {
     program.Kill();
     FAIL() << "the demonstration window did not come up\n" << ReadFile(log.string());
