@@ -48,6 +48,9 @@ void DrivenProgram::SetUp() {
                 fs::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << ec.message();
   std::ofstream(dir.File("Scripts/Startup.lua"), std::ios::binary) << mDriver;
+  fs::copy_file(DREV_SOURCE_DIR "/tests/common/DrivenRun.lua", dir.File("Scripts/DrivenRun.lua"),
+                fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
   log = dir.File("RunTimeLog.xml");
   deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                     std::chrono::duration<double>(mTimeoutSeconds));

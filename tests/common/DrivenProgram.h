@@ -1,7 +1,8 @@
 #pragma once
 // The real program in a copy of the built data folder with its main window played through
 // xdotool, the real mouse and keys: a driver script of the test's own stands in for the start-up
-// script (the shipped one stays at hand as Scripts/GameStartup.lua), and the test waits for
+// script (the shipped one stays at hand as Scripts/GameStartup.lua, and the program's side of
+// the captures and the end asked for below as Scripts/DrivenRun.lua), and the test waits for
 // what that script writes to the run-time log. One deadline covers the whole run. The runs
 // drive the display's one pointer and keyboard, so they run alone.
 #include <chrono>
@@ -49,10 +50,10 @@ class DrivenProgram : public ::testing::Test {
     MoveTo(x, y);
     Click();
   }
-  // Asks the driver script for a capture: the next number goes to shot.txt. Answers it; the
+  // Asks for a capture (DrivenRun.Shot): the next number goes to shot.txt. Answers it; the
   // capture is screenshot<number - 1>.png.
   int RequestShot();
-  // Writes end.txt, the driver script's cue to exit, and waits for the program to end; false
+  // Writes end.txt, the cue to exit (DrivenRun.EndWhenAsked), and waits for the program to end; false
   // when it has not by the deadline.
   bool EndRun();
 

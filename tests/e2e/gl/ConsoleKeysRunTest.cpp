@@ -22,27 +22,16 @@ constexpr double kTimeout = 600.0;
 
 const char* kConsoleDriver = R"(
 dofile("Scripts/GameStartup.lua")
+dofile("Scripts/DrivenRun.lua")
 local gameUpdate = DUpdate
-local frames, shots = 0, 0
+local frames = 0
 function DUpdate()
   gameUpdate()
   frames = frames + 1
   if frames == 20 then D.Mes("console run: ready") end
-  local shot = io.open("shot.txt", "r")
-  if shot then
-    local wanted = tonumber(shot:read("*l")) or 0
-    shot:close()
-    if wanted > shots then
-      shots = wanted
-      D.ScreenCap()
-      D.Mes("console run: shot " .. shots)
-    end
-  end
-  local stop = io.open("end.txt", "r")
-  if stop then
-    stop:close()
-    D.exit()
-  end
+  local shot = DrivenRun.Shot()
+  if shot then D.Mes("console run: shot " .. shot) end
+  DrivenRun.EndWhenAsked()
 end
 )";
 

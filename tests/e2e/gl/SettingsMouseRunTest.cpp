@@ -17,6 +17,7 @@ constexpr double kTimeout = 600.0;
 // start window.
 const char* kSettingsDriver = R"(
 dofile("Scripts/GameStartup.lua")
+dofile("Scripts/DrivenRun.lua")
 local gameUpdate = DUpdate
 local frames, lastOver, last = 0, nil, nil
 function DUpdate()
@@ -35,11 +36,7 @@ function DUpdate()
     last = now
     D.Mes(now)
   end
-  local stop = io.open("end.txt", "r")
-  if stop then
-    stop:close()
-    D.exit()
-  end
+  DrivenRun.EndWhenAsked()
 end
 )";
 

@@ -25,6 +25,7 @@ constexpr double kTimeoutSeconds = 120;
 
 const char* kStartup = R"(-- Player run: the game's own start, with the state reported every few frames.
 dofile("Scripts/GameStartup.lua")
+dofile("Scripts/DrivenRun.lua")
 -- This run plays on the arena, whose open middle and full trap bar the clicks below aim at.
 function StartGame()
   local menu = D.GetCogName("MainMenu")
@@ -34,7 +35,6 @@ end
 local frames = 0
 local lastOver = nil
 local zorblin = nil
-local shots = 0
 function DUpdate()
   PopupUpdate()
   frames = frames + 1
@@ -64,15 +64,7 @@ function DUpdate()
       local g = D.GetTerrainHeight(p)
       D.Mes(string.format("zorblin: %.2f %.2f %.2f above %.2f", p.x, p.y, p.z, p.y - g.y))
     end
-    local shot = io.open("shot.txt", "r")
-    if shot then
-      local wanted = tonumber(shot:read("*l")) or 0
-      shot:close()
-      if wanted > shots then
-        shots = wanted
-        D.ScreenCap()
-      end
-    end
+    DrivenRun.Shot()
   end
 end
 )";
