@@ -6,18 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "DREV/cog/Cog.h"
 #include "DREV/cog/CogManager.h"
 #include "DREV/engine/CoreEngine.h"
-#include "DREV/engine/EngineConfig.h"
 #include "DREV/script/ScriptSystem.h"
-#include "audio/AudioDrev.h"
+#include "HeadlessGame.h"
 #include "game/LogicDrev.h"
 #include "game/hud/HUDComp.h"
 #include "game/tiles/TileMap.h"
@@ -25,15 +21,10 @@
 #include "gui/GuiSystem.h"
 #include "gui/WidgetComp.h"
 #include "gui/widgets/ToolBase.h"
-#include "physics/PhysicsDrev.h"
-#include "platform/gfx/RecordingDevice.h"
-#include "platform/sys/Clock.h"
-#include "platform/sys/Random.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kStep = 1.0 / 60.0;
 constexpr int kTurns = 600;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -41,47 +32,12 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 }  // namespace
 
 int main() {
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("DREV_NONINTERACTIVE", "1", 1);
-  const std::filesystem::path config = std::filesystem::temp_directory_path() / "bench_player_config";
-  std::filesystem::create_directories(config);
-  for (const char* file : {"Graphics.xml", "Methods.xml", "GuiConfig.xml"}) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/" + file, config / file,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-  }
-  std::ofstream(config / "Startup.lua") << "GameScreens = true\n";
-  std::filesystem::current_path(DREV_DATA_DIR);
-  plat::SteppedTimeSource time;
-  plat::ScopedTimeSource scoped(&time);
-  DREV::EngineConfig& ec = DREV::EngineConfig::Instance();
-  ec.ConfigFolder = config.string();
-  ec.StartupScript = (config / "Startup.lua").string();
-  ec.ProcessCompFolder = true;
-  ec.LogFile = (config / "Bench.log").string();
-  DREV::DrevCreators creators;
-  creators.audio = [] { return new DREV::AudioDrev(); };
-  creators.physics = [] { return new DREV::PhysicsDrev(); };
-  creators.graphics = [] {
-    auto* graphics = new DREV::GraphicsDrev();
-    graphics->AdoptGui(std::make_unique<DREV::GuiSystem>());
-    DREV::CoreEngine* engine = DREV::CoreEngine::Instance();
-    graphics->SetClocks(&engine->GetGameClock(), &engine->GetTimer());
-    graphics->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
-      return std::unique_ptr<plat::GfxDevice>(std::make_unique<plat::RecordingDevice>(p, plat::DeviceCaps{}));
-    });
-    return graphics;
-  };
-  creators.logic = [] { return new DREV::LogicDrev(); };
-  auto* engine = new DREV::CoreEngine(nullptr, std::move(creators));
-  engine->SetFixedStep(&time, kStep);
-  engine->Start();
-  plat::SeedRandom(24);
-  DREV::LogicDrev* logic = DREV::LogicDrev::Instance();
-  if (!logic) {
-    std::printf("bench_player: the logic drev did not start\n");
-    return 1;
-  }
+  benchtools::HeadlessGame game(
+      "bench_player", {"Graphics.xml", "Methods.xml", "GuiConfig.xml"}, "GameScreens = true\n",
+      [](DREV::GraphicsDrev& graphics) { graphics.AdoptGui(std::make_unique<DREV::GuiSystem>()); });
+  DREV::LogicDrev* logic = game.Start();
+  if (!logic) return 1;
+  DREV::CoreEngine* engine = &game.Engine();
   DREV::ScriptSystem::Instance().SetGlobalBool("GameScreens", true);
   // The start click's work: the level script with the hand and the HUD, then the first turn.
   const Clock::time_point clicked = Clock::now();
@@ -121,7 +77,5 @@ int main() {
               fillMs);
   std::printf("Ratio turn with the HUD's filling / the same widgets without it: %.3f\n", turnMs / without);
   std::printf("Start click to the end of the level's first turn: %.1f ms\n", startMs);
-  delete engine;
-  DREV::CogManager::Instance().DestroyAll();
   return 0;
 }

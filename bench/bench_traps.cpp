@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,26 +15,19 @@
 #include "DREV/cog/CogManager.h"
 #include "DREV/cog/Positional.h"
 #include "DREV/engine/CoreEngine.h"
-#include "DREV/engine/EngineConfig.h"
-#include "audio/AudioDrev.h"
+#include "HeadlessGame.h"
 #include "game/LogicDrev.h"
 #include "game/core/Ground.h"
 #include "game/tiles/TileMap.h"
 #include "game/traps/TrapBehaviors.h"
 #include "game/traps/TrapData.h"
 #include "game/traps/ZorblinAccess.h"
-#include "graphics/GraphicsDrev.h"
 #include "physics/PhysicsComp.h"
-#include "physics/PhysicsDrev.h"
 #include "physics/RegionComp.h"
-#include "platform/gfx/RecordingDevice.h"
-#include "platform/sys/Clock.h"
-#include "platform/sys/Random.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kStep = 1.0 / 60.0;
 constexpr int kTraps = 30;
 constexpr int kTurns = 240;
 
@@ -119,46 +109,11 @@ Result Run(DREV::CoreEngine& engine, int zorblins) {
 }  // namespace
 
 int main() {
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("DREV_NONINTERACTIVE", "1", 1);
-  const std::filesystem::path config = std::filesystem::temp_directory_path() / "bench_traps_config";
-  std::filesystem::create_directories(config);
-  for (const char* file : {"Graphics.xml", "Methods.xml"}) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::string(DREV_DATA_DIR) + "/Config/" + file, config / file,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-  }
-  std::ofstream(config / "Startup.lua") << "-- the bench starts its level itself\n";
-  std::filesystem::current_path(DREV_DATA_DIR);
-  plat::SteppedTimeSource time;
-  plat::ScopedTimeSource scoped(&time);
-  DREV::EngineConfig& ec = DREV::EngineConfig::Instance();
-  ec.ConfigFolder = config.string();
-  ec.StartupScript = (config / "Startup.lua").string();
-  ec.ProcessCompFolder = true;
-  ec.LogFile = (config / "Bench.log").string();
-  DREV::DrevCreators creators;
-  creators.audio = [] { return new DREV::AudioDrev(); };
-  creators.physics = [] { return new DREV::PhysicsDrev(); };
-  creators.graphics = [] {
-    auto* graphics = new DREV::GraphicsDrev();
-    DREV::CoreEngine* engine = DREV::CoreEngine::Instance();
-    graphics->SetClocks(&engine->GetGameClock(), &engine->GetTimer());
-    graphics->SetDeviceFactory([](const plat::PresentParams& p, std::string*) {
-      return std::unique_ptr<plat::GfxDevice>(std::make_unique<plat::RecordingDevice>(p, plat::DeviceCaps{}));
-    });
-    return graphics;
-  };
-  creators.logic = [] { return new DREV::LogicDrev(); };
-  auto* engine = new DREV::CoreEngine(nullptr, std::move(creators));
-  engine->SetFixedStep(&time, kStep);
-  engine->Start();
-  plat::SeedRandom(24);
-  DREV::LogicDrev* logic = DREV::LogicDrev::Instance();
-  if (!logic) {
-    std::printf("bench_traps: the logic drev did not start\n");
-    return 1;
-  }
+  benchtools::HeadlessGame game("bench_traps", {"Graphics.xml", "Methods.xml"},
+                                "-- the bench starts its level itself\n");
+  DREV::LogicDrev* logic = game.Start();
+  if (!logic) return 1;
+  DREV::CoreEngine* engine = &game.Engine();
   logic->LogicCreateLevel("Scripts/Levels/Arena.lua");
   if (!DREV::TileMap::Current()) {
     std::printf("bench_traps: the arena did not load\n");
@@ -185,7 +140,5 @@ int main() {
               many.inside, many.turnMs);
   std::printf("Ratio 1000 / 100 of the traps' turn: %.2f (linear: about 10; the cogs in a region grew %.2fx)\n",
               many.trapsMs / std::max(1e-9, few.trapsMs), many.inside / std::max(1e-9, few.inside));
-  delete engine;
-  cogs.DestroyAll();
   return 0;
 }

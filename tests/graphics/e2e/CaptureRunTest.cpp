@@ -4,43 +4,26 @@
 // HUD display in front of a camera and shows its bar through the display's named functions. A
 // third makes a light, the ground and the sample models from cog files and finds each model at
 // its place, lit, with its blob shadow.
-#include <signal.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "common/ProgramProcess.h"
-#include "common/StreamXml.h"
-#include "common/TempDir.h"
-#include "platform/gfx/ImageFile.h"
+#include "GraphicsRun.h"
 
 namespace fs = std::filesystem;
-using drevtest::TempDir;
 
 namespace {
 
 constexpr double kTimeoutSeconds = 60.0;
 
-// A composition file of a positional and one more component, with no functions of its own.
-std::string Composition(const std::string& cogName, const std::string& group, int compID) {
-  return drevtest::CompositionFile(cogName, group, {"1", std::to_string(compID)});
-}
-
-const char* kStartup = R"(-- Capture run: a camera cog, a few frames, one capture, then the end.
-local camera = D.Create("TestCamera")
-if camera then D.Mes("capture run: camera cog made") end
-local frames = 0
+// How every script here ends: a few frames, one capture, then the end.
+const char* kCaptureThenExit = R"(local frames = 0
 function DUpdate()
   frames = frames + 1
   if frames == 5 then D.ScreenCap() end
@@ -48,45 +31,41 @@ function DUpdate()
 end
 )";
 
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+const char* kStartup = R"(-- Capture run: a camera cog, a few frames, one capture, then the end.
+local camera = D.Create("TestCamera")
+if camera then D.Mes("capture run: camera cog made") end
+)";
 
 // The shared data copy, less the sky: these runs check the cleared background, and without its
-// dome the sky draws nothing.
-fs::path PrepareData(const TempDir& dir, const std::string& scriptFile, const std::string& script) {
-  fs::path data = drevtest::PrepareDataFolder(dir.Path(), scriptFile, script);
-  if (!data.empty()) fs::remove(data / "Models" / "skydome.dmf");
-  return data;
+// dome the sky draws nothing. The script's start is followed by the frames that capture.
+bool PrepareData(gfxrun::GraphicsRun& run, const std::string& scriptFile, const std::string& scriptStart) {
+  if (!run.Prepare(scriptFile, scriptStart + kCaptureThenExit)) return false;
+  fs::remove(run.Data() / "Models" / "skydome.dmf");
+  return true;
 }
 
 // Runs the program on the folder, expects a clean end with the script's log line, and reads the
 // one 800 x 600 capture it made.
-void RunAndReadCapture(const fs::path& data, const std::string& logLine, plat::DecodedImage* img) {
-  drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
-  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
-  EXPECT_EQ(run.exitCode, 0);
-  std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+void RunAndReadCapture(const gfxrun::GraphicsRun& run, const std::string& logLine, plat::DecodedImage* img) {
+  ASSERT_NO_FATAL_FAILURE(run.Run(kTimeoutSeconds));
+  std::string log = run.Log();
   EXPECT_NE(log.find(logLine), std::string::npos) << log;
-  std::string error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), img, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(run.ReadCapture(0, img));
   ASSERT_EQ(img->info.width, 800u);
   ASSERT_EQ(img->info.height, 600u);
-  EXPECT_FALSE(fs::exists(data / "screenshot1.png"));  // one capture, one file
+  EXPECT_FALSE(fs::exists(run.Data() / "screenshot1.png"));  // one capture, one file
 }
 
 }  // namespace
 
 TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir dir;
-  fs::path data = PrepareData(dir, "CaptureRun.lua", kStartup);
-  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
+  gfxrun::GraphicsRun run;
+  ASSERT_TRUE(PrepareData(run, "CaptureRun.lua", kStartup)) << "config.xml names no start-up script";
+  run.WriteComposition("TestCamera", "Cameras", 5);
 
   plat::DecodedImage img;
-  RunAndReadCapture(data, "capture run: camera cog made", &img);
+  RunAndReadCapture(run, "capture run: camera cog made", &img);
   if (HasFatalFailure()) return;
   // The frame is the opaque grey clear wherever nothing was drawn.
   const std::vector<uint8_t>& px = img.faces[0].rgba;
@@ -100,30 +79,6 @@ TEST(CaptureRun, CameraCogFramesAreCapturedAndTheProgramEndsCleanly) {
 
 namespace {
 
-// A camera at the origin looking down -z with y up: a cog file of the camera composition.
-const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<cog CogID="TestCamera">
-		<string name="cogname"></string>
-		<comp name="Positional" CompID="1">
-			<vector name="Position"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
-			<vector name="Velocity"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
-			<quat name="Orientation"><real name="x">0</real><real name="y">0</real><real name="z">0</real><real name="w">1</real></quat>
-			<uint name="BoundingType" type="BoundingType">0</uint>
-			<bool name="Visible">true</bool>
-		</comp>
-		<comp name="Camera" CompID="5">
-			<vector name="UpVector"><real name="x">0</real><real name="y">1</real><real name="z">0</real></vector>
-			<real name="NearPlane">1</real>
-			<real name="FarPlane">1000</real>
-			<real name="AspectRatio">1.33333337</real>
-			<real name="FOV">0.785398185</real>
-			<real name="ZoomLevel">0</real>
-		</comp>
-	</cog>
-</Stream>
-)";
-
 // The display's centre (10 above its cog) 10 units ahead of the camera: about 72 pixels a
 // unit on the 600-row screen, so the bar's background spans x 139..661 and y 253..347.
 const char* kHudStartup = R"(-- HUD run: a camera, a display in front of it with its bar half full of red, one capture.
@@ -133,27 +88,21 @@ if camera and hud then D.Mes("hud run: camera and display made") end
 hud.SetPercent(0.5)
 hud.SetHUDColor(Color(1, 0, 0, 1))
 hud.ShowBar(true)
-local frames = 0
-function DUpdate()
-  frames = frames + 1
-  if frames == 5 then D.ScreenCap() end
-  if frames == 6 then D.exit() end
-end
 )";
 
 }  // namespace
 
 TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir dir;
-  fs::path data = PrepareData(dir, "HudRun.lua", kHudStartup);
-  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
-  Write(data / "Compositions" / "HudBar.xml", Composition("HudBar", "Displays", 14));
-  Write(data / "Cogs" / "HudCamera.xml", kCameraCog);
+  gfxrun::GraphicsRun run;
+  ASSERT_TRUE(PrepareData(run, "HudRun.lua", kHudStartup)) << "config.xml names no start-up script";
+  run.WriteComposition("TestCamera", "Cameras", 5);
+  run.WriteComposition("HudBar", "Displays", 14);
+  // At the origin looking down -z with y up.
+  run.Write("Cogs/HudCamera.xml", gfxrun::CameraCog("TestCamera", {}));
 
   plat::DecodedImage img;
-  RunAndReadCapture(data, "hud run: camera and display made", &img);
+  RunAndReadCapture(run, "hud run: camera and display made", &img);
   if (HasFatalFailure()) return;
   const std::vector<uint8_t>& px = img.faces[0].rgba;
   struct Probe {
@@ -176,24 +125,6 @@ TEST(CaptureRun, HudBarShownThroughItsNamedFunctionsIsCaptured) {
 }
 
 namespace {
-
-std::string Vec(const char* name, float x, float y, float z) {
-  return std::string("<vector name=\"") + name + "\"><real name=\"x\">" + std::to_string(x) +
-         "</real><real name=\"y\">" + std::to_string(y) + "</real><real name=\"z\">" + std::to_string(z) +
-         "</real></vector>\n";
-}
-
-// A cog file of a composition: its Positional at a point, then the other component's body.
-std::string CogFile(const std::string& composition, float x, float y, float z, const std::string& comp, int compID,
-                    const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Stream version=\"2.0\">\n<cog CogID=\"" + composition +
-         "\">\n<string name=\"cogname\"></string>\n<comp name=\"Positional\" CompID=\"1\">\n" +
-         Vec("Position", x, y, z) + Vec("Velocity", 0, 0, 0) +
-         "<quat name=\"Orientation\"><real name=\"x\">0</real><real name=\"y\">0</real><real name=\"z\">0</real>"
-         "<real name=\"w\">1</real></quat>\n<uint name=\"BoundingType\" type=\"BoundingType\">0</uint>\n"
-         "<bool name=\"Visible\">true</bool>\n</comp>\n<comp name=\"" +
-         comp + "\" CompID=\"" + std::to_string(compID) + "\">\n" + body + "</comp>\n</cog>\n</Stream>\n";
-}
 
 const char* kWhite =
     "<color name=\"ModelColor\"><real name=\"Red\">1</real><real name=\"Green\">1</real>"
@@ -233,12 +164,6 @@ for _, name in ipairs({"Camera", "Light", "Ground", "Blocks", "Turret", "Walker"
   if D.Create("Cogs\\ModelRun\\" .. name .. ".xml") then made = made + 1 end
 end
 D.Mes("model run: " .. made .. " cogs made")
-local frames = 0
-function DUpdate()
-  frames = frames + 1
-  if frames == 5 then D.ScreenCap() end
-  if frames == 6 then D.exit() end
-end
 )";
 
 // The camera of the model run: at (0, 4, 16) looking down -z, 45 degrees high on a 4:3 screen.
@@ -253,42 +178,39 @@ std::array<int, 2> ModelRunPixel(float x, float y, float z) {
 
 TEST(CaptureRun, ModelsAreDrawnAtTheirPlacesLitAndWithTheirShadows) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir dir;
-  fs::path data = PrepareData(dir, "ModelRun.lua", kModelStartup);
-  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TestCamera.xml", Composition("TestCamera", "Cameras", 5));
-  Write(data / "Compositions" / "TestLight.xml", Composition("TestLight", "Lights", 10));
-  Write(data / "Compositions" / "TestModel.xml", Composition("TestModel", "Models", 4));
-  Write(data / "Compositions" / "TestSkin.xml", Composition("TestSkin", "Models", 6));
-  const fs::path cogs = data / "Cogs" / "ModelRun";
-  std::string camera = kCameraCog;
-  camera.replace(camera.find("<real name=\"y\">0</real><real name=\"z\">0</real></vector>"),
-                 std::string("<real name=\"y\">0</real><real name=\"z\">0</real></vector>").size(),
-                 "<real name=\"y\">4</real><real name=\"z\">16</real></vector>");
-  Write(cogs / "Camera.xml", camera);
+  gfxrun::GraphicsRun run;
+  ASSERT_TRUE(PrepareData(run, "ModelRun.lua", kModelStartup)) << "config.xml names no start-up script";
+  run.WriteComposition("TestCamera", "Cameras", 5);
+  run.WriteComposition("TestLight", "Lights", 10);
+  run.WriteComposition("TestModel", "Models", 4);
+  run.WriteComposition("TestSkin", "Models", 6);
+  const std::string cogs = "Cogs/ModelRun/";
+  run.Write(cogs + "Camera.xml", gfxrun::CameraCog("TestCamera", {{0, 4, 16}}));
   std::string light = "<string name=\"LightType\">Directional</string>\n<bool name=\"Active\">true</bool>\n";
   for (const char* f : {"Attenuation0", "Attenuation1", "Attenuation2", "Falloff", "Range", "Theta", "Phi"})
     light += std::string("<real name=\"") + f + "\">0</real>\n";
-  light += Vec("Direction", 0, -1, 0) + kWhite;
+  light += gfxrun::VectorXml("Direction", 0, -1, 0) + kWhite;
   light.replace(light.rfind("ModelColor"), 10, "Diffuse");
   light += kWhite;
   light.replace(light.rfind("ModelColor"), 10, "Specular");
-  Write(cogs / "Light.xml", CogFile("TestLight", 10, 20, 10, "Light", 10, light));
-  Write(cogs / "Ground.xml", CogFile("TestModel", 0, 0, 0, "Model", 4,
-                                     ModelBody("Models/Plane.dmf", {"Materials/Samples/Ground.xml"}, 0, 0, 60)));
-  Write(cogs / "Blocks.xml",
-        CogFile("TestModel", 5, 0, 0, "Model", 4,
-                ModelBody("Models/Samples/Blocks.dmf",
-                          {"Materials/Samples/Red.xml", "Materials/Samples/Green.xml", "Materials/Samples/Blue.xml"}, 2,
-                          6, 1)));
-  Write(cogs / "Turret.xml",
-        CogFile("TestModel", 0, 0, 0, "Model", 4,
-                ModelBody("Models/Samples/Turret.dmf", {"Materials/Samples/Turret.xml"}, 2, 4, 1)));
-  Write(cogs / "Walker.xml", CogFile("TestSkin", -5, 0, 0, "SkinModel", 6,
-                                     SkinBody("Models/Samples/Walker.dmf", "Materials/Samples/Walker.xml", 2)));
+  run.Write(cogs + "Light.xml", gfxrun::CogFile("TestLight", {{10, 20, 10}}, "Light", 10, light));
+  run.Write(cogs + "Ground.xml",
+            gfxrun::CogFile("TestModel", {{0, 0, 0}}, "Model", 4,
+                            ModelBody("Models/Plane.dmf", {"Materials/Samples/Ground.xml"}, 0, 0, 60)));
+  run.Write(cogs + "Blocks.xml", gfxrun::CogFile("TestModel", {{5, 0, 0}}, "Model", 4,
+                                                 ModelBody("Models/Samples/Blocks.dmf",
+                                                           {"Materials/Samples/Red.xml", "Materials/Samples/Green.xml",
+                                                            "Materials/Samples/Blue.xml"},
+                                                           2, 6, 1)));
+  run.Write(cogs + "Turret.xml",
+            gfxrun::CogFile("TestModel", {{0, 0, 0}}, "Model", 4,
+                            ModelBody("Models/Samples/Turret.dmf", {"Materials/Samples/Turret.xml"}, 2, 4, 1)));
+  run.Write(cogs + "Walker.xml",
+            gfxrun::CogFile("TestSkin", {{-5, 0, 0}}, "SkinModel", 6,
+                            SkinBody("Models/Samples/Walker.dmf", "Materials/Samples/Walker.xml", 2)));
 
   plat::DecodedImage img;
-  RunAndReadCapture(data, "model run: 6 cogs made", &img);
+  RunAndReadCapture(run, "model run: 6 cogs made", &img);
   if (HasFatalFailure()) return;
   const std::vector<uint8_t>& px = img.faces[0].rgba;
   auto at = [&](float x, float y, float z) {

@@ -7,45 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "common/ProgramProcess.h"
-#include "common/StreamXml.h"
-#include "common/TempDir.h"
-#include "platform/gfx/ImageFile.h"
-
-namespace fs = std::filesystem;
-using drevtest::TempDir;
+#include "GraphicsRun.h"
 
 namespace {
 
 constexpr double kTimeoutSeconds = 90.0;
-
-// A camera at the origin looking down -z with y up.
-const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<cog CogID="EffectCamera">
-		<string name="cogname"></string>
-		<comp name="Positional" CompID="1">
-			<vector name="Position"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
-			<vector name="Velocity"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
-			<quat name="Orientation"><real name="x">0</real><real name="y">0</real><real name="z">0</real><real name="w">1</real></quat>
-			<uint name="BoundingType" type="BoundingType">0</uint>
-			<bool name="Visible">true</bool>
-		</comp>
-		<comp name="Camera" CompID="5">
-			<vector name="UpVector"><real name="x">0</real><real name="y">1</real><real name="z">0</real></vector>
-			<real name="NearPlane">1</real>
-			<real name="FarPlane">1000</real>
-			<real name="AspectRatio">1.33333337</real>
-			<real name="FOV">0.785398185</real>
-			<real name="ZoomLevel">0</real>
-		</comp>
-	</cog>
-</Stream>
-)";
 
 // The explosion 30 ahead, 6 down and 6 to the camera's right (-x), the smoke 6 to its left:
 // about 24 pixels a unit on the 600-row screen, so they stand near (544, 444) and (256, 444).
@@ -81,11 +49,6 @@ function DUpdate()
 end
 )";
 
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 struct Picture {
   plat::DecodedImage img;
   // Mean of r + g + b over a square of half-size h about (x, y).
@@ -112,15 +75,13 @@ struct Picture {
 
 TEST(EffectsRun, EffectCogsAndABeamShowAndTheCogsEndOnTime) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir dir;
-  fs::path data = drevtest::PrepareDataFolder(dir.Path(), "EffectsRun.lua", kScript);
-  ASSERT_FALSE(data.empty());
-  Write(data / "Compositions" / "EffectCamera.xml", drevtest::CompositionFile("EffectCamera", "Cameras", {"1", "5"}));
-  Write(data / "Cogs" / "EffectCamera.xml", kCameraCog);
-  drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
-  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+  gfxrun::GraphicsRun run;
+  ASSERT_TRUE(run.Prepare("EffectsRun.lua", kScript));
+  run.WriteComposition("EffectCamera", "Cameras", 5);
+  // At the origin looking down -z with y up.
+  run.Write("Cogs/EffectCamera.xml", gfxrun::CameraCog("EffectCamera", {}));
+  ASSERT_NO_FATAL_FAILURE(run.Run(kTimeoutSeconds));
+  const std::string log = run.Log();
   ASSERT_NE(log.find("effects run: made"), std::string::npos) << log;
   const size_t shown = log.find("effects run: listing while shown"), after = log.find("effects run: listing after");
   ASSERT_NE(shown, std::string::npos);
@@ -138,9 +99,8 @@ TEST(EffectsRun, EffectCogsAndABeamShowAndTheCogsEndOnTime) {
   EXPECT_EQ(log.find("not found"), std::string::npos) << "a data file is missing";
 
   Picture first, last;
-  std::string error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &first.img, &error)) << error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot1.png").string(), &last.img, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(run.ReadCapture(0, &first.img));
+  ASSERT_NO_FATAL_FAILURE(run.ReadCapture(1, &last.img));
   ASSERT_EQ(first.img.info.width, 800u);
   // The explosion's fire brightens its place; once it is gone the sky shows there again.
   EXPECT_GT(first.Mean(544, 444, 12), last.Mean(544, 444, 12) + 150);

@@ -5,45 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "common/ProgramProcess.h"
-#include "common/StreamXml.h"
-#include "common/TempDir.h"
-#include "platform/gfx/ImageFile.h"
-
-namespace fs = std::filesystem;
-using drevtest::TempDir;
+#include "GraphicsRun.h"
 
 namespace {
 
 constexpr double kTimeoutSeconds = 90.0;
-
-// Above the level's far edge, looking back over it along (0, -0.6, -1).
-const char* kCameraCog = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Stream version="2.0">
-	<cog CogID="TerrainCamera">
-		<string name="cogname"></string>
-		<comp name="Positional" CompID="1">
-			<vector name="Position"><real name="x">256</real><real name="y">130</real><real name="z">470</real></vector>
-			<vector name="Velocity"><real name="x">0</real><real name="y">0</real><real name="z">0</real></vector>
-			<quat name="Orientation"><real name="x">0.2669336</real><real name="y">0</real><real name="z">0</real><real name="w">0.9637149</real></quat>
-			<uint name="BoundingType" type="BoundingType">0</uint>
-			<bool name="Visible">true</bool>
-		</comp>
-		<comp name="Camera" CompID="5">
-			<vector name="UpVector"><real name="x">0</real><real name="y">1</real><real name="z">0</real></vector>
-			<real name="NearPlane">1</real>
-			<real name="FarPlane">2000</real>
-			<real name="AspectRatio">1.33333337</real>
-			<real name="FOV">0.785398185</real>
-			<real name="ZoomLevel">0</real>
-		</comp>
-	</cog>
-</Stream>
-)";
 
 const char* kStartup =
     R"(-- Terrain run: the test level, a camera, a height query, a capture with and without the terrain.
@@ -62,11 +30,6 @@ function DUpdate()
 end
 )";
 
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // Share of the lower half's pixels that differ between two captures.
 double ChangedShare(const plat::Image& a, const plat::Image& b) {
   size_t changed = 0, total = 0;
@@ -84,21 +47,19 @@ double ChangedShare(const plat::Image& a, const plat::Image& b) {
 
 TEST(TerrainRun, TestLevelDrawsItsGroundAndTheSwitchHidesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  TempDir dir;
-  fs::path data = drevtest::PrepareDataFolder(dir.Path(), "TerrainRun.lua", kStartup);
-  ASSERT_FALSE(data.empty()) << "config.xml names no start-up script";
-  Write(data / "Compositions" / "TerrainCamera.xml", drevtest::CompositionFile("TerrainCamera", "Cameras", {"1", "5"}));
-  Write(data / "Cogs" / "TerrainCamera.xml", kCameraCog);
-  drevtest::ProgramOutcome run = drevtest::RunProgram(DREV_PROGRAM, data.string(), kTimeoutSeconds);
-  ASSERT_FALSE(run.timedOut) << "the program did not end within " << kTimeoutSeconds << " s";
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string log = drevtest::ReadFile((data / "RunTimeLog.xml").string());
+  gfxrun::GraphicsRun run;
+  ASSERT_TRUE(run.Prepare("TerrainRun.lua", kStartup)) << "config.xml names no start-up script";
+  run.WriteComposition("TerrainCamera", "Cameras", 5);
+  // Above the level's far edge, looking back over it along (0, -0.6, -1).
+  run.Write("Cogs/TerrainCamera.xml",
+            gfxrun::CameraCog("TerrainCamera", {{256, 130, 470}, {0.2669336f, 0, 0, 0.9637149f}}, 2000));
+  ASSERT_NO_FATAL_FAILURE(run.Run(kTimeoutSeconds));
+  const std::string log = run.Log();
   EXPECT_NE(log.find("terrain run: level and camera made"), std::string::npos) << log;
   EXPECT_NE(log.find("terrain run: ground at the centre"), std::string::npos) << log;
   plat::DecodedImage with, without;
-  std::string error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot0.png").string(), &with, &error)) << error;
-  ASSERT_TRUE(plat::LoadImageFile((data / "screenshot1.png").string(), &without, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(run.ReadCapture(0, &with));
+  ASSERT_NO_FATAL_FAILURE(run.ReadCapture(1, &without));
   ASSERT_EQ(with.faces[0].width, without.faces[0].width);
   EXPECT_GT(ChangedShare(with.faces[0], without.faces[0]), 0.95)
       << "the ground fills the lower half; with the terrain off the sky behind it shows";
