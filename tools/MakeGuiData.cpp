@@ -7,7 +7,7 @@
 // (ToolBar.png, slate), the minimap sweep (Sweep.png) and icons (MapIcons.png: 0 Zorblin, 1 trap,
 // 2 wall, 3 tower), a sheet of button icons (Icons.png, 32-pixel cells), the cursor sheet
 // (Cursor.png, 64-pixel cells, each centred on its hot spot) and the menu background
-// (MenuBack.png); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
+// (MenuBack.png, a night scene at 4:3); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
 // Usage: MakeGuiData <data folder>
 #include <algorithm>
 #include <cmath>
@@ -86,6 +86,93 @@ Rgba Bar(int x, int y, int w, int h, int r, int g, int b) {
 bool Disc(int x, int y, int cx, int cy, float radius) {
   const float dx = float(x - cx) + 0.5f, dy = float(y - cy) + 0.5f;
   return dx * dx + dy * dy <= radius * radius;
+}
+
+// A small hash of a pixel, for stars: the same picture on every run.
+float Hash(int x, int y) {
+  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return float((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+}
+
+// The start window's backdrop, seen at 4:3: a night sky over two rows of hills, the moon on the
+// right, the tower dark against the sky on the left and Zorblins coming down under their
+// parachutes either side of the menu in the middle. Blue throughout, so the lettering and the
+// panels stay the brightest things on the screen.
+Rgba MenuBackdrop(int x, int y) {
+  const float w = 1024, h = 768;
+  const float u = (float(x) + 0.5f) / w, v = (float(y) + 0.5f) / h;
+  const float px = u * 4.0f / 3.0f;  // across, in the units of v
+  auto mixTo = [](Rgba a, Rgba b, float t) -> Rgba {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), 255};
+  };
+  // Sky from deep night at the top to a violet glow at the horizon.
+  const float horizon = std::clamp(v / 0.75f, 0.0f, 1.0f);
+  Rgba c = mixTo({8, 10, 30, 255}, {64, 56, 112, 255}, horizon * horizon);
+  // Stars, fewer and fainter toward the horizon.
+  if (v < 0.62f) {
+    const float s = Hash(x / 2, y / 2);
+    const float fade = 1.0f - v / 0.62f;
+    if (s > 0.9965f) c = mixTo(c, {220, 225, 255, 255}, fade * (0.5f + (s - 0.9965f) * 140.0f));
+  }
+  // The moon and its halo.
+  const float mx = 0.80f * 4.0f / 3.0f, my = 0.17f;
+  const float md = std::sqrt((px - mx) * (px - mx) + (v - my) * (v - my));
+  if (md < 0.30f) c = mixTo(c, {120, 130, 190, 255}, (0.30f - md) / 0.30f * 0.45f);
+  if (md < 0.065f) {
+    // Two darker seas on its face.
+    const float sea =
+        (std::hypot(px - mx + 0.02f, v - my + 0.015f) < 0.018f || std::hypot(px - mx - 0.018f, v - my - 0.02f) < 0.013f)
+            ? 1.0f
+            : 0.0f;
+    c = mixTo({228, 230, 242, 255}, {188, 192, 214, 255}, sea);
+  }
+  // Zorblins under parachutes: a dark canopy with a lit rim, two lines, a round body.
+  const struct {
+    float x, y, size;
+  } chutes[] = {{0.09f, 0.20f, 1.0f}, {0.20f, 0.46f, 0.7f}, {0.88f, 0.45f, 0.9f}, {0.93f, 0.27f, 0.55f}};
+  for (const auto& k : chutes) {
+    const float cx = k.x * 4.0f / 3.0f, r = 0.045f * k.size;
+    const float dx = px - cx, dy = v - k.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (dy <= 0 && d < r) {
+      const bool gore = int((std::atan2(dy, dx) + 3.1416f) / 0.4488f) % 2 == 0;
+      c = d > r * 0.88f ? Rgba{138, 128, 196, 255} : gore ? Rgba{88, 74, 146, 255} : Rgba{60, 52, 108, 255};
+    }
+    const float body = std::hypot(dx, dy - r * 1.6f);
+    if (body < r * 0.32f) c = body < r * 0.22f && dx > 0 ? Rgba{44, 70, 80, 255} : Rgba{30, 46, 58, 255};
+    // The lines from the canopy's ends to the body.
+    for (float side : {-1.0f, 1.0f}) {
+      const float t = dy / (r * 1.6f);
+      if (t > 0 && t < 1 && std::fabs(dx - side * r * (1.0f - t)) < 0.0016f) c = {40, 40, 76, 255};
+    }
+  }
+  // Far hills, then near hills.
+  const float far = 0.70f + 0.035f * std::sin(u * 7.0f + 1.0f) + 0.015f * std::sin(u * 19.0f + 0.3f);
+  if (v > far) c = mixTo({36, 38, 78, 255}, {26, 28, 60, 255}, (v - far) / 0.1f);
+  const float nearHill = 0.80f + 0.045f * std::sin(u * 4.5f + 2.2f) + 0.015f * std::sin(u * 13.0f + 0.7f);
+  if (v > nearHill) c = mixTo({18, 20, 42, 255}, {10, 11, 26, 255}, (v - nearHill) / 0.15f);
+  // The tower on the near hill: a column with battlements, a pointed roof, a flag and lit windows.
+  const float tx = 0.145f, half = 0.030f, top = 0.44f;
+  const float du = std::fabs(u - tx);
+  const Rgba tower{16, 18, 38, 255};
+  const float base = 0.80f + 0.045f * std::sin(tx * 4.5f + 2.2f) + 0.015f * std::sin(tx * 13.0f + 0.7f) + 0.01f;
+  if (du < half && v > top && v < base) c = u - tx > half * 0.6f ? Rgba{32, 34, 66, 255} : tower;
+  if (du < half * 1.25f && v > top - 0.02f && v < top + 0.015f) c = tower;
+  if (du < half * 1.25f && v > top - 0.04f && v <= top - 0.02f && int((u - tx + 1.0f) / 0.0125f) % 2 == 0) c = tower;
+  const float roofTop = top - 0.17f;
+  if (v > roofTop && v < top - 0.035f && du < half * 1.1f * (v - roofTop) / (top - 0.035f - roofTop)) c = tower;
+  if (std::fabs(u - tx) < 0.0015f && v > roofTop - 0.05f && v < roofTop) c = tower;
+  if (u > tx && u < tx + 0.03f && v > roofTop - 0.05f && v < roofTop - 0.05f + 0.018f * (1.0f - (u - tx) / 0.03f))
+    c = {150, 40, 44, 255};
+  const struct { float x, y; } windows[] = {{tx - 0.012f, 0.52f}, {tx + 0.010f, 0.60f}, {tx - 0.008f, 0.70f}};
+  for (const auto& wdw : windows)
+    if (std::fabs(u - wdw.x) < 0.0045f && std::fabs(v - wdw.y) < 0.016f) c = {236, 196, 96, 255};
+  // A soft darkening toward the corners.
+  const float ex = u - 0.5f, ey = v - 0.5f;
+  const float shade = 1.0f - std::clamp((ex * ex + ey * ey - 0.12f) * 1.2f, 0.0f, 0.35f);
+  return {uint8_t(float(c.r) * shade), uint8_t(float(c.g) * shade), uint8_t(float(c.b) * shade), 255};
 }
 
 }  // namespace
@@ -176,11 +263,7 @@ int main(int argc, char** argv) {
     }
     return r < 12 ? Rgba{255, 200, 40, 200} : Rgba{0, 0, 0, 0};
   });
-  ok &= Write(g + "/MenuBack.png", 256, 256, [](int x, int y) -> Rgba {
-    const float t = float(y) / 255.0f;
-    const uint8_t stripe = ((x / 32 + y / 32) % 2) ? 8 : 0;
-    return {Mix(30, 10, t), uint8_t(Mix(60, 20, t) + stripe), Mix(110, 40, t), 255};
-  });
+  ok &= Write(g + "/MenuBack.png", 1024, 768, MenuBackdrop);
   ok &= Write(t + "/LifeBackFill.png", 32, 128, [](int x, int y) -> Rgba {
     const float edge = std::min(float(x), 31.0f - float(x)) / 16.0f;
     const uint8_t v = Mix(170, 255, std::min(1.0f, edge));
