@@ -157,6 +157,8 @@ function ToolTipUpdate()
 	if GuiObjectOver and GuiObjectOver ~= "" then text = hud.GetDescription(GuiObjectOver) or "" end
 	if text ~= ToolTipShown then
 		hud.Message("TrapToolTip", "SetText", text)
+		-- The tip's panel shows only while it has something to say.
+		hud.Message("TrapToolTipWindow", text == "" and "Hide" or "Show", "")
 		ToolTipShown = text
 	end
 end

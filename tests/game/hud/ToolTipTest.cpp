@@ -26,6 +26,9 @@ class ToolTipTest : public PlayerWorld {
     DREV::ArgumentCursor args = DREV::ArgumentBuffer::Acquire();
     EXPECT_TRUE(DREV::ScriptSystem::Instance().CallFunction("ToolTipUpdate", args));
     auto* tip = dynamic_cast<DREV::TextBox*>(WidgetOf("HUD", "TrapToolTip"));
+    // Its panel shows exactly while it holds a tip.
+    DREV::Widget* panel = WidgetOf("HUD", "TrapToolTipWindow");
+    EXPECT_TRUE(panel && tip && panel->IsActive() == !tip->Text.empty()) << "the tip's panel over " << over;
     return tip ? tip->Text : "<no tip widget>";
   }
 };
@@ -36,6 +39,7 @@ TEST_F(ToolTipTest, ATrapButtonGivesItsNameCostAndDescription) {
     const char* starts;
   } cases[] = {
       {"Pit", "Pit\nCost: 10\nDescription: "},
+      {"", ""},
       {"Axe", "Axe\nCost: 20\nDescription: "},
       {"", ""},
       {"NoSuchWidget", ""},
