@@ -1,13 +1,13 @@
 // Writes the pictures of the GUI: under Textures/Gui the window frames (Frame256.png with 64 /
-// 128 / 64 cuts, Frame128.png with 32 / 64 / 32), the button faces (Button.png: background in
-// rows 0-63, highlight in rows 64-127), the check box cells (Check.png, 64-pixel box and tick),
-// the slider bar and pointer (Slider.png: bar in rows 0-31, pointer cell 8 of 32-pixel cells),
-// the progress bar sheet (Progress.png, 64 wide, empty rows 0-32, full rows 32-63), the combo box
-// sheet (Combo.png: bar, list, highlight, arrow in cell 9 of 64-pixel cells), the tool bar frame
-// (ToolBar.png, slate), the minimap sweep (Sweep.png) and icons (MapIcons.png: 0 Zorblin, 1 trap,
-// 2 wall, 3 tower), a sheet of button icons (Icons.png, 32-pixel cells), the cursor sheet
-// (Cursor.png, 64-pixel cells, each centred on its hot spot) and the menu background
-// (MenuBack.png, a night scene at 4:3); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
+// 128 / 64 cuts, Frame128.png with 32 / 64 / 32, Panel256.png flat for low panels), the button faces (Button.png:
+// background in rows 0-63, highlight in rows 64-127), the check box cells (Check.png, 64-pixel box and tick), the
+// slider bar and pointer (Slider.png: bar in rows 0-31, pointer cell 8 of 32-pixel cells), the progress bar sheet
+// (Progress.png, 64 wide, empty rows 0-32, full rows 32-63), the combo box sheet (Combo.png: bar, list, highlight,
+// arrow in cell 9 of 64-pixel cells), the tool bar frame (ToolBar.png, slate), the minimap sweep (Sweep.png) and icons
+// (MapIcons.png: 0 Zorblin, 1 trap, 2 wall, 3 tower), a sheet of button icons (Icons.png, 32-pixel cells), the cursor
+// sheet (Cursor.png, 64-pixel cells, each centred on its hot spot) and the menu background (MenuBack.png, a night scene
+// at 4:3); and Textures/LifeBackFill.png and Textures/RadarBack.png. Fixed content.
+//
 // Usage: MakeGuiData <data folder>
 #include <algorithm>
 #include <cmath>
@@ -52,11 +52,19 @@ uint8_t Mix(int a, int b, float t) { return uint8_t(std::clamp(float(a) + (float
 
 // A frame: a slate-blue border of width `border` (the buttons' family) with a light rim, a
 // translucent dark inside.
-Painter Frame(int size, int border) {
-  return [size, border](int x, int y) -> Rgba {
+Painter Frame(int size, int border, bool raised = true) {
+  return [size, border, raised](int x, int y) -> Rgba {
     const int d = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
     if (d < 3) return {175, 190, 220, 255};
-    if (d < border) return {58, 80, 128, 255};
+    if (!raised && d < border) return {58, 80, 128, 255};
+    // The band darkens inward to a groove and a thin light edge round the inside, so the frame
+    // reads as raised.
+    if (d < border - 4) {
+      const float k = float(d - 3) / float(border - 7);
+      return {Mix(70, 50, k), Mix(94, 70, k), Mix(146, 114, k), 255};
+    }
+    if (d < border - 1) return {22, 28, 48, 255};
+    if (d < border) return {120, 140, 182, 255};
     const float t = float(y) / float(size);
     return {Mix(20, 10, t), Mix(24, 14, t), Mix(48, 30, t), 200};
   };
@@ -187,6 +195,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   ok &= Write(g + "/Frame256.png", 256, 256, Frame(256, 64));
   ok &= Write(g + "/Frame128.png", 128, 128, Frame(128, 32));
+  // A panel too low for the frame's groove (the start window's title): the border band flat.
+  ok &= Write(g + "/Panel256.png", 256, 256, Frame(256, 64, false));
   ok &= Write(g + "/ToolBar.png", 128, 128, BarFrame(128, 8));
   ok &= Write(g + "/Button.png", 256, 128, [](int x, int y) -> Rgba {
     if (y < 64) return Bar(x, y, 256, 64, 70, 90, 130);

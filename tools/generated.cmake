@@ -72,7 +72,7 @@ add_custom_command(OUTPUT ${sky_outputs}
 list(APPEND generated ${sky_outputs})
 # The GUI's pictures, and a second font (bold, for in-scene text) from the bold face.
 target_link_libraries(MakeGuiData PRIVATE drev_platform_gfx)
-set(gui_pictures Frame256 Frame128 ToolBar Button Check Slider Progress Combo Sweep MapIcons Icons Cursor MenuBack)
+set(gui_pictures Frame256 Frame128 Panel256 ToolBar Button Check Slider Progress Combo Sweep MapIcons Icons Cursor MenuBack)
 set(gui_outputs ${DREV_DATA_DIR}/Textures/LifeBackFill.png ${DREV_DATA_DIR}/Textures/RadarBack.png)
 foreach(p ${gui_pictures})
   list(APPEND gui_outputs ${DREV_DATA_DIR}/Textures/Gui/${p}.png)
