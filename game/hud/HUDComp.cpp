@@ -23,11 +23,18 @@
 #include "gui/WidgetComp.h"
 #include "gui/widgets/MapImageBox.h"
 #include "gui/widgets/ToolBase.h"
+#include "gui/widgets/Window.h"
 #include "input/IODrev.h"
 
 namespace DREV {
 
 namespace {
+
+// The half width of the screen the GUI draws on, in its units.
+float GuiHalfWidth() {
+  GuiSystem* gui = GuiSystem::Instance();
+  return gui ? HUDComp::HalfWidth(gui->GetHeightToWidth()) : 1.0f;
+}
 
 // A position of a live unit (a component of its cog).
 bool UnitPosition(LiveUnit* unit, Vector3& at) {
@@ -89,6 +96,7 @@ void HUDComp::Step(const HudInput& in) {
     mWidgets->IsActive = false;
     return;
   }
+  SpreadToEdges(GuiHalfWidth());
   UpdateMiniMap();
   UpdateTowerHealth();
   UpdateFigures();
@@ -99,14 +107,35 @@ void HUDComp::Step(const HudInput& in) {
     hide = false;
   }
   if (!IsDownState(in.middle) && !IsDownState(in.shift)) hide = true;
-  if ((in.middle == KEY_TRIGGERED || in.shift == KEY_TRIGGERED) && bar) {
-    bar->scrPosition = KeepOnScreen(*bar, {2.0f * float(in.mouseX) / float(in.screenWidth) - 1.0f,
-                                           -(1.5f * float(in.mouseY) / float(in.screenHeight) - 0.75f), 0});
+  if ((in.middle == KEY_TRIGGERED || in.shift == KEY_TRIGGERED) && bar && in.screenWidth > 0 && in.screenHeight > 0) {
+    const float half = GuiHalfWidth();
+    bar->scrPosition = KeepOnScreen(*bar,
+                                    {half * (2.0f * float(in.mouseX) / float(in.screenWidth) - 1.0f),
+                                     -(1.5f * float(in.mouseY) / float(in.screenHeight) - 0.75f), 0},
+                                    half);
     bar->Show();
   }
 }
 
-Vector3 HUDComp::KeepOnScreen(ToolBase& bar, Vector3 at) {
+float HUDComp::HalfWidth(float heightToWidth) { return heightToWidth > 0 ? 0.75f / heightToWidth : 1.0f; }
+
+void HUDComp::SpreadToEdges(float halfWidth) {
+  auto* root = mWidgets ? dynamic_cast<Window*>(mWidgets->GetRoot()) : nullptr;
+  if (!root || halfWidth == mSpreadFor) return;
+  // Parts this far from the middle belong to an edge.
+  constexpr float kSide = 0.35f;
+  const float shift = halfWidth - 1.0f;
+  for (size_t i = 0; i < root->ChildCount(); ++i) {
+    Widget* part = root->Child(i);
+    // The bar at the pointer is placed where it is shown.
+    if (part->Name == "TrapDropToolBar") continue;
+    const float x = mFileX.emplace(part, part->scrPosition.x).first->second;
+    part->scrPosition.x = x < -kSide ? x - shift : x > kSide ? x + shift : x;
+  }
+  mSpreadFor = halfWidth;
+}
+
+Vector3 HUDComp::KeepOnScreen(ToolBase& bar, Vector3 at, float halfWidth) {
   const float n = float(bar.ChildCount());
   const float perRow = float(std::max(1, bar.NumWidgetX));
   float w = bar.scrSize.x, h = bar.scrSize.y;
@@ -125,7 +154,7 @@ Vector3 HUDComp::KeepOnScreen(ToolBase& bar, Vector3 at) {
     top = h / 2;
   }
   // The right and bottom limits first, so a bar larger than the screen keeps its top left.
-  at.x = std::max(std::min(at.x, 1.0f - w - left), -1.0f - left);
+  at.x = std::max(std::min(at.x, halfWidth - w - left), -halfWidth - left);
   at.y = std::min(std::max(at.y, -0.75f + h - top), 0.75f - top);
   return at;
 }
@@ -197,6 +226,7 @@ void HUDComp::TrapSelect(std::string trapName) {
 void HUDComp::EnterLevel() {
   if (mWidgets) mWidgets->IsActive = true;
   CreateTrapButtons();
+  SpreadToEdges(GuiHalfWidth());
   // The first frame of a level already shows its tower and figures, not the widgets' defaults.
   if (mWidgets && player::Data()) {
     UpdateTowerHealth();

@@ -4,6 +4,7 @@
 // one trap button per offered trap on the trap tool bars, shows a trap bar under the mouse
 // while the middle button or the left shift key is held, and answers the HUD's buttons and the
 // minimap's drag.
+#include <map>
 #include <string>
 
 #include "DREV/cog/CompID.h"
@@ -16,6 +17,7 @@
 namespace DREV {
 
 class ToolBase;
+class Widget;
 class WidgetComp;
 
 // The buttons of one turn as the tool bar under the mouse reads them.
@@ -57,9 +59,15 @@ class HUDComp : public Component {
   // The minimap's view angle for a camera view direction.
   static float ViewAngle(const Vector3& view);
 
-  // Where a tool bar shown at the mouse goes so that all of it stays on the 4:3 GUI screen
-  // (x -1..1, y 0.75..-0.75): a bar near the right or bottom edge is pulled back in.
-  static Vector3 KeepOnScreen(ToolBase& bar, Vector3 at);
+  // Where a tool bar shown at the mouse goes so that all of it stays on the GUI screen (x
+  // -halfWidth..halfWidth, y 0.75..-0.75): a bar near the right or bottom edge is pulled back in.
+  static Vector3 KeepOnScreen(ToolBase& bar, Vector3 at, float halfWidth = 1.0f);
+  // Where the GUI screen's left and right edges lie in its units for the GUI's height to width
+  // ratio: 1 on a 4:3 screen, further out on a wider one.
+  static float HalfWidth(float heightToWidth);
+  // Moves the HUD's parts on the left and on the right out to the screen's edges for a screen
+  // of that half width; the parts in the middle stay. Done again only when the width changes.
+  void SpreadToEdges(float halfWidth);
   // The program-wide hide flag of the bar under the mouse.
   static bool& ToolBarHideFlag();
 
@@ -68,6 +76,9 @@ class HUDComp : public Component {
 
   WidgetComp* mWidgets = nullptr;
   NamedWidgets mNames{"HUD"};
+  // The parts' places as their files give them (for 4:3), and the width they are spread for.
+  std::map<const Widget*, float> mFileX;
+  float mSpreadFor = 1.0f;
 };
 
 class HUDCompFactory : public TypedComponentFactory<HUDComp> {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../player/PlayerWorld.h"
+#include "DREV/cog/Cog.h"
 #include "DREV/math/Rect.h"
 #include "game/hud/HUDComp.h"
 #include "game/player/TrapDropButton.h"
@@ -65,6 +66,22 @@ class HudLayoutTest : public PlayerArena {
         EXPECT_FALSE(Overlap(r, o)) << name << " " << Show(r) << " lies over " << other << " " << Show(o);
       placed.emplace_back(name, r);
     }
+    // On every shape of screen the parts of the left and right sides keep to its edges, the
+    // counters in the middle stay near the middle.
+    const int margin = h / 15;
+    for (const char* name : {"TowerLabel", "TowerHealth", "TrapDropToolBar2"}) {
+      Rect r;
+      ASSERT_TRUE(RectOf(name, r));
+      EXPECT_LE(r.left, margin) << name << " away from the left edge: " << Show(r);
+    }
+    for (const char* name : {"MiniMapImageBox", "OpenInGameButton", "ZoomToTowerButton", "KillsNum", "TimeNum"}) {
+      Rect r;
+      ASSERT_TRUE(RectOf(name, r));
+      EXPECT_GE(r.right, w - 2 * margin) << name << " away from the right edge: " << Show(r);
+    }
+    Rect credits;
+    ASSERT_TRUE(RectOf("CreditsLabel", credits));
+    EXPECT_LT(std::abs((credits.left + credits.right) / 2 - w / 2), w / 10) << Show(credits);
     // The gauge fills from the bottom: it must stand upright to be read.
     Rect gauge;
     ASSERT_TRUE(RectOf("TowerHealth", gauge));
@@ -97,6 +114,32 @@ TEST_F(HudLayoutTest, EveryWidgetOnTheScreenAndNoneOverAnotherAtBothSizes) {
   CheckLayout(800, 600);
   CheckLayout(1920, 1080);
   CheckLayout(800, 600);
+}
+
+TEST_F(HudLayoutTest, TheTrapBarOpensAtThePointerOnAWideScreen) {
+  DREV::HUDComp* hud = static_cast<DREV::HUDComp*>(Named("HUD")->GetComponent(DREV::COMP_HUDCOMP));
+  ASSERT_NE(hud, nullptr);
+  const struct {
+    int w, h, x, y;
+  } cases[] = {{800, 600, 300, 200}, {1920, 1080, 1200, 400}, {1920, 1080, 200, 700}, {1280, 720, 700, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.x) + ", " +
+                 std::to_string(c.y));
+    ScreenOf(c.w, c.h);
+    DREV::HudInput in;
+    in.middle = DREV::KEY_TRIGGERED;
+    in.mouseX = c.x;
+    in.mouseY = c.y;
+    in.screenWidth = c.w;
+    in.screenHeight = c.h;
+    hud->Step(in);
+    StepTurns(1);
+    Rect bar;
+    ASSERT_TRUE(RectOf("TrapDropToolBar", bar));
+    // The bar's top left corner is the pointer's place.
+    EXPECT_LE(std::abs(bar.left - c.x), 3) << Show(bar);
+    EXPECT_LE(std::abs(bar.top - c.y), 3) << Show(bar);
+  }
 }
 
 TEST_F(HudLayoutTest, TheObjectiveWindowKeepsItsTextAndButtonInsideItsFrame) {
@@ -138,13 +181,20 @@ TEST_F(HudLayoutTest, TheTrapBarAtTheMouseStaysWholeOnTheScreen) {
                {"bottom edge", {0.0f, -0.74f, 0}},
                {"bottom right", {1.0f, -0.75f, 0}},
                {"top left", {-1.0f, 0.75f, 0}}};
-  for (const Case& c : cases) {
-    const DREV::Vector3 at = DREV::HUDComp::KeepOnScreen(*box, c.mouse);
-    EXPECT_GE(at.x, -1.0f - 1e-5f) << c.where;
-    EXPECT_LE(at.x + w, 1.0f + 1e-5f) << c.where;
-    EXPECT_LE(at.y, 0.75f + 1e-5f) << c.where;
-    EXPECT_GE(at.y - h, -0.75f - 1e-5f) << c.where;
+  // A 4:3 screen spans -1..1 across; a 16:9 one -4/3..4/3.
+  for (const float half : {1.0f, 4.0f / 3.0f}) {
+    for (const Case& c : cases) {
+      const DREV::Vector3 mouse{c.mouse.x * half, c.mouse.y, 0};
+      const DREV::Vector3 at = DREV::HUDComp::KeepOnScreen(*box, mouse, half);
+      EXPECT_GE(at.x, -half - 1e-5f) << c.where << " " << half;
+      EXPECT_LE(at.x + w, half + 1e-5f) << c.where << " " << half;
+      EXPECT_LE(at.y, 0.75f + 1e-5f) << c.where << " " << half;
+      EXPECT_GE(at.y - h, -0.75f - 1e-5f) << c.where << " " << half;
+    }
   }
+  EXPECT_FLOAT_EQ(DREV::HUDComp::HalfWidth(600.0f / 800.0f), 1.0f);
+  EXPECT_FLOAT_EQ(DREV::HUDComp::HalfWidth(1080.0f / 1920.0f), 4.0f / 3.0f);
+  EXPECT_FLOAT_EQ(DREV::HUDComp::HalfWidth(0), 1.0f);
   // Where it fits it stays at the mouse.
   const DREV::Vector3 middle = DREV::HUDComp::KeepOnScreen(*box, {-0.2f, 0.1f, 0});
   EXPECT_FLOAT_EQ(middle.x, -0.2f);
