@@ -17,8 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "common/ImageRegions.h"
 #include "platform/gfx/ImageFile.h"
 
+using drevtest::Box;
+using drevtest::ChangedShare;
+using drevtest::Ground;
+using drevtest::Share;
 using e2e::LogEntry;
 using e2e::ProgramRun;
 using e2e::RunResult;
@@ -286,35 +291,6 @@ TEST(GameLevel1Run, DoingNothingLosesTheTowerAfterMinutes) {
   for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
 }
 
-// Mean colour of a box of a capture, and the share of its pixels that differ from another's.
-struct Box {
-  unsigned x0, y0, x1, y1;
-};
-
-double ChangedShare(const plat::Image& a, const plat::Image& b, const Box& r) {
-  size_t changed = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      const uint8_t* q = &b.rgba[(size_t(y) * b.width + x) * 4];
-      ++total;
-      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 40) ++changed;
-    }
-  return total ? double(changed) / double(total) : 0.0;
-}
-
-// Share of a box's pixels that are ground: brown or green, brighter in red or green than blue.
-double GroundShare(const plat::Image& a, const Box& r) {
-  size_t ground = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      ++total;
-      if (std::max(p[0], p[1]) > p[2] + 8 && p[0] + p[1] + p[2] > 60) ++ground;
-    }
-  return total ? double(ground) / double(total) : 0.0;
-}
-
 TEST(GameLevel1Run, ACaptureShowsTheTerrainTheTowerAndTheFirstWave) {
   ProgramRun run;
   std::string why;
@@ -336,16 +312,16 @@ TEST(GameLevel1Run, ACaptureShowsTheTerrainTheTowerAndTheFirstWave) {
   const plat::Image &s = start.faces[0], &a = before.faces[0], &b = during.faces[0];
   // The lower half is ground.
   const Box lower{0, 150, 320, 240};
-  EXPECT_GT(GroundShare(s, lower), 0.9);
-  EXPECT_GT(GroundShare(a, lower), 0.9);
+  EXPECT_GT(Share(s, lower, Ground), 0.9);
+  EXPECT_GT(Share(a, lower, Ground), 0.9);
   // The tower stands in the middle of the start's view, grey stone and a red roof, not ground.
-  EXPECT_LT(GroundShare(s, Box{150, 40, 170, 110}), 0.6);
-  EXPECT_GT(GroundShare(s, Box{40, 40, 100, 110}), 0.8);
+  EXPECT_LT(Share(s, Box{150, 40, 170, 110}, Ground), 0.6);
+  EXPECT_GT(Share(s, Box{40, 40, 100, 110}, Ground), 0.8);
   // The first wave comes down over the north lane, in the upper middle; the ground in the lower
   // corner stays as it was.
   const Box lane{110, 20, 210, 130};
-  EXPECT_GT(ChangedShare(a, b, lane), 0.01) << "no Zorblin drawn where the wave comes down";
-  EXPECT_LT(ChangedShare(a, b, Box{0, 200, 100, 240}), 0.01);
+  EXPECT_GT(ChangedShare(a, b, lane, 40), 0.01) << "no Zorblin drawn where the wave comes down";
+  EXPECT_LT(ChangedShare(a, b, Box{0, 200, 100, 240}, 40), 0.01);
   for (const std::string& e : o.errors) ADD_FAILURE() << "error entry: " << e;
 }
 

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "common/ImageRegions.h"
 #include "platform/gfx/ImageFile.h"
 
+using drevtest::Box;
+using drevtest::Share;
 using e2e::LogEntry;
 using e2e::ProgramRun;
 using e2e::RunResult;
@@ -43,10 +46,6 @@ function DUpdate()
 end
 )";
 
-struct Box {
-  unsigned x0, y0, x1, y1;
-};
-
 // The pixels of a rectangle of GUI units (x -1..1 over the middle 4:3, -4/3..4/3 over the whole
 // width; y 0.75 at the top).
 Box Gui(float left, float top, float right, float bottom) {
@@ -54,18 +53,6 @@ Box Gui(float left, float top, float right, float bottom) {
   auto px = [&](float x) { return unsigned(float(kW) / 2 + x * half + 0.5f); };
   auto py = [&](float y) { return unsigned(float(kH) / 2 - y * unit + 0.5f); };
   return Box{px(left), py(top), px(right), py(bottom)};
-}
-
-template <typename Test>
-double Share(const plat::Image& a, const Box& r, Test test) {
-  size_t hit = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      ++total;
-      if (test(int(p[0]), int(p[1]), int(p[2]))) ++hit;
-    }
-  return total ? double(hit) / double(total) : 0.0;
 }
 
 // The gauge's fill runs from red through yellow to green: bright red and green, little blue.

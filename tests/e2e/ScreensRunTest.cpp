@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
+#include "common/ImageRegions.h"
 #include "platform/gfx/ImageFile.h"
 
+using drevtest::Box;
+using drevtest::Ground;
+using drevtest::Share;
 using e2e::LogEntry;
 using e2e::ProgramRun;
 using e2e::RunResult;
@@ -53,24 +57,6 @@ function DUpdate()
 end
 )";
 
-struct Box {
-  unsigned x0, y0, x1, y1;
-};
-
-// Share of a box's pixels that pass a test.
-template <typename Test>
-double Share(const plat::Image& a, const Box& r, Test test) {
-  size_t hit = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      ++total;
-      if (test(int(p[0]), int(p[1]), int(p[2]))) ++hit;
-    }
-  return total ? double(hit) / double(total) : 0.0;
-}
-
-bool Ground(int r, int g, int b) { return std::max(r, g) > b + 8 && r + g + b > 60; }
 // The frames' slate blue, and the trap bar's slate.
 bool Blue(int r, int g, int b) { return b > 100 && b > r + 40 && b > g + 25; }
 bool Green(int r, int g, int b) { return g > r + 60 && g > b + 60; }

@@ -13,7 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "common/DrivenProgram.h"
+#include "common/ImageRegions.h"
 #include "platform/gfx/ImageFile.h"
+
+using drevtest::Box;
+using drevtest::ChangedShare;
+using drevtest::Ground;
+using drevtest::Share;
 
 namespace {
 
@@ -34,36 +40,6 @@ function DUpdate()
   DrivenRun.EndWhenAsked()
 end
 )";
-
-struct Box {
-  unsigned x0, y0, x1, y1;
-};
-
-// The share of the box that is the level's ground: brown and green, red or green well above blue.
-// The night day modes turn it blue-grey.
-double GroundShare(const plat::Image& a, const Box& r) {
-  size_t ground = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      ++total;
-      if (std::max(p[0], p[1]) > p[2] + 8 && p[0] + p[1] + p[2] > 60) ++ground;
-    }
-  return total ? double(ground) / double(total) : 0.0;
-}
-
-// The share of the box whose colour differs by more than a little between two captures.
-double ChangedShare(const plat::Image& a, const plat::Image& b, const Box& r) {
-  size_t changed = 0, total = 0;
-  for (unsigned y = r.y0; y < r.y1; ++y)
-    for (unsigned x = r.x0; x < r.x1; ++x) {
-      const uint8_t* p = &a.rgba[(size_t(y) * a.width + x) * 4];
-      const uint8_t* q = &b.rgba[(size_t(y) * b.width + x) * 4];
-      ++total;
-      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++changed;
-    }
-  return total ? double(changed) / double(total) : 0.0;
-}
 
 class ConsoleRun : public drevtest::DrivenProgram {
  protected:
@@ -115,11 +91,11 @@ TEST_F(ConsoleRun, TypedKeysReachTheConsoleLineAndNotTheGame) {
   // right of the game-over window once it shows.
   const Box lower{0, 325, 300, 525};
   const Box right{675, 250, 790, 320};
-  EXPECT_GT(GroundShare(before.faces[0], lower), 0.9);
-  EXPECT_GT(GroundShare(typed.faces[0], lower), 0.9) << "the scene is tinted while the line is open";
-  EXPECT_LT(ChangedShare(before.faces[0], typed.faces[0], lower), 0.05) << "the camera moved";
-  EXPECT_GT(GroundShare(closed.faces[0], right), 0.9) << "the scene is tinted after the console closed";
-  EXPECT_LT(ChangedShare(before.faces[0], closed.faces[0], right), 0.05);
+  EXPECT_GT(Share(before.faces[0], lower, Ground), 0.9);
+  EXPECT_GT(Share(typed.faces[0], lower, Ground), 0.9) << "the scene is tinted while the line is open";
+  EXPECT_LT(ChangedShare(before.faces[0], typed.faces[0], lower, 24), 0.05) << "the camera moved";
+  EXPECT_GT(Share(closed.faces[0], right, Ground), 0.9) << "the scene is tinted after the console closed";
+  EXPECT_LT(ChangedShare(before.faces[0], closed.faces[0], right, 24), 0.05);
 
   ASSERT_TRUE(EndRun()) << "the program did not end";
   EXPECT_EQ(program.ExitCode(), 0);
