@@ -234,11 +234,8 @@ std::string XMLReader::GetAttribute(const std::string& name) const {
 }
 
 const std::string* XMLReader::FindAttribute(const std::string& name) const {
+  EnsureAttributes();
   const char* data = mData.data();
-  if (!mAttributesParsed) {
-    mAttributesParsed = true;
-    ParseAttributes(data + mAttributesBegin, data + mAttributesEnd);
-  }
   for (size_t i = 0; i < mAttributeCount; ++i) {
     const Attribute& a = mAttributes[i];
     if (a.keyLength != name.size() || std::memcmp(data + a.key, name.data(), name.size()) != 0) continue;
@@ -254,11 +251,8 @@ const std::string* XMLReader::FindAttribute(const std::string& name) const {
 
 void XMLReader::Attributes(std::vector<std::pair<std::string, std::string>>& out) const {
   out.clear();
+  EnsureAttributes();
   const char* data = mData.data();
-  if (!mAttributesParsed) {
-    mAttributesParsed = true;
-    ParseAttributes(data + mAttributesBegin, data + mAttributesEnd);
-  }
   for (size_t i = 0; i < mAttributeCount; ++i) {
     const Attribute& a = mAttributes[i];
     std::string value;

@@ -48,6 +48,12 @@ class XMLReader {
  private:
   void ParseTag(const char* begin, const char* end);
   void ParseAttributes(const char* p, const char* end) const;
+  // Parses the current tag's attributes the first time one is asked for.
+  void EnsureAttributes() const {
+    if (mAttributesParsed) return;
+    mAttributesParsed = true;
+    ParseAttributes(mData.data() + mAttributesBegin, mData.data() + mAttributesEnd);
+  }
 
   std::string mData;
   size_t mPos = 0;
