@@ -21,6 +21,7 @@
 #include "DREV/cog/Positional.h"
 #include "DREV/console/Console.h"
 #include "audio/AudioDrev.h"
+#include "common/LogCapture.h"
 #include "common/TempDir.h"
 #include "platform/sound/RecordingSoundSystem.h"
 #include "platform/sound/SoundFile.h"
@@ -29,42 +30,7 @@
 
 namespace audiotest {
 
-// Every log entry while a test runs, passed on to the console as well.
-class LogCapture : public DREV::LogSink {
- public:
-  static LogCapture& Instance() {
-    static LogCapture capture;
-    static bool installed = (DREV::SetLogSink(&capture), true);
-    (void)installed;
-    return capture;
-  }
-  void Write(std::string text, int type) override {
-    {
-      std::lock_guard<std::mutex> lock(mLock);
-      mEntries.push_back(text);
-    }
-    DREV::Console::Instance().Log(text, type);
-  }
-  void Close() override { DREV::Console::Instance().CloseLog(); }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mLock);
-    mEntries.clear();
-  }
-  int Count(const std::string& part) {
-    std::lock_guard<std::mutex> lock(mLock);
-    int n = 0;
-    for (const std::string& e : mEntries) n += e.find(part) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> Entries() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mEntries;
-  }
-
- private:
-  std::mutex mLock;
-  std::vector<std::string> mEntries;
-};
+using drevtest::LogCapture;
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

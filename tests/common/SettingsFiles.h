@@ -15,48 +15,9 @@
 #include "DREV/base/Assert.h"
 #include "DREV/base/Log.h"
 #include "DREV/console/Console.h"
+#include "common/LogCapture.h"
 
 namespace drevtest {
-
-// Every log entry from the first use on, handed on to the console as well.
-class LogCapture : public DREV::LogSink {
- public:
-  static LogCapture& Instance() {
-    static LogCapture capture;
-    static bool installed = (DREV::SetLogSink(&capture), true);
-    (void)installed;
-    return capture;
-  }
-  void Write(std::string text, int type) override {
-    {
-      std::lock_guard<std::mutex> lock(mLock);
-      mEntries.push_back({text, type});
-    }
-    DREV::Console::Instance().Log(std::move(text), type);
-  }
-  void Close() override { DREV::Console::Instance().CloseLog(); }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mLock);
-    mEntries.clear();
-  }
-  // The error entries since Clear that hold part.
-  std::vector<std::string> Errors(const std::string& part = "") {
-    std::lock_guard<std::mutex> lock(mLock);
-    std::vector<std::string> out;
-    for (const Entry& e : mEntries) {
-      if (e.type == DREV::LOG_ERROR && e.text.find(part) != std::string::npos) out.push_back(e.text);
-    }
-    return out;
-  }
-
- private:
-  struct Entry {
-    std::string text;
-    int type;
-  };
-  std::mutex mLock;
-  std::vector<Entry> mEntries;
-};
 
 // The line of the file holding the field's start tag, or npos.
 inline size_t FieldLine(const std::string& text, const std::string& field, size_t* end) {
